@@ -1,0 +1,12 @@
+# Compile and link settings shared by every Windows target.
+# Windows XP is the oldest target system: declaring it keeps newer API out of the headers.
+add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 NTDDI_VERSION=0x05010000
+                        UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+add_compile_options(-finput-charset=UTF-8 -fexec-charset=UTF-8)
+# One file to ship: no MinGW runtime DLLs beside the program.
+# Large-address-aware: a 1 GiB file must fit into the 32-bit address space.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware)
+
+# Where the tests find the shipped program (built in the win32-threads tree).
+set(VOSSBAR_EXE "${CMAKE_SOURCE_DIR}/build/windows/vossbar.exe" CACHE FILEPATH
+    "The vossbar.exe that the end-to-end tests start")

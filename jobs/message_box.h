@@ -1,0 +1,31 @@
+// The one way the program tells its user anything: a message box.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "resources/texts.h"
+
+namespace vossbar {
+
+struct MessageRequest {
+  std::wstring content;
+  UINT flags = 0;  // MB_* flags; 0 is a single OK button and no icon
+  std::wstring title;
+  HWND owner = nullptr;
+};
+
+// Shows a request and returns the button pressed, in the program's numbering:
+// 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.
+// The program's sink is the real message box; tests pass one that records.
+using MessageSink = std::function<int(const MessageRequest&)>;
+
+// The real message box: modal to the owner (or, without one, to the thread's windows).
+int ShowRealMessageBox(const MessageRequest& request);
+
+int ShowMessageBox(const std::wstring& content, UINT flags = 0,
+                   const std::wstring& title = texts::kMessageTitle, HWND owner = nullptr);
+
+}  // namespace vossbar

@@ -1,0 +1,75 @@
+// Every text the program shows to its user, in one place, named by what it says.
+// Source files are UTF-8; the program shows these through the Unicode ("W") calls.
+#pragma once
+
+namespace vossbar::texts {
+
+// Message boxes
+inline constexpr wchar_t kMessageTitle[] = L"信息：";
+inline constexpr wchar_t kTrue[] = L"真";
+inline constexpr wchar_t kFalse[] = L"假";
+
+// File jobs
+inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";
+inline constexpr wchar_t kChooseDecryptMethod[] = L"请选择解密方法！";
+inline constexpr wchar_t kInputMissing[] = L"欲加密文件不存在！";
+inline constexpr wchar_t kFileTooLarge[] = L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！";
+inline constexpr wchar_t kAlgorithmError[] = L"出错！算法错误！";
+inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
+inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
+inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
+inline constexpr wchar_t kDecryptSucceeded[] = L"解密成功！解密后的文件已经输出到";
+inline constexpr wchar_t kEncrypt[] = L"加密";
+inline constexpr wchar_t kDecrypt[] = L"解密";
+inline constexpr wchar_t kEncryptedExtension[] = L".vsb";
+inline constexpr wchar_t kEncryptedDefaultExtension[] = L"vsb";
+inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
+
+// Command-line mode
+inline constexpr wchar_t kCommandLineInvalid[] = L"命令行配置信息无效！";
+inline constexpr wchar_t kCommandLineMethodInvalid[] = L"命令行加密类型无效！";
+inline constexpr wchar_t kPasswordPromptLabel[] = L"请输入密码：";
+inline constexpr wchar_t kOk[] = L"确定";
+inline constexpr wchar_t kCancel[] = L"取消";
+
+// Main window
+inline constexpr wchar_t kMainWindowCaption[] = L"Tarvel文件加密解密 V1.0 - Tarvel";
+inline constexpr wchar_t kGroupCaption[] = L"加解密";
+inline constexpr wchar_t kChooseFileLabel[] = L"请选择文件：";
+inline constexpr wchar_t kPasswordLabel[] = L"请输入密码：";
+inline constexpr wchar_t kMethodLabel[] = L"请选择加密方式：";
+inline constexpr wchar_t kMethodDes[] = L"加密A（DES）";
+inline constexpr wchar_t kMethodRc4[] = L"加密B（RC4）";
+inline constexpr wchar_t kChooseFileButton[] = L"选择（可直接拖入）";
+inline constexpr wchar_t kOutputLabel[] = L"加/解密后输出位置：";
+inline constexpr wchar_t kChooseOutputButton[] = L"选择";
+inline constexpr wchar_t kGenerateButton[] = L"生成        位";
+inline constexpr wchar_t kDefaultPasswordLength[] = L"8";
+inline constexpr wchar_t kShowPassword[] = L"可视";
+inline constexpr wchar_t kExitAfterRun[] = L"执行后自动退出";
+inline constexpr wchar_t kCommandLineHelpButton[] = L"命令行使用方法";
+inline constexpr wchar_t kRightsNotice[] = L"© Tarvel 版权所有";
+inline constexpr wchar_t kWarning[] =
+    L"警告：请记住正确的密码与方法，如果解密时密码或方法错误，输出的结果即使解密成功是错误的，"
+    L"密码丢失无法找回，切记！！！";
+inline constexpr wchar_t kRememberPassword[] = L"请务必记住密码，密码丢失后无法解密！";
+inline constexpr wchar_t kPasswordGenerated[] =
+    L"请务必记住密码，密码丢失后无法解密！生成的密码已复制到剪贴板";
+
+// Command-line help window
+inline constexpr wchar_t kHelpWindowCaption[] = L"Tarvel加密解密-命令行使用教程";
+inline constexpr wchar_t kHelpFormatLabel[] = L"命令行调用格式如下：";
+inline constexpr wchar_t kHelpCallFormat[] =
+    L"vossbar.exe 加/解密属性 欲加/解密文件路径 加/解密后存储路径 加/解密方式";
+inline constexpr wchar_t kHelpNotes[] =
+    L"注意：任何一个选项都是必填的哦！\r\n"
+    L"注释：\r\n"
+    L"    加/解密属性：决定加密/解密的动作之一，可填“enc”（加密）或“dec”（解密）；\r\n"
+    L"    欲加/解密文件路径：被执行的文件，填相对地址或绝对地址，注意这个文件必须存在；\r\n"
+    L"    加/解密后存储路径：文件加/解密后数据的存储路径，填相对地址或绝对地址；\r\n"
+    L"    加/解密方式：加/解密文件的算法、方式，可填“des”（DES算法）或“rc4”（RC4算法）。";
+
+// Start-up
+inline constexpr wchar_t kSystemTooOld[] = L"系统版本小于Windows XP，不支持！";
+
+}  // namespace vossbar::texts

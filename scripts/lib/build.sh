@@ -1,0 +1,33 @@
+# Sourced by the scripts: configures and builds the three build trees.
+#   build/native    host compiler, the portable code
+#   build/windows   the shipped program (MinGW, win32 threads)
+#   build/wintests  the Windows tests (MinGW, posix threads)
+VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+VOSSBAR_JOBS=${VOSSBAR_JOBS:-$(nproc)}
+
+vossbar_configure() {  # tree, extra cmake arguments...
+  local tree=$1; shift
+  [ -f "$VOSSBAR_ROOT/build/$tree/CMakeCache.txt" ] && return 0
+  cmake -S "$VOSSBAR_ROOT" -B "$VOSSBAR_ROOT/build/$tree" -G Ninja "$@" >/dev/null
+}
+
+vossbar_build_tree() {  # tree
+  cmake --build "$VOSSBAR_ROOT/build/$1" -j "$VOSSBAR_JOBS"
+}
+
+vossbar_build_program() {
+  vossbar_configure windows \
+    -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
+    -DVOSSBAR_MINGW_THREADS=win32 -DVOSSBAR_TESTS=OFF
+  vossbar_build_tree windows
+}
+
+vossbar_build_all() {
+  vossbar_configure native -DVOSSBAR_PROGRAM=OFF
+  vossbar_build_tree native
+  vossbar_build_program
+  vossbar_configure wintests \
+    -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
+    -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF
+  vossbar_build_tree wintests
+}

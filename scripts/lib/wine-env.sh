@@ -1,0 +1,59 @@
+# Sourced by the scripts that run Windows executables: a private 32-bit Wine prefix
+# inside build/, the Chinese locale (ANSI code page 936), Windows XP as the reported
+# version, and an X display (a private Xvfb when none is set).
+# Safe to source many times and from parallel processes.
+
+VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_ROOT/build/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export LANG=zh_CN.UTF-8
+export LC_ALL=zh_CN.UTF-8
+
+vossbar_display_number=${VOSSBAR_DISPLAY_NUMBER:-77}
+
+vossbar_ensure_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  export DISPLAY=":$vossbar_display_number"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    mkdir -p "$VOSSBAR_ROOT/build"
+    (
+      flock 9
+      xdpyinfo >/dev/null 2>&1 && exit 0
+      rm -f "/tmp/.X${vossbar_display_number}-lock" "/tmp/.X11-unix/X${vossbar_display_number}"
+      setsid -f Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp \
+        </dev/null >"$VOSSBAR_ROOT/build/xvfb.log" 2>&1
+      for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done
+      echo "Xvfb did not start; see build/xvfb.log" >&2
+      exit 1
+    ) 9>"$VOSSBAR_ROOT/build/.xvfb.lock"
+  fi
+}
+
+vossbar_ensure_prefix() {
+  [ -f "$WINEPREFIX/.vossbar-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.vossbar-ready" ] && exit 0
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.vossbar-ready"
+  ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
+}
+
+# Sets the Windows version the prefix reports (win2k, winxp, win7, win10, ...).
+vossbar_set_windows_version() {
+  wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+}
+
+# Starts one wineserver that outlives single runs, and the prefix's services with their
+# output detached: a service started by a test would inherit the test's output pipe and
+# keep ctest waiting for it to close.
+vossbar_ensure_wineserver() {
+  wineserver -p"${VOSSBAR_WINESERVER_LINGER:-120}" >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
