@@ -8,5 +8,5 @@ add_compile_options(-finput-charset=UTF-8 -fexec-charset=UTF-8)
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware)
 
 # Where the tests find the shipped program (built in the win32-threads tree).
-set(VOSSBAR_EXE "${CMAKE_SOURCE_DIR}/build/windows/vossbar.exe" CACHE FILEPATH
+set(VOSSBAR_EXE "${CMAKE_BINARY_DIR}/../windows/vossbar.exe" CACHE FILEPATH
     "The vossbar.exe that the end-to-end tests start")

@@ -4,15 +4,17 @@
 #   build/wintests  the Windows tests (MinGW, posix threads)
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 VOSSBAR_JOBS=${VOSSBAR_JOBS:-$(nproc)}
+# Another build root (several checkouts or people on one machine): VOSSBAR_BUILD_DIR.
+VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
 
 vossbar_configure() {  # tree, extra cmake arguments...
   local tree=$1; shift
-  [ -f "$VOSSBAR_ROOT/build/$tree/CMakeCache.txt" ] && return 0
-  cmake -S "$VOSSBAR_ROOT" -B "$VOSSBAR_ROOT/build/$tree" -G Ninja "$@" >/dev/null
+  [ -f "$VOSSBAR_BUILD_DIR/$tree/CMakeCache.txt" ] && return 0
+  cmake -S "$VOSSBAR_ROOT" -B "$VOSSBAR_BUILD_DIR/$tree" -G Ninja "$@" >/dev/null
 }
 
 vossbar_build_tree() {  # tree
-  cmake --build "$VOSSBAR_ROOT/build/$1" -j "$VOSSBAR_JOBS"
+  cmake --build "$VOSSBAR_BUILD_DIR/$1" -j "$VOSSBAR_JOBS"
 }
 
 vossbar_build_program() {

@@ -4,7 +4,8 @@
 # Safe to source many times and from parallel processes.
 
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_ROOT/build/wineprefix}
+VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
+export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_BUILD_DIR/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -17,17 +18,17 @@ vossbar_ensure_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   export DISPLAY=":$vossbar_display_number"
   if ! xdpyinfo >/dev/null 2>&1; then
-    mkdir -p "$VOSSBAR_ROOT/build"
+    mkdir -p "$VOSSBAR_BUILD_DIR"
     (
       flock 9
       xdpyinfo >/dev/null 2>&1 && exit 0
       rm -f "/tmp/.X${vossbar_display_number}-lock" "/tmp/.X11-unix/X${vossbar_display_number}"
       setsid -f Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp \
-        </dev/null >"$VOSSBAR_ROOT/build/xvfb.log" 2>&1
+        </dev/null >"$VOSSBAR_BUILD_DIR/xvfb.log" 2>&1
       for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && exit 0; sleep 0.1; done
       echo "Xvfb did not start; see build/xvfb.log" >&2
       exit 1
-    ) 9>"$VOSSBAR_ROOT/build/.xvfb.lock"
+    ) 9>"$VOSSBAR_BUILD_DIR/.xvfb.lock"
   fi
 }
 
