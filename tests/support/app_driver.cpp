@@ -1,0 +1,274 @@
+#include "tests/support/app_driver.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vossbar::testing {
+namespace {
+
+constexpr DWORD kPollMs = 30;
+constexpr UINT kSendTimeoutMs = 5000;
+
+bool Matches(const wchar_t* wanted, const std::wstring& actual) {
+  return wanted == nullptr || actual == wanted;
+}
+
+template <typename Predicate>
+bool PollUntil(DWORD timeoutMs, Predicate done) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
+// The current environment with `changes` applied, as a CreateProcessW block.
+std::wstring EnvironmentBlock(const EnvVars& changes) {
+  // Windows sorts environment variables without regard to case.
+  auto lessNoCase = [](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
+  };
+  std::map<std::wstring, std::wstring, decltype(lessNoCase)> vars(lessNoCase);
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+      std::wstring entry(p);
+      const size_t eq = entry.find(L'=', 1);
+      if (eq != std::wstring::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value.empty()) vars.erase(name);
+    else vars[name] = value;
+  }
+  std::wstring result;
+  for (const auto& [name, value] : vars) result += name + L"=" + value + L'\0';
+  result += L'\0';
+  return result;
+}
+
+struct TopWindowQuery {
+  DWORD pid;
+  const wchar_t* className;
+  const wchar_t* caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND window, LPARAM param) {
+  auto* query = reinterpret_cast<TopWindowQuery*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != query->pid || !IsWindowVisible(window)) return TRUE;
+  if (!Matches(query->className, ClassName(window))) return TRUE;
+  if (!Matches(query->caption, WindowText(window))) return TRUE;
+  query->found = window;
+  return FALSE;
+}
+
+struct ChildQuery {
+  const wchar_t* className;
+  const wchar_t* caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM param) {
+  auto* query = reinterpret_cast<ChildQuery*>(param);
+  if (Matches(query->className, ClassName(window)) && Matches(query->caption, WindowText(window))) {
+    query->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+AppProcess& AppProcess::operator=(AppProcess&& other) noexcept {
+  if (this != &other) {
+    this->~AppProcess();
+    process_ = std::exchange(other.process_, nullptr);
+    thread_ = std::exchange(other.thread_, nullptr);
+    pid_ = std::exchange(other.pid_, 0);
+  }
+  return *this;
+}
+
+AppProcess::~AppProcess() {
+  if (process_) {
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) Kill();
+    CloseHandle(process_);
+  }
+  if (thread_) CloseHandle(thread_);
+  process_ = thread_ = nullptr;
+}
+
+bool AppProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
+  if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(process_, exitCode);
+  return true;
+}
+
+void AppProcess::Kill() {
+  if (!process_) return;
+  TerminateProcess(process_, 255);
+  WaitForSingleObject(process_, 5000);
+}
+
+AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env,
+                    const std::wstring& cwd) {
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!args.empty()) commandLine += L" " + args;
+  std::wstring environment = EnvironmentBlock(env);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                      cwd.empty() ? nullptr : cwd.c_str(), &startup, &info)) {
+    return {};
+  }
+  WaitForInputIdle(info.hProcess, 5000);
+  return AppProcess(info.hProcess, info.hThread, info.dwProcessId);
+}
+
+HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption,
+                      DWORD timeoutMs) {
+  TopWindowQuery query{pid, className, caption};
+  PollUntil(timeoutMs, [&] {
+    EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found != nullptr;
+  });
+  return query.found;
+}
+
+bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
+  return PollUntil(timeoutMs, [&] { return !IsWindow(window); });
+}
+
+HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption) {
+  ChildQuery query{className, caption};
+  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+std::wstring WindowText(HWND window) {
+  // WM_GETTEXT is marshalled across processes; GetWindowTextW would not read another
+  // process's edit box.
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           &length)) {
+    return {};
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied)) {
+    return {};
+  }
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text ? WindowText(text) : std::wstring();
+}
+
+MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs) {
+  MessageBoxInfo info;
+  PollUntil(timeoutMs, [&] {
+    HWND box = WaitForTopWindow(pid, L"#32770", nullptr, 0);
+    if (!box || !GetDlgItem(box, 0xFFFF)) return false;
+    info = {box, WindowText(box), MessageBoxText(box)};
+    return true;
+  });
+  return info;
+}
+
+bool PressButton(HWND window, const wchar_t* caption) {
+  HWND button = FindChild(window, L"Button", caption);
+  if (!button) return false;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+void AnswerMessageBox(HWND box, int buttonId) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+}
+
+void SetControlText(HWND control, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TempFolder::TempFolder(const std::wstring& prefix) {
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  for (unsigned attempt = GetTickCount() ^ GetCurrentProcessId();; ++attempt) {
+    std::wstring candidate = std::wstring(base) + prefix + L"-" + std::to_wstring(attempt);
+    if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+      path_ = candidate;
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
+}
+
+std::vector<std::wstring> TempFolder::Names() const {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  for (const std::wstring& name : Names()) {
+    const std::wstring full = *this / name;
+    SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(full.c_str())) RemoveDirectoryW(full.c_str());
+  }
+  RemoveDirectoryW(path_.c_str());
+}
+
+}  // namespace vossbar::testing

@@ -1,0 +1,99 @@
+// Drives the real vossbar.exe from a test: starts it, finds its windows and controls,
+// reads message boxes, presses buttons, waits for its exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vossbar::testing {
+
+using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// A started process; closes its handles (and ends the process if it still runs) when destroyed.
+class AppProcess {
+ public:
+  AppProcess() = default;
+  AppProcess(HANDLE process, HANDLE thread, DWORD pid) : process_(process), thread_(thread), pid_(pid) {}
+  AppProcess(AppProcess&& other) noexcept { *this = std::move(other); }
+  AppProcess& operator=(AppProcess&& other) noexcept;
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+  ~AppProcess();
+
+  bool started() const { return process_ != nullptr; }
+  DWORD pid() const { return pid_; }
+  HANDLE handle() const { return process_; }
+
+  // Waits for the process to end; false on time-out. `exitCode` receives its exit code.
+  bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Starts `exe` with `args` (the part of the command line after the quoted program path).
+// `env` entries are added to (or replace those of) this process's environment; an entry with an
+// empty value removes the variable. An empty `cwd` keeps this process's current directory.
+AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env = {},
+                    const std::wstring& cwd = L"");
+
+// A visible top-level window of the process whose class and caption match (nullptr: any).
+// Polls until `timeoutMs` has passed; nullptr then.
+HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption,
+                      DWORD timeoutMs = 10000);
+// Waits until `window` is gone (destroyed); false on time-out.
+bool WaitForWindowGone(HWND window, DWORD timeoutMs = 10000);
+
+// A descendant of `parent` whose class and caption match (nullptr: any), depth first.
+HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption);
+
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+
+// A message box is a dialog (#32770); its text sits in the static control 0xFFFF.
+std::wstring MessageBoxText(HWND box);
+// Waits for the process's next message box and returns its text and window.
+struct MessageBoxInfo {
+  HWND window = nullptr;
+  std::wstring title;
+  std::wstring text;
+};
+MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs = 10000);
+
+// Clicks the button with this caption among the window's descendants; false when none.
+// The click is posted (BM_CLICK is sent from here), so a modal loop it starts does not block us.
+bool PressButton(HWND window, const wchar_t* caption);
+// Closes a message box with the given button id (IDOK, IDCANCEL, ...).
+void AnswerMessageBox(HWND box, int buttonId = IDOK);
+
+// Sets the text of an edit box of another process.
+void SetControlText(HWND control, const std::wstring& text);
+
+// Reads a whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+
+// A fresh empty folder under the system's temporary folder, removed with its files on destruction.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::wstring& prefix = L"vossbar");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+  // The names of the files in the folder (no . and ..), sorted.
+  std::vector<std::wstring> Names() const;
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace vossbar::testing

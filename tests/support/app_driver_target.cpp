@@ -1,0 +1,53 @@
+// A throw-away window for the driver's own test: an edit box and a button; the button
+// shows the edit's text and the variable DRIVER_GREETING in a message box, and the
+// program then ends with the exit code 7.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kEditId = 100;
+constexpr int kButtonId = 101;
+
+void OnButton(HWND window) {
+  wchar_t text[256] = {};
+  GetDlgItemTextW(window, kEditId, text, 256);
+  wchar_t greeting[256] = {};
+  GetEnvironmentVariableW(L"DRIVER_GREETING", greeting, 256);
+  const std::wstring content = std::wstring(greeting) + L"|" + text;
+  MessageBoxW(window, content.c_str(), L"驱动", MB_OK);
+  PostQuitMessage(7);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kButtonId) OnButton(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = L"DriverTarget";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowW(L"DriverTarget", L"驱动目标", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                              nullptr, nullptr, instance, nullptr);
+  CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, window,
+                reinterpret_cast<HMENU>(kEditId), instance, nullptr);
+  CreateWindowW(L"BUTTON", L"按钮", WS_CHILD | WS_VISIBLE, 10, 50, 80, 24, window,
+                reinterpret_cast<HMENU>(kButtonId), instance, nullptr);
+  ShowWindow(window, SW_SHOW);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return static_cast<int>(msg.wParam);
+}
