@@ -2,6 +2,7 @@
 #   build/native    host compiler, the portable code
 #   build/windows   the shipped program (MinGW, win32 threads)
 #   build/wintests  the Windows tests (MinGW, posix threads)
+#   build/sanitize  host clang with ASan, UBSan and libFuzzer
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 VOSSBAR_JOBS=${VOSSBAR_JOBS:-$(nproc)}
 # Another build root (several checkouts or people on one machine): VOSSBAR_BUILD_DIR.
@@ -24,9 +25,17 @@ vossbar_build_program() {
   vossbar_build_tree windows
 }
 
+# build/sanitize: the native tests once more under ASan and UBSan, and the fuzz targets.
+vossbar_build_sanitize() {
+  CC=clang CXX=clang++ vossbar_configure sanitize -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF \
+    -DVOSSBAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  vossbar_build_tree sanitize
+}
+
 vossbar_build_all() {
   vossbar_configure native -DVOSSBAR_PROGRAM=OFF
   vossbar_build_tree native
+  vossbar_build_sanitize
   vossbar_build_program
   vossbar_configure wintests \
     -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
