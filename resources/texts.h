@@ -49,6 +49,7 @@ inline constexpr wchar_t kShowPassword[] = L"可视";
 inline constexpr wchar_t kExitAfterRun[] = L"执行后自动退出";
 inline constexpr wchar_t kCommandLineHelpButton[] = L"命令行使用方法";
 inline constexpr wchar_t kRightsNotice[] = L"© Tarvel 版权所有";
+inline constexpr wchar_t kMainWindowFailed[] = L"主窗口创建失败！";
 inline constexpr wchar_t kWarning[] =
     L"警告：请记住正确的密码与方法，如果解密时密码或方法错误，输出的结果即使解密成功是错误的，"
     L"密码丢失无法找回，切记！！！";

@@ -1,7 +1,223 @@
 #include "ui/main_window.h"
 
-namespace vossbar {
+#include <string>
+#include <string_view>
 
-int RunMainWindow(HINSTANCE) { return 0; }
+#include "jobs/file_job.h"
+#include "jobs/message_box.h"
+#include "resources/texts.h"
+#include "ui/clipboard.h"
+#include "ui/drop_target.h"
+#include "ui/file_dialog.h"
+#include "ui/help_window.h"
+#include "ui/main_window_units.h"
+#include "ui/output_path.h"
+#include "ui/password_generator.h"
+#include "ui/unit_model.h"
+#include "ui/win_handles.h"
+
+namespace vossbar {
+namespace {
+
+class MainWindow {
+ public:
+  explicit MainWindow(HINSTANCE instance);
+  bool Create();
+
+  LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  bool OnCreate(HWND hwnd);
+  void OnCreated();
+  void OnCommand(HWND control, UINT code);
+  void OnDestroy();
+
+  void RunJob(JobAction action);
+  void ChooseInput();
+  void ChooseOutput();
+  void OnFileDrop(const std::wstring& text);
+  void TakeInput(const std::wstring& path);
+  void GeneratePasswordClicked();
+  void ShowPasswordClicked();
+
+  HINSTANCE instance_;
+  BuiltWindow window_;
+  FileDialogUnit inputDialog_;   // 文件
+  FileDialogUnit outputDialog_;  // 输出文件
+  ComPtr<DropTarget> drop_;      // 拖放
+  HelpWindow help_;
+  std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
+};
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
+  if (auto* self = InstanceOf<MainWindow>(hwnd)) return self->Dispatch(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+MainWindow::MainWindow(HINSTANCE instance)
+    : instance_(instance), window_(MainWindowSpec(), MainWindowUnits()) {
+  // The dialog units at start; the handlers fill in the rest before opening them.
+  inputDialog_.fileMustExist = true;
+  inputDialog_.folderMustExist = true;
+  inputDialog_.askBeforeOverwriting = true;
+  outputDialog_.defaultExtension = texts::kEncryptedDefaultExtension;
+  outputDialog_.askBeforeOverwriting = true;
+}
+
+bool MainWindow::Create() {
+  if (!window_.Create(instance_, nullptr, MainWindowProc, this)) return false;
+  window_.Show();
+  return true;
+}
+
+LRESULT MainWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate(hwnd) ? 0 : -1;
+    case WM_COMMAND:
+      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (HBRUSH brush = window_.OnCtlColor(message, reinterpret_cast<HDC>(wParam),
+                                            reinterpret_cast<HWND>(lParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_ACTIVATE:
+      window_.OnActivate(LOWORD(wParam));
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      window_.OnWindowPosChanged();
+      break;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_NCDESTROY:
+      window_.OnNcDestroy();
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool MainWindow::OnCreate(HWND hwnd) {
+  if (!window_.BuildUnits(hwnd)) return false;
+  OnCreated();
+  return true;
+}
+
+// The start-up handler: the version check and command-line mode have run before the window
+// was made, so what is left is the drop target.
+void MainWindow::OnCreated() {
+  drop_ = ComPtr<DropTarget>::Adopt(
+      DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
+  drop_->Register(window_.hwnd());
+}
+
+void MainWindow::OnCommand(HWND control, UINT code) {
+  window_.OnCommand(control, code);
+  const UnitSpec* unit = window_.SpecOf(control);
+  if (!unit || code != BN_CLICKED) return;
+  const std::wstring_view name = unit->name;
+  if (name == L"加密") RunJob(JobAction::Encrypt);
+  else if (name == L"解密") RunJob(JobAction::Decrypt);
+  else if (name == L"选择文件") ChooseInput();
+  else if (name == L"选择输出") ChooseOutput();
+  else if (name == L"生成密码") GeneratePasswordClicked();
+  else if (name == L"可视密码") ShowPasswordClicked();
+  else if (name == L"命令行使用方法") help_.Open(instance_, window_.hwnd());
+}
+
+void MainWindow::OnDestroy() {
+  if (drop_) drop_->Revoke();
+  drop_.reset();
+  PostQuitMessage(0);
+}
+
+void MainWindow::RunJob(JobAction action) {
+  FileJob job;
+  job.action = action;
+  job.inputPath = window_.Text(L"文件名");
+  job.outputPath = window_.Text(L"加密后文件名");
+  job.password = window_.Text(L"密码");
+  if (window_.IsSelected(L"加密A")) job.method = CipherMethod::Des;
+  else if (window_.IsSelected(L"加密B")) job.method = CipherMethod::Rc4;
+  const bool written = RunFileJob(job, window_.hwnd());
+  SecureZeroMemory(job.password.data(), job.password.size() * sizeof(wchar_t));
+  // The job's message box has been closed when RunFileJob returns.
+  if (written && window_.IsSelected(L"执行后自动退出")) DestroyWindow(window_.hwnd());
+}
+
+void MainWindow::ChooseInput() {
+  inputDialog_.type = FileDialogUnit::Open;
+  inputDialog_.filter = texts::kFileDialogFilter;
+  inputDialog_.filterIndex = 1;  // all files: what is picked here is usually not encrypted yet
+  if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInput(inputDialog_.fileName);
+}
+
+void MainWindow::ChooseOutput() {
+  outputDialog_.type = FileDialogUnit::Save;
+  outputDialog_.filter = texts::kFileDialogFilter;
+  outputDialog_.filterIndex = 0;
+  outputDialog_.fileName = window_.Text(L"加密后文件名");
+  if (OpenFileDialog(outputDialog_, window_.hwnd())) {
+    window_.SetText(L"加密后文件名", outputDialog_.fileName);
+  }
+}
+
+void MainWindow::OnFileDrop(const std::wstring& text) {
+  // Several files arrive as paths each followed by CR LF; the first one is the input.
+  TakeInput(text.substr(0, text.find(L"\r\n")));
+}
+
+void MainWindow::TakeInput(const std::wstring& path) {
+  if (path.empty()) return;
+  window_.SetText(L"文件名", path);
+  const std::wstring output = window_.Text(L"加密后文件名");
+  if (!output.empty() && output != proposedOutput_) return;  // the user's own choice stays
+  const std::wstring proposal = ProposeOutputPath(path);
+  if (proposal.empty()) return;
+  window_.SetText(L"加密后文件名", proposal);
+  proposedOutput_ = proposal;
+}
+
+void MainWindow::GeneratePasswordClicked() {
+  const PasswordLength length = ParsePasswordLength(window_.Text(L"位数"));
+  if (!length.correctedText.empty()) window_.SetText(L"位数", length.correctedText);
+  std::optional<std::wstring> password = GeneratePassword(length.length);
+  if (!password) return;
+  window_.SetText(L"密码", *password);
+  const bool copied = SetClipboardText(*password);
+  SecureZeroMemory(password->data(), password->size() * sizeof(wchar_t));
+  // Only claim the copy when it happened; the password is in 密码 either way.
+  if (copied) {
+    ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
+                   window_.hwnd());
+  } else {
+    ShowMessageBox(texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle,
+                   window_.hwnd());
+  }
+}
+
+void MainWindow::ShowPasswordClicked() {
+  HWND password = window_.Unit(L"密码");
+  const bool visible = window_.IsSelected(L"可视密码");
+  SendMessageW(password, EM_SETPASSWORDCHAR, visible ? 0 : L'*', 0);
+  InvalidateRect(password, nullptr, TRUE);
+}
+
+}  // namespace
+
+int RunMainWindow(HINSTANCE instance) {
+  OleSession ole;  // drag and drop
+  MainWindow window(instance);
+  if (!window.Create()) {
+    ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
+    return -1;
+  }
+  return RunMessageLoop();
+}
 
 }  // namespace vossbar

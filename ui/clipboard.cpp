@@ -1,0 +1,62 @@
+#include "ui/clipboard.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "ui/win_handles.h"
+
+namespace vossbar {
+namespace {
+
+bool PlaceBytes(UINT format, const void* bytes, size_t size) {
+  GlobalMemory memory(GMEM_MOVEABLE, size);
+  if (!memory) return false;
+  void* target = GlobalLock(memory.get());
+  if (!target) return false;
+  std::memcpy(target, bytes, size);
+  GlobalUnlock(memory.get());
+  if (!SetClipboardData(format, memory.get())) return false;
+  memory.release();  // the clipboard owns it now
+  return true;
+}
+
+// Formats that ask clipboard history, cloud clipboard and monitoring programs to skip the
+// content. Systems that do not know them just carry them along.
+void PlaceKeepLocalMarks() {
+  const DWORD no = 0;
+  if (UINT format = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing")) {
+    PlaceBytes(format, &no, sizeof no);
+  }
+  if (UINT format = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory")) {
+    PlaceBytes(format, &no, sizeof no);
+  }
+  if (UINT format = RegisterClipboardFormatW(L"CanUploadToCloudClipboard")) {
+    PlaceBytes(format, &no, sizeof no);
+  }
+}
+
+}  // namespace
+
+bool SetClipboardText(const std::wstring& text) {
+  OpenedClipboard clipboard(nullptr);
+  if (!clipboard.is_open()) return false;
+  EmptyClipboard();
+
+  const int ansiSize = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                           nullptr);
+  std::string ansi(ansiSize > 0 ? ansiSize : 1, '\0');
+  if (ansiSize > 0) {
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), ansiSize, nullptr, nullptr);
+  }
+  const bool placed = PlaceBytes(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)) &&
+                      PlaceBytes(CF_TEXT, ansi.data(), ansi.size());
+  if (!placed) {
+    EmptyClipboard();
+    return false;
+  }
+  PlaceKeepLocalMarks();
+  return true;
+}
+
+}  // namespace vossbar

@@ -1,0 +1,15 @@
+// Putting text on the clipboard.
+#pragma once
+
+#include <string>
+
+namespace vossbar {
+
+// Opens the clipboard with no owner window, empties it, places the text in the system's plain
+// text formats (Unicode and ANSI) and closes it. Also marks the content as one that clipboard
+// history, cloud clipboard and clipboard monitors should leave alone, where the system knows
+// those formats. False when the clipboard cannot be opened (it is then unchanged) or the text
+// cannot be placed (it is then left empty).
+bool SetClipboardText(const std::wstring& text);
+
+}  // namespace vossbar

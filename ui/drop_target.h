@@ -1,0 +1,58 @@
+// The drop target unit: receives file lists dropped onto a window from other programs.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vossbar {
+
+// The drop effect for the keys held (MK_CONTROL, MK_SHIFT) and the effects the source allows:
+// Ctrl alone copies and Shift alone moves, each only if allowed; both together refuse; with
+// neither, copy if allowed, else move, else link. DROPEFFECT_NONE refuses the drop.
+DWORD ChooseDropEffect(DWORD keyState, DWORD allowed);
+
+// The text of the file-drop event: one path alone; several paths each followed by CR LF.
+std::wstring FileDropText(const std::vector<std::wstring>& paths);
+
+// Whether the data carries a file list, and its full paths in the source's order.
+bool CarriesFileList(IDataObject* data);
+std::vector<std::wstring> DroppedFilePaths(IDataObject* data);
+
+class DropTarget final : public IDropTarget {
+ public:
+  using DropHandler = std::function<void(const std::wstring& text)>;
+
+  // Made with one reference, which the caller owns.
+  static DropTarget* Create(DropHandler onDrop);
+
+  // Registers this target on `window`; a second registration is refused with false.
+  bool Register(HWND window);
+  void Revoke();
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDropTarget
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point,
+                                      DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point,
+                                 DWORD* effect) override;
+
+ private:
+  explicit DropTarget(DropHandler onDrop) : onDrop_(std::move(onDrop)) {}
+  ~DropTarget() = default;
+
+  LONG references_ = 1;
+  bool offered_ = false;  // the data being dragged carries a file list
+  HWND window_ = nullptr;
+  DropHandler onDrop_;
+};
+
+}  // namespace vossbar

@@ -1,0 +1,50 @@
+#include "ui/file_dialog.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace vossbar {
+
+std::wstring DialogFilter(const std::wstring& filter) {
+  std::wstring result = filter;
+  while (!result.empty() && result.back() == L' ') result.pop_back();
+  if (result.empty()) return result;
+  if (result.size() < 2 || result.compare(result.size() - 2, 2, L"||") != 0) result += L"||";
+  for (wchar_t& c : result) {
+    if (c == L'|') c = L'\0';
+  }
+  return result;
+}
+
+bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
+  // Room for long paths; the dialog writes the chosen path here.
+  std::vector<wchar_t> name(32768, L'\0');
+  unit.fileName.copy(name.data(), name.size() - 1);
+  const std::wstring filter = DialogFilter(unit.filter);
+
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = unit.filterIndex < 0 ? 1 : unit.filterIndex + 1;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrInitialDir = unit.initialFolder.empty() ? nullptr : unit.initialFolder.c_str();
+  ofn.lpstrTitle = unit.title.empty() ? nullptr : unit.title.c_str();
+  ofn.lpstrDefExt = unit.defaultExtension.empty() ? nullptr : unit.defaultExtension.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  if (unit.fileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
+  if (unit.folderMustExist) ofn.Flags |= OFN_PATHMUSTEXIST;
+  if (unit.askBeforeOverwriting) ofn.Flags |= OFN_OVERWRITEPROMPT;
+  if (unit.offerToCreate) ofn.Flags |= OFN_CREATEPROMPT;
+  if (unit.keepCurrentDirectory) ofn.Flags |= OFN_NOCHANGEDIR;
+
+  const BOOL chosen = unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn)
+                                                        : GetOpenFileNameW(&ofn);
+  if (!chosen) return false;
+  unit.fileName = name.data();
+  return true;
+}
+
+}  // namespace vossbar

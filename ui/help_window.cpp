@@ -1,0 +1,71 @@
+#include "ui/help_window.h"
+
+#include <iterator>
+
+#include "resources/texts.h"
+
+namespace vossbar {
+namespace {
+
+constexpr UnitFont kFormatFont{16, FW_BOLD, true, false, false, L"等线"};
+constexpr UnitFont kNotesFont{14, FW_NORMAL, false, false, false, nullptr};
+
+const WindowSpec kWindow{
+    kHelpWindowClass, texts::kHelpWindowCaption, 396, 256,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    WS_EX_TOOLWINDOW, L"DEFAULT_ICON"};
+
+const UnitSpec kUnits[] = {
+//  id                  name       kind               parent   L  T   W    H    caption                   state                    tab   font         text    back    border
+  {kHelpFormatId,      L"编辑框1", UnitKind::EditBox, nullptr, 8, 27, 376, 40,  texts::kHelpCallFormat,  kDisabled | kMultiLine,  kTab,   &kFormatFont, kRed,   kWhite, 0},
+  {kHelpFormatLabelId, L"标签1",   UnitKind::Label,   nullptr, 8, 2,  120, 24,  texts::kHelpFormatLabel, kPlain,                  kNoTab, nullptr,      kBlack, kWhite, 0},
+  {kHelpNotesId,       L"标签2",   UnitKind::Label,   nullptr, 8, 75, 376, 144, texts::kHelpNotes,       kWordWrap,               kNoTab, &kNotesFont,  kBlack, kWhite, 0},
+};
+
+}  // namespace
+
+const WindowSpec& HelpWindowSpec() { return kWindow; }
+std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
+
+LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
+  auto* self = InstanceOf<HelpWindow>(hwnd);
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  BuiltWindow& window = self->window_;
+  switch (message) {
+    case WM_CREATE:
+      return window.BuildUnits(hwnd) ? 0 : -1;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (HBRUSH brush = window.OnCtlColor(message, reinterpret_cast<HDC>(wParam),
+                                           reinterpret_cast<HWND>(lParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_ACTIVATE:
+      window.OnActivate(LOWORD(wParam));
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      window.OnWindowPosChanged();
+      break;
+    case WM_NCDESTROY:
+      window.OnNcDestroy();
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HelpWindow::HelpWindow() : window_(kWindow, HelpWindowUnits()) {}
+
+void HelpWindow::Open(HINSTANCE instance, HWND owner) {
+  if (HWND open = window_.hwnd()) {
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SetForegroundWindow(open);
+    SetActiveWindow(open);
+    return;
+  }
+  if (window_.Create(instance, owner, HelpWindowProc, this)) window_.Show();
+}
+
+}  // namespace vossbar

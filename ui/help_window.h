@@ -1,0 +1,36 @@
+// The command-line help window: the call format and one note per argument. A tool window,
+// owned by the main window and not modal.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+
+#include "ui/unit_model.h"
+
+namespace vossbar {
+
+enum HelpUnitId : int {
+  kHelpFormatId = 201,       // 编辑框1
+  kHelpFormatLabelId = 202,  // 标签1
+  kHelpNotesId = 203,        // 标签2
+};
+
+inline constexpr wchar_t kHelpWindowClass[] = L"VossbarHelpWindow";
+
+const WindowSpec& HelpWindowSpec();
+std::span<const UnitSpec> HelpWindowUnits();
+
+class HelpWindow {
+ public:
+  HelpWindow();
+  // Opens the window, or when it is open already, restores and activates it.
+  void Open(HINSTANCE instance, HWND owner);
+  HWND hwnd() const { return window_.hwnd(); }
+
+ private:
+  friend LRESULT CALLBACK HelpWindowProc(HWND, UINT, WPARAM, LPARAM);
+  BuiltWindow window_;
+};
+
+}  // namespace vossbar

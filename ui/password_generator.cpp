@@ -1,0 +1,57 @@
+#include "ui/password_generator.h"
+
+#include <windows.h>
+#include <ntsecapi.h>  // RtlGenRandom
+
+#include <vector>
+
+namespace vossbar {
+namespace {
+
+constexpr wchar_t kAlphabet[] =
+    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr unsigned kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0] - 1;  // 62
+// The largest multiple of 62 that a byte can reach: bytes from here up are drawn again.
+constexpr unsigned kAcceptBelow = 256 / kAlphabetSize * kAlphabetSize;  // 248
+
+}  // namespace
+
+PasswordLength ParsePasswordLength(const std::wstring& text) {
+  const PasswordLength fallback{kDefaultPasswordLength, L"8"};
+  if (text.empty()) return fallback;
+  long long value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return fallback;
+    value = value * 10 + (c - L'0');
+    if (value > kMaxPasswordLength) value = kMaxPasswordLength + 1;  // saturate, no overflow
+  }
+  if (value == 0) return fallback;
+  if (value > kMaxPasswordLength) return {kMaxPasswordLength, L"256"};
+  return {static_cast<int>(value), L""};
+}
+
+bool SystemRandomBytes(std::uint8_t* bytes, std::size_t count) {
+  return RtlGenRandom(bytes, static_cast<ULONG>(count)) != FALSE;
+}
+
+std::optional<std::wstring> GeneratePassword(int length, const RandomSource& random) {
+  std::wstring password;
+  password.reserve(length);
+  std::vector<std::uint8_t> pool;
+  while (static_cast<int>(password.size()) < length) {
+    pool.assign(length - password.size() + 8, 0);
+    if (!random(pool.data(), pool.size())) {
+      SecureZeroMemory(pool.data(), pool.size());
+      return std::nullopt;
+    }
+    for (std::uint8_t b : pool) {
+      if (b >= kAcceptBelow) continue;
+      password.push_back(kAlphabet[b % kAlphabetSize]);
+      if (static_cast<int>(password.size()) == length) break;
+    }
+  }
+  SecureZeroMemory(pool.data(), pool.size());
+  return password;
+}
+
+}  // namespace vossbar

@@ -1,0 +1,409 @@
+#include "ui/unit_model.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ui/label.h"
+
+namespace vossbar {
+namespace {
+
+// The window property through which the message loop finds a unit window's keys.
+constexpr wchar_t kBuiltWindowProperty[] = L"vossbar.units";
+
+bool IsInvisibleKind(UnitKind kind) {
+  return kind == UnitKind::CommonDlg || kind == UnitKind::DropTarget;
+}
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassFor(const UnitSpec& unit) {
+  switch (unit.kind) {
+    case UnitKind::GroupBox:
+      return {L"BUTTON", BS_GROUPBOX, 0};
+    case UnitKind::Button:
+      return {L"BUTTON", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 0};
+    case UnitKind::CheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | BS_MULTILINE, 0};
+    case UnitKind::RadioBox:
+      // Not an auto radio button: the window clears the other radio boxes of the same parent
+      // itself, by the table rather than by the system's control groups.
+      return {L"BUTTON", BS_RADIOBUTTON | BS_LEFT | BS_VCENTER | BS_MULTILINE, 0};
+    case UnitKind::EditBox: {
+      DWORD style = (unit.state & kMultiLine) ? ES_MULTILINE : ES_AUTOHSCROLL;
+      if (unit.state & kPassword) style |= ES_PASSWORD;
+      return {L"EDIT", style, WS_EX_CLIENTEDGE};
+    }
+    case UnitKind::Label: {
+      static constexpr struct {
+        DWORD style, exStyle;
+      } kBorders[] = {
+          {0, 0},
+          {0, WS_EX_CLIENTEDGE},
+          {0, WS_EX_DLGMODALFRAME},
+          {0, WS_EX_STATICEDGE},
+          {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME},
+          {WS_BORDER, 0},
+      };
+      const int border = (unit.border >= 0 && unit.border <= kBlackLine) ? unit.border : 0;
+      return {kLabelClass, kBorders[border].style, kBorders[border].exStyle};
+    }
+    case UnitKind::CommonDlg:
+    case UnitKind::DropTarget:
+      break;
+  }
+  return {nullptr, 0, 0};
+}
+
+// A one-line edit box is at least one line of its font plus the two edges high.
+int EditHeight(HWND edit, HFONT font, int height) {
+  HDC dc = GetDC(edit);
+  if (!dc) return height;
+  TEXTMETRICW metrics = {};
+  {
+    SelectedObject selected(dc, font);
+    GetTextMetricsW(dc, &metrics);
+  }
+  ReleaseDC(edit, dc);
+  return std::max<int>(height, metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE));
+}
+
+}  // namespace
+
+BuiltWindow::BuiltWindow(const WindowSpec& window, std::span<const UnitSpec> units)
+    : spec_(window), units_(units) {}
+
+HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void* instanceData) {
+  if (!RegisterLabelClass(instance)) return nullptr;
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, spec_.className, &existing)) {
+    WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, spec_.iconName);
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, spec_.iconName, IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = spec_.className;
+    if (!RegisterClassExW(&wc)) return nullptr;
+  }
+  // Quotients rounded toward zero, as C++ division does.
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
+  HWND window = CreateWindowExW(spec_.exStyle, spec_.className, spec_.caption, spec_.style, left,
+                                top, spec_.width, spec_.height, owner, nullptr, instance,
+                                instanceData);
+  if (window) OnWindowPosChanged();
+  return window;
+}
+
+bool BuiltWindow::BuildUnits(HWND window) {
+  window_ = window;
+  auto* instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+  handles_.assign(units_.size(), nullptr);
+
+  for (size_t i = 0; i < units_.size(); ++i) {
+    const UnitSpec& unit = units_[i];
+    if (IsInvisibleKind(unit.kind)) continue;
+    int left = unit.left;
+    int top = unit.top;
+    if (unit.parent) {
+      auto group = std::find_if(units_.begin(), units_.end(), [&](const UnitSpec& u) {
+        return std::wstring_view(u.name) == unit.parent;
+      });
+      if (group == units_.end()) return false;
+      left += group->left;
+      top += group->top;
+    }
+    const ControlClass cls = ClassFor(unit);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style;
+    if (unit.tabStop) style |= WS_TABSTOP;
+    if (unit.state & kDisabled) style |= WS_DISABLED;
+    HWND control = CreateWindowExW(cls.exStyle, cls.name, unit.caption, style, left, top,
+                                   unit.width, unit.height, window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(unit.id)),
+                                   instance, nullptr);
+    if (!control) return false;
+    handles_[i] = control;
+
+    HFONT font = FontFor(unit);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    switch (unit.kind) {
+      case UnitKind::EditBox:
+        SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
+        if (unit.state & kPassword) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
+        if (!(unit.state & kMultiLine)) {
+          const int height = EditHeight(control, font, unit.height);
+          if (height != unit.height) {
+            SetWindowPos(control, nullptr, 0, 0, unit.width, height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          }
+        }
+        break;
+      case UnitKind::Label:
+        SetLabelLook(control, {unit.textColour == kDefaultColour ? kBlack : unit.textColour,
+                               unit.backColour == kDefaultColour ? GetSysColor(COLOR_BTNFACE)
+                                                                 : unit.backColour,
+                               (unit.state & kWordWrap) != 0});
+        break;
+      case UnitKind::CheckBox:
+      case UnitKind::RadioBox:
+        if (unit.state & kSelected) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        break;
+      default:
+        break;
+    }
+    // Later units lie in front of the earlier ones.
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  for (size_t i = 0; i < units_.size(); ++i) {
+    if (handles_[i] && !(units_[i].state & kHidden)) ShowWindow(handles_[i], SW_SHOWNA);
+  }
+  SetPropW(window, kBuiltWindowProperty, this);
+  return true;
+}
+
+void BuiltWindow::Show() const {
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+}
+
+HWND BuiltWindow::Unit(std::wstring_view name) const {
+  for (size_t i = 0; i < units_.size() && i < handles_.size(); ++i) {
+    if (name == units_[i].name) return handles_[i];
+  }
+  return nullptr;
+}
+
+const UnitSpec* BuiltWindow::SpecOf(HWND control) const {
+  if (!control) return nullptr;
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i] == control) return &units_[i];
+  }
+  return nullptr;
+}
+
+std::wstring BuiltWindow::Text(std::wstring_view name) const {
+  HWND unit = Unit(name);
+  if (!unit) return {};
+  std::wstring text(GetWindowTextLengthW(unit) + 1, L'\0');
+  text.resize(GetWindowTextW(unit, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+void BuiltWindow::SetText(std::wstring_view name, const std::wstring& text) const {
+  if (HWND unit = Unit(name)) SetWindowTextW(unit, text.c_str());
+}
+
+bool BuiltWindow::IsSelected(std::wstring_view name) const {
+  HWND unit = Unit(name);
+  return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+HBRUSH BuiltWindow::OnCtlColor(UINT message, HDC dc, HWND control) {
+  const UnitSpec* unit = SpecOf(control);
+  if (!unit) return nullptr;
+  COLORREF text = unit->textColour;
+  COLORREF back = unit->backColour;
+  switch (unit->kind) {
+    case UnitKind::EditBox:
+      // A disabled box without colours of its own is drawn greyed by the system.
+      if (message == WM_CTLCOLORSTATIC && text == kDefaultColour && back == kDefaultColour) {
+        return nullptr;
+      }
+      if (text == kDefaultColour) text = kBlack;
+      if (back == kDefaultColour) back = kWhite;
+      break;
+    case UnitKind::GroupBox:
+    case UnitKind::CheckBox:
+    case UnitKind::RadioBox:
+      if (text == kDefaultColour) text = kBlack;
+      if (back == kDefaultColour) back = GetSysColor(COLOR_BTNFACE);
+      break;
+    default:
+      return nullptr;
+  }
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+  return Brush(back);
+}
+
+void BuiltWindow::OnCommand(HWND control, UINT code) const {
+  const UnitSpec* unit = SpecOf(control);
+  if (unit && unit->kind == UnitKind::RadioBox && code == BN_CLICKED) SelectRadio(control);
+}
+
+void BuiltWindow::OnActivate(UINT state) {
+  if (state == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) savedFocus_ = focus;
+    return;
+  }
+  if (savedFocus_ && IsWindow(savedFocus_) && IsChild(window_, savedFocus_) &&
+      IsWindowEnabled(savedFocus_) && IsWindowVisible(savedFocus_)) {
+    SetFocus(savedFocus_);
+    return;
+  }
+  const std::vector<HWND> order = FocusOrder();
+  SetFocus(order.empty() ? window_ : order.front());
+}
+
+void BuiltWindow::OnWindowPosChanged() const {
+  if (!window_ || IsIconic(window_) || IsZoomed(window_)) return;
+  RECT frame;
+  GetWindowRect(window_, &frame);
+  if (frame.right - frame.left != spec_.width || frame.bottom - frame.top != spec_.height) {
+    SetWindowPos(window_, nullptr, 0, 0, spec_.width, spec_.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void BuiltWindow::OnNcDestroy() {
+  DetachInstance(window_);
+  window_ = nullptr;
+  handles_.clear();
+  fonts_.clear();
+  savedFocus_ = nullptr;
+}
+
+bool BuiltWindow::OnKey(HWND target, WPARAM key) {
+  switch (key) {
+    case VK_TAB:
+      MoveFocus(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      return true;
+    case VK_ESCAPE:
+      PostMessageW(window_, WM_CLOSE, 0, 0);
+      return true;
+    case VK_RETURN:
+      return true;  // no default button, and Enter does not move the focus
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      const UnitSpec* unit = SpecOf(target);
+      if (!unit || unit->kind != UnitKind::RadioBox) return false;
+      MoveRadio(target, key == VK_LEFT || key == VK_UP ? -1 : 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<HWND> BuiltWindow::FocusOrder() const {
+  std::vector<HWND> order;
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    HWND unit = handles_[i];
+    if (unit && units_[i].tabStop && IsWindowVisible(unit) && IsWindowEnabled(unit)) {
+      order.push_back(unit);
+    }
+  }
+  return order;
+}
+
+void BuiltWindow::MoveFocus(int step) {
+  const std::vector<HWND> order = FocusOrder();
+  if (order.empty()) return;
+  const int count = static_cast<int>(order.size());
+  auto at = std::find(order.begin(), order.end(), GetFocus());
+  int next = step > 0 ? 0 : count - 1;
+  if (at != order.end()) next = (static_cast<int>(at - order.begin()) + step + count) % count;
+  HWND unit = order[next];
+  SetFocus(unit);
+  if (const UnitSpec* spec = SpecOf(unit); spec && spec->kind == UnitKind::EditBox) {
+    SendMessageW(unit, EM_SETSEL, 0, -1);
+  }
+}
+
+void BuiltWindow::MoveRadio(HWND radio, int step) {
+  const UnitSpec* from = SpecOf(radio);
+  std::vector<HWND> group;
+  for (HWND unit : FocusOrder()) {
+    const UnitSpec* spec = SpecOf(unit);
+    if (spec->kind != UnitKind::RadioBox) continue;
+    const bool sameParent = (spec->parent == nullptr && from->parent == nullptr) ||
+                            (spec->parent && from->parent &&
+                             std::wstring_view(spec->parent) == from->parent);
+    if (sameParent) group.push_back(unit);
+  }
+  auto at = std::find(group.begin(), group.end(), radio);
+  if (at == group.end()) return;
+  const int count = static_cast<int>(group.size());
+  HWND next = group[(static_cast<int>(at - group.begin()) + step + count) % count];
+  SetFocus(next);
+  SendMessageW(window_, WM_COMMAND, MAKEWPARAM(SpecOf(next)->id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(next));
+}
+
+void BuiltWindow::SelectRadio(HWND radio) const {
+  const UnitSpec* selected = SpecOf(radio);
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    const UnitSpec& unit = units_[i];
+    if (unit.kind != UnitKind::RadioBox || !handles_[i]) continue;
+    const bool sameParent = (unit.parent == nullptr && selected->parent == nullptr) ||
+                            (unit.parent && selected->parent &&
+                             std::wstring_view(unit.parent) == selected->parent);
+    if (!sameParent) continue;
+    SendMessageW(handles_[i], BM_SETCHECK, handles_[i] == radio ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+HBRUSH BuiltWindow::Brush(COLORREF colour) {
+  if (colour == GetSysColor(COLOR_BTNFACE)) return GetSysColorBrush(COLOR_BTNFACE);
+  auto& brush = brushes_[colour];
+  if (!brush) brush = GdiObject<HBRUSH>(CreateSolidBrush(colour));
+  return brush.get();
+}
+
+HFONT BuiltWindow::FontFor(const UnitSpec& unit) {
+  if (!unit.font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW font = {};
+  font.lfHeight = -unit.font->height;  // a character height, not a cell height
+  font.lfWeight = unit.font->weight;
+  font.lfItalic = unit.font->italic;
+  font.lfUnderline = unit.font->underline;
+  font.lfStrikeOut = unit.font->strikeOut;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = PROOF_QUALITY;
+  font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  if (unit.font->face) lstrcpynW(font.lfFaceName, unit.font->face, LF_FACESIZE);
+  fonts_.emplace_back(CreateFontIndirectW(&font));
+  if (!fonts_.back()) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  return fonts_.back().get();
+}
+
+void AttachInstance(HWND window, LPARAM createStruct) {
+  auto* create = reinterpret_cast<CREATESTRUCTW*>(createStruct);
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+void DetachInstance(HWND window) {
+  RemovePropW(window, kBuiltWindowProperty);
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_KEYDOWN) {
+      HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+      auto* window = static_cast<BuiltWindow*>(GetPropW(root, kBuiltWindowProperty));
+      if (window && window->OnKey(msg.hwnd, msg.wParam)) continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace vossbar

@@ -1,0 +1,149 @@
+// Windows as data: a window is described by one table of units, and one builder makes the
+// window and its units from it. The same object then gives the window the behaviour that every
+// unit window shares: colours of its units, radio boxes, keyboard focus, Esc, its fixed size.
+//
+// Units whose parent is a group box are created as children of the window, at the group box's
+// position plus their own offset, and stacked in front of the group box. That is the layout of
+// every dialog the system builds: the members' notifications, focus and painting go to the
+// window's own handlers with no forwarding, and the group box stays an ordinary group box.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ui/win_handles.h"
+
+namespace vossbar {
+
+enum class UnitKind { GroupBox, Label, EditBox, Button, CheckBox, RadioBox, CommonDlg, DropTarget };
+
+// Initial state of a unit, or-ed together.
+enum UnitState : unsigned {
+  kPlain = 0,
+  kDisabled = 1u << 0,   // greyed, takes no input and no focus
+  kHidden = 1u << 1,     // not shown
+  kSelected = 1u << 2,   // check box ticked, radio box selected
+  kPassword = 1u << 3,   // edit box: every character shown as "*"
+  kMultiLine = 1u << 4,  // edit box: several lines, wrapped at its width, no scroll bars
+  kWordWrap = 1u << 5,   // label: breaks at word boundaries and line breaks, starts at the top
+};
+
+// A unit's own font. Height is the character height in pixels.
+struct UnitFont {
+  int height;
+  int weight;
+  bool italic;
+  bool underline;
+  bool strikeOut;
+  const wchar_t* face;  // nullptr: the system chooses
+};
+
+inline constexpr COLORREF kDefaultColour = CLR_INVALID;
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// Label border styles.
+enum LabelBorder : int {
+  kNoBorder = 0,
+  kSunkenEdge = 1,
+  kRaisedFrame = 2,
+  kThinEdge = 3,
+  kSunkenInRaised = 4,
+  kBlackLine = 5,
+};
+
+// One row of a unit table. L, T, W, H are relative to the parent: the window's client area,
+// or the group box named by `parent`.
+struct UnitSpec {
+  int id;                 // control id; unique in its window
+  const wchar_t* name;    // the unit's name in the table
+  UnitKind kind;
+  const wchar_t* parent;  // nullptr: the window
+  int left, top, width, height;
+  const wchar_t* caption;
+  unsigned state;
+  bool tabStop;
+  const UnitFont* font;   // nullptr: the window's font (the default GUI font)
+  COLORREF textColour;    // kDefaultColour: the kind's colour
+  COLORREF backColour;
+  int border;             // labels only, a LabelBorder
+};
+
+inline constexpr bool kTab = true;
+inline constexpr bool kNoTab = false;
+
+struct WindowSpec {
+  const wchar_t* className;
+  const wchar_t* caption;
+  int width, height;  // outer size, fixed
+  DWORD style;
+  DWORD exStyle;
+  const wchar_t* iconName;  // resource name; a missing icon leaves the window without one
+};
+
+class BuiltWindow {
+ public:
+  BuiltWindow(const WindowSpec& window, std::span<const UnitSpec> units);
+  BuiltWindow(const BuiltWindow&) = delete;
+  BuiltWindow& operator=(const BuiltWindow&) = delete;
+
+  // Creates the window hidden and centred on the screen with its fixed outer size.
+  // `instanceData` arrives in WM_NCCREATE (see AttachInstance). nullptr on failure.
+  HWND Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void* instanceData);
+  // From the window's WM_CREATE: creates the units in table order, stacks each in front of the
+  // earlier ones and shows the visible ones. False when a unit could not be made.
+  bool BuildUnits(HWND window);
+  // Shows the window and gives it the keyboard.
+  void Show() const;
+
+  HWND hwnd() const { return window_; }
+  HWND Unit(std::wstring_view name) const;
+  const UnitSpec* SpecOf(HWND control) const;
+  std::wstring Text(std::wstring_view name) const;
+  void SetText(std::wstring_view name, const std::wstring& text) const;
+  bool IsSelected(std::wstring_view name) const;
+
+  // Shared message handling; each returns what the window procedure returns, where it returns.
+  HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);
+  void OnCommand(HWND control, UINT code) const;  // radio boxes select themselves
+  void OnActivate(UINT state);                    // keeps the focus as a dialog does
+  void OnWindowPosChanged() const;                // puts the outer size back
+  void OnNcDestroy();                             // forgets the window and its units
+  // Keys for the whole window, taken from the message loop. True when the key was used.
+  bool OnKey(HWND target, WPARAM key);
+
+ private:
+  std::vector<HWND> FocusOrder() const;
+  void MoveFocus(int step);
+  void MoveRadio(HWND radio, int step);
+  void SelectRadio(HWND radio) const;
+  HBRUSH Brush(COLORREF colour);
+  HFONT FontFor(const UnitSpec& spec);
+
+  const WindowSpec& spec_;
+  std::span<const UnitSpec> units_;
+  HWND window_ = nullptr;
+  std::vector<HWND> handles_;  // one per table row; nullptr for the invisible kinds
+  std::vector<GdiObject<HFONT>> fonts_;
+  std::map<COLORREF, GdiObject<HBRUSH>> brushes_;
+  HWND savedFocus_ = nullptr;
+};
+
+// The window procedure's side of the instance data: WM_NCCREATE stores the pointer handed to
+// BuiltWindow::Create on the window, and InstanceOf reads it back.
+void AttachInstance(HWND window, LPARAM createStruct);
+template <typename T>
+T* InstanceOf(HWND window) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+void DetachInstance(HWND window);
+
+// Runs the thread's message loop, with the unit windows' keys, until WM_QUIT; returns its code.
+int RunMessageLoop();
+
+}  // namespace vossbar
