@@ -1,8 +1,51 @@
 #include "cipher/data_cipher.h"
 
-namespace vossbar {
+#include "cipher/des_frame.h"
+#include "cipher/rc4.h"
+#include "cipher/wipe.h"
 
-ByteString EncryptData(ByteString, const ByteString&, CipherMethod) { return {}; }
-ByteString DecryptData(ByteString, const ByteString&, CipherMethod) { return {}; }
+namespace vossbar {
+namespace {
+
+// The working copy is the moved-in (or copied-in) argument itself; every step below
+// transforms it in place.
+ByteString ApplyRc4(ByteString data, const ByteString& password) {
+  rc4::State state;
+  rc4::KeySetup(state, password.data(), password.size());
+  rc4::Stream(state, data.data(), data.size());
+  return data;
+}
+
+ByteString ApplyDes(ByteString data, const ByteString& password, des::Direction direction) {
+  FoldedKey folded = FoldPassword(password);
+  des::Key key = DesKeyFromFoldedKey(folded);
+  const bool done = direction == des::Direction::Encrypt ? EncryptDesFrame(data, key)
+                                                         : DecryptDesFrame(data, key);
+  Wipe(folded.data(), folded.size());
+  Wipe(key.data(), key.size());
+  if (!done) return {};
+  return data;
+}
+
+ByteString Apply(ByteString data, const ByteString& password, CipherMethod method,
+                 des::Direction direction) noexcept {
+  if (data.empty()) return {};
+  try {
+    if (method == Rc4) return ApplyRc4(std::move(data), password);
+    return ApplyDes(std::move(data), password, direction);
+  } catch (...) {  // std::bad_alloc or std::length_error: no storage for the frame
+    return {};
+  }
+}
+
+}  // namespace
+
+ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method) {
+  return Apply(std::move(data), password, method, des::Direction::Encrypt);
+}
+
+ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method) {
+  return Apply(std::move(data), password, method, des::Direction::Decrypt);
+}
 
 }  // namespace vossbar

@@ -1,5 +1,352 @@
+// EncryptData and DecryptData: the two file formats, the acceptance of the length field,
+// the method code, the password fold and the ownership of the buffer.
 #include <gtest/gtest.h>
 
-#include "cipher/data_cipher.h"
+#include <cstdint>
+#include <limits>
+#include <random>
 
-TEST(Placeholder, EmptyGivesEmpty) { EXPECT_TRUE(vossbar::EncryptData({}, {}).empty()); }
+#include "cipher/data_cipher.h"
+#include "cipher/des.h"
+#include "cipher/des_frame.h"
+#include "tests/cipher/hex.h"
+
+namespace vossbar {
+namespace {
+
+using test::Bytes;
+using test::FromHex;
+using test::ToHex;
+
+ByteString RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  ByteString bytes(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// The DES key worked out by hand from the fold and the per-byte bit reversal, the frame
+// from the length field and the fill rule; the ciphertext is a standard DES-ECB of that
+// frame under that key.
+struct DesFormatVector {
+  const char* password;  // hex
+  const char* data;      // hex
+  const char* desKey;
+  const char* frame;
+  const char* ciphertext;
+};
+
+const DesFormatVector kDesFormatVectors[] = {
+    // "abc": 61 62 63 -> 86 46 C6; n = 1, F = 8.
+    {"616263", "78", "8646C60000000000", "0100000078000000", "4FBBB1A140E4266C"},
+    // empty password, all-zero key; n = 4 fills the first block exactly.
+    {"", "41424344", "0000000000000000", "0400000041424344", "45AF73C02EC2C21B"},
+    // "0123456789" wraps: '0'^'8' = '1'^'9' = 08 -> 10; n = 5, F = 16.
+    {"30313233343536373839", "68656C6C6F", "10104CCC2CAC6CEC",
+     "0500000068656C6C6F00000000000000", "5F6D28B9A33D287850C340C7051F3B58"},
+    // GBK bytes C3 DC C2 EB -> C3 3B 43 D7; n = 13, F = 24.
+    {"C3DCC2EB", "48656C6C6F2C20776F726C6421", "C33B43D700000000",
+     "0D00000048656C6C6F2C20776F726C642100000000000000",
+     "B3E6262B1303009894B400227D88BC061F51FA90E3E93CDB"},
+    // 80 FF -> 01 FF: 0x80 lands on a parity bit; n = 12, F = 16, no fill.
+    {"80FF", "7477656C7665206279746573", "01FF000000000000",
+     "0C0000007477656C7665206279746573", "BF9E8DAF831CCE6B346F922147BE1F2E"},
+};
+
+TEST(DesFileFormat, HandDerivedVectors) {
+  for (std::size_t i = 0; i < std::size(kDesFormatVectors); ++i) {
+    const DesFormatVector& v = kDesFormatVectors[i];
+    const ByteString password = FromHex(v.password);
+    const ByteString data = FromHex(v.data);
+    const des::Key key = DesKeyFromFoldedKey(FoldPassword(password));
+    EXPECT_EQ(ToHex(key.data(), key.size()), v.desKey) << "case #" << i;
+
+    const ByteString ciphertext = EncryptData(data, password);
+    EXPECT_EQ(ToHex(ciphertext), v.ciphertext) << "case #" << i;
+    ByteString frame = ciphertext;
+    des::CryptBlocks(des::MakeKeySchedule(key, des::Direction::Decrypt), frame.data(),
+                     frame.size() / des::kBlockSize);
+    EXPECT_EQ(ToHex(frame), v.frame) << "case #" << i;
+    EXPECT_EQ(DecryptData(ciphertext, password), data) << "case #" << i;
+  }
+}
+
+TEST(Rc4FileFormat, DataXoredWithTheKeyStream) {
+  struct Row {
+    const char* password;
+    const char* data;
+    const char* ciphertext;
+  };
+  const Row rows[] = {
+      {"4B6579", "506C61696E74657874", "BBF316E8D940AF0AD3"},  // "Key", "Plaintext"
+      {"", "0000000000", "0205070D0D"},  // empty password: the identity permutation's stream
+      {"", "4142434445", "4347444948"},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const ByteString password = FromHex(rows[i].password);
+    const ByteString data = FromHex(rows[i].data);
+    EXPECT_EQ(ToHex(EncryptData(data, password, Rc4)), rows[i].ciphertext) << "case #" << i;
+    EXPECT_EQ(ToHex(DecryptData(data, password, Rc4)), rows[i].ciphertext) << "case #" << i;
+  }
+}
+
+TEST(CipherService, EmptyDataGivesEmptyResult) {
+  for (const ByteString& password : {ByteString{}, Bytes("secret")}) {
+    for (CipherMethod method : {Des, Rc4, static_cast<CipherMethod>(0)}) {
+      EXPECT_TRUE(EncryptData({}, password, method).empty()) << method;
+      EXPECT_TRUE(DecryptData({}, password, method).empty()) << method;
+    }
+  }
+}
+
+TEST(CipherService, OutputLengths) {
+  const struct {
+    std::size_t n, desLength;
+  } rows[] = {{1, 8}, {3, 8}, {4, 8}, {5, 16}, {12, 16}, {13, 24}, {20, 24}, {21, 32}, {4092, 4096}};
+  for (const auto& row : rows) {
+    const ByteString data = RandomBytes(row.n, 1);
+    EXPECT_EQ(EncryptData(data, Bytes("pw")).size(), row.desLength) << "n = " << row.n;
+    EXPECT_EQ(EncryptData(data, Bytes("pw"), Rc4).size(), row.n) << "n = " << row.n;
+  }
+}
+
+// Frames made by hand, with any length field and fill, enciphered under the DES key of
+// the password as EncryptData would.
+class DesFrameAcceptance : public ::testing::Test {
+ protected:
+  const ByteString password_ = Bytes("pw");
+
+  static ByteString Frame(std::size_t length, std::int32_t lengthField, std::uint8_t fill = 0) {
+    ByteString frame(length, fill);
+    const auto field = static_cast<std::uint32_t>(lengthField);
+    for (int k = 0; k < 4; ++k) frame[k] = static_cast<std::uint8_t>(field >> (8 * k));
+    const std::size_t dataEnd =
+        lengthField >= 1 && static_cast<std::size_t>(lengthField) <= length - 4 ? 4 + lengthField
+                                                                                 : length;
+    for (std::size_t k = 4; k < dataEnd; ++k) frame[k] = static_cast<std::uint8_t>(k * 3 + 1);
+    return frame;
+  }
+
+  ByteString Encipher(ByteString frame) const {
+    const des::Key key = DesKeyFromFoldedKey(FoldPassword(password_));
+    des::CryptBlocks(des::MakeKeySchedule(key, des::Direction::Encrypt), frame.data(),
+                     frame.size() / des::kBlockSize);
+    return frame;
+  }
+};
+
+TEST_F(DesFrameAcceptance, LengthFieldBounds) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    std::size_t length;
+    std::int32_t lengthField;
+    bool accepted;
+  } rows[] = {
+      {8, 4, true},     {8, 1, true},     {8, 0, false},     {8, -1, false},
+      {8, 5, false},    {8, kMin, false}, {8, kMax, false},  {16, 12, true},
+      {16, 5, true},    {16, 4, false},   {16, 13, false},   {16, -8, false},
+      {24, 20, true},   {24, 13, true},   {24, 12, false},   {24, 21, false},
+      {4096, 4092, true}, {4096, 4085, true}, {4096, 4084, false}, {4096, 4093, false},
+  };
+  for (const auto& row : rows) {
+    const ByteString frame = Frame(row.length, row.lengthField);
+    const ByteString result = DecryptData(Encipher(frame), password_);
+    const std::string label =
+        "L = " + std::to_string(row.length) + ", length field " + std::to_string(row.lengthField);
+    if (row.accepted) {
+      EXPECT_EQ(result, ByteString(frame.begin() + 4, frame.begin() + 4 + row.lengthField)) << label;
+    } else {
+      EXPECT_TRUE(result.empty()) << label;
+    }
+  }
+}
+
+TEST_F(DesFrameAcceptance, NonZeroFillIsNotExamined) {
+  const ByteString frame = Frame(24, 14, 0xA5);
+  EXPECT_EQ(DecryptData(Encipher(frame), password_), ByteString(frame.begin() + 4, frame.begin() + 18));
+}
+
+TEST_F(DesFrameAcceptance, LengthsNotAMultipleOfEightAreRejected) {
+  const ByteString ciphertext = Encipher(Frame(16, 10));
+  ASSERT_FALSE(DecryptData(ciphertext, password_).empty());
+  for (std::size_t length : {1u, 7u, 9u, 15u}) {
+    const ByteString cut(ciphertext.begin(), ciphertext.begin() + length);
+    EXPECT_TRUE(DecryptData(cut, password_).empty()) << length << " bytes";
+  }
+  ByteString longer = ciphertext;
+  longer.push_back(0);
+  EXPECT_TRUE(DecryptData(longer, password_).empty()) << "17 bytes";
+}
+
+TEST_F(DesFrameAcceptance, EightMoreBytesAreRejected) {
+  for (std::size_t n : {1u, 4u, 5u, 11u, 12u}) {
+    ByteString ciphertext = EncryptData(RandomBytes(n, 2), password_);
+    const ByteString extra = Encipher(ByteString(8, 0));
+    ciphertext.insert(ciphertext.end(), extra.begin(), extra.end());
+    EXPECT_TRUE(DecryptData(ciphertext, password_).empty()) << "n = " << n;
+  }
+}
+
+TEST(CipherMethodCode, EveryValueButTwoMeansDes) {
+  const ByteString data = Bytes("method code");
+  const ByteString password = Bytes("pw");
+  const ByteString des = EncryptData(data, password);
+  ASSERT_EQ(des.size(), 16u);
+  for (std::int32_t code : {0, 1, 3, -1, -2, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()}) {
+    const auto method = static_cast<CipherMethod>(code);
+    EXPECT_EQ(EncryptData(data, password, method), des) << "code " << code;
+    EXPECT_EQ(DecryptData(des, password, method), data) << "code " << code;
+  }
+  const ByteString rc4 = EncryptData(data, password, static_cast<CipherMethod>(2));
+  EXPECT_EQ(rc4.size(), data.size());
+  EXPECT_EQ(DecryptData(rc4, password, static_cast<CipherMethod>(2)), data);
+}
+
+TEST(PasswordFold, FoldedKeys) {
+  const struct {
+    const char* password;
+    const char* folded;
+  } rows[] = {
+      {"", "0000000000000000"},
+      {"abc", "6162630000000000"},
+      {"01234567", "3031323334353637"},
+      {"0123456789", "0808323334353637"},
+      {"0123456789abcdefg", "6F08535157515351"},  // '0'^'8'^'g' = 6F, '2'^'a' = 53, ...
+  };
+  for (const auto& row : rows) {
+    const FoldedKey folded = FoldPassword(Bytes(row.password));
+    EXPECT_EQ(ToHex(folded.data(), folded.size()), row.folded) << '"' << row.password << '"';
+  }
+}
+
+TEST(PasswordFold, DesKeyReversesTheBitsOfEveryByte) {
+  const struct {
+    const char* folded;
+    const char* desKey;
+  } rows[] = {
+      {"0102040810204080", "8040201008040201"},
+      {"030C30C00F0FF0AA", "C0300C03F0F00F55"},
+      {"C3DCC2EB00000000", "C33B43D700000000"},
+  };
+  for (const auto& row : rows) {
+    const ByteString bytes = FromHex(row.folded);
+    FoldedKey folded;
+    std::copy(bytes.begin(), bytes.end(), folded.begin());
+    const des::Key key = DesKeyFromFoldedKey(folded);
+    EXPECT_EQ(ToHex(key.data(), key.size()), row.desKey) << row.folded;
+  }
+}
+
+TEST(PasswordFold, PasswordsThatFoldAlikeEncipherAlikeUnderDes) {
+  const ByteString data = RandomBytes(40, 3);
+  for (const char* base : {"", "abc", "longer than eight"}) {
+    ByteString password = Bytes(base);
+    ByteString folding = password;
+    const ByteString group = Bytes("\x01\x80zq7!?m");
+    for (int twice = 0; twice < 2; ++twice) folding.insert(folding.end(), group.begin(), group.end());
+    EXPECT_EQ(EncryptData(data, folding), EncryptData(data, password)) << '"' << base << '"';
+    EXPECT_NE(EncryptData(data, folding, Rc4), EncryptData(data, password, Rc4)) << '"' << base << '"';
+  }
+}
+
+TEST(PasswordFold, Bit0x80OfEveryFoldedByteIsIgnoredUnderDes) {
+  const ByteString data = RandomBytes(30, 4);
+  const ByteString password = Bytes("passw0rd");
+  const ByteString reference = EncryptData(data, password);
+  for (std::size_t byte = 0; byte < password.size(); ++byte) {
+    ByteString flipped = password;
+    flipped[byte] ^= 0x80;
+    EXPECT_EQ(EncryptData(data, flipped), reference) << "0x80 of byte " << byte;
+    flipped[byte] ^= 0x80 | 0x40;
+    EXPECT_NE(EncryptData(data, flipped), reference) << "0x40 of byte " << byte;
+  }
+}
+
+TEST(RoundTrip, BothMethodsAnyPassword) {
+  const ByteString passwords[] = {{}, Bytes("a"), Bytes("password"), Bytes("\xC3\xDC\xC2\xEB\x80\xFF"),
+                                  RandomBytes(40, 5), RandomBytes(300, 6)};
+  for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 11u, 12u, 13u, 16u, 63u, 64u, 65u, 4093u}) {
+    const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n));
+    for (std::size_t p = 0; p < std::size(passwords); ++p) {
+      for (CipherMethod method : {Des, Rc4}) {
+        const ByteString ciphertext = EncryptData(data, passwords[p], method);
+        EXPECT_NE(ciphertext, data);
+        EXPECT_EQ(DecryptData(ciphertext, passwords[p], method), data)
+            << "n = " << n << ", password #" << p << ", method " << method;
+      }
+    }
+  }
+}
+
+TEST(Rc4Method, EncryptionIsItsOwnInverse) {
+  const ByteString data = RandomBytes(777, 7);
+  const ByteString once = EncryptData(data, Bytes("pw"), Rc4);
+  EXPECT_EQ(EncryptData(once, Bytes("pw"), Rc4), data);
+  EXPECT_EQ(DecryptData(data, Bytes("pw"), Rc4), once);
+}
+
+TEST(WrongKey, DesRejectsRc4GivesWrongBytesOfTheSameLength) {
+  const ByteString data = RandomBytes(100, 8);
+  const ByteString des = EncryptData(data, Bytes("right"));
+  EXPECT_TRUE(DecryptData(des, Bytes("wrong")).empty());
+  EXPECT_TRUE(DecryptData(des, Bytes("righ")).empty());
+  const ByteString rc4 = EncryptData(data, Bytes("right"), Rc4);
+  const ByteString wrong = DecryptData(rc4, Bytes("wrong"), Rc4);
+  EXPECT_EQ(wrong.size(), data.size());
+  EXPECT_NE(wrong, data);
+}
+
+TEST(WrongMethod, Rc4CiphertextIsRejectedByDesAndDesCiphertextGarbledByRc4) {
+  const ByteString data = RandomBytes(101, 9);
+  const ByteString password = Bytes("pw");
+  EXPECT_TRUE(DecryptData(EncryptData(data, password, Rc4), password, Des).empty());
+  const ByteString des = EncryptData(data, password);
+  const ByteString garbled = DecryptData(des, password, Rc4);
+  EXPECT_EQ(garbled.size(), des.size());
+  EXPECT_NE(ByteString(garbled.begin() + 4, garbled.begin() + 105), data);
+}
+
+TEST(DesEcb, EqualBlocksEncipherAlikeWithinAndAcrossCalls) {
+  // Frame blocks: [length field, "ABCD"] ["EFGHIJKL"] ["EFGHIJKL"].
+  const ByteString first = EncryptData(Bytes("ABCDEFGHIJKLEFGHIJKL"), Bytes("pw"));
+  ASSERT_EQ(first.size(), 24u);
+  EXPECT_EQ(ByteString(first.begin() + 8, first.begin() + 16),
+            ByteString(first.begin() + 16, first.begin() + 24));
+  const ByteString second = EncryptData(Bytes("WXYZEFGHIJKLMNOPQRST"), Bytes("pw"));
+  EXPECT_EQ(ByteString(second.begin() + 8, second.begin() + 16),
+            ByteString(first.begin() + 8, first.begin() + 16));
+  EXPECT_NE(ByteString(second.begin(), second.begin() + 8), ByteString(first.begin(), first.begin() + 8));
+}
+
+// A caller that moves its buffer in (with the frame's headroom) gets the result back in
+// the same storage: no second copy of a large file.
+TEST(Ownership, MovedInBufferIsTransformedInPlace) {
+  const ByteString data = RandomBytes(1000, 10);
+  const ByteString password = Bytes("pw");
+  for (CipherMethod method : {Des, Rc4}) {
+    ByteString buffer;
+    buffer.reserve(data.size() + kDesFrameHeadroom);
+    buffer = data;
+    const std::uint8_t* storage = buffer.data();
+
+    buffer = EncryptData(std::move(buffer), password, method);
+    EXPECT_EQ(buffer.data(), storage) << "encrypt, method " << method;
+    EXPECT_EQ(buffer, EncryptData(data, password, method));
+
+    buffer = DecryptData(std::move(buffer), password, method);
+    EXPECT_EQ(buffer.data(), storage) << "decrypt, method " << method;
+    EXPECT_EQ(buffer, data);
+  }
+}
+
+TEST(Ownership, EveryDataLengthFitsTheHeadroom) {
+  for (std::size_t n = 1; n <= 64; ++n) {
+    EXPECT_LE(DesFrameLength(n) - n, kDesFrameHeadroom) << "n = " << n;
+    EXPECT_GE(DesFrameLength(n) - n, 4u) << "n = " << n;
+  }
+}
+
+}  // namespace
+}  // namespace vossbar
