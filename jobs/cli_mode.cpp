@@ -1,7 +1,68 @@
 #include "jobs/cli_mode.h"
 
-namespace vossbar {
+#include <windows.h>
 
-std::optional<int> RunCommandLine() { return std::nullopt; }
+#include "jobs/command_line.h"
+#include "jobs/password_prompt.h"
+#include "jobs/secure_wipe.h"
+#include "resources/texts.h"
+
+namespace vossbar {
+namespace {
+
+bool Is(std::u16string_view word, std::u16string_view expected) {
+  return CompareText(word, expected, false) == 0;
+}
+
+std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The password from kPasswordVariable, when it is set (possibly to nothing). The variable
+// is removed from this process's environment once read.
+bool PasswordFromEnvironment(std::wstring& password) {
+  SetLastError(ERROR_SUCCESS);
+  const DWORD needed = GetEnvironmentVariableW(kPasswordVariable, nullptr, 0);
+  if (needed == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+  password.assign(needed, L'\0');
+  const DWORD length = GetEnvironmentVariableW(kPasswordVariable, password.data(), needed);
+  password.resize(length < needed ? length : 0);
+  SetEnvironmentVariableW(kPasswordVariable, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink) {
+  const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
+                                 commandLine.size());
+  const std::vector<std::u16string> arguments = SplitCommandLine(line);
+  if (arguments.empty()) return std::nullopt;
+
+  auto refuse = [&](const wchar_t* text) {
+    sink(MessageRequest{text, 0, texts::kMessageTitle, nullptr});
+    return kExitInvalidCall;
+  };
+  if (arguments.size() != 4) return refuse(texts::kCommandLineInvalid);
+  FileJob job;
+  if (Is(arguments[0], u"enc")) job.action = JobAction::Encrypt;
+  else if (Is(arguments[0], u"dec")) job.action = JobAction::Decrypt;
+  else return refuse(texts::kCommandLineInvalid);
+  if (Is(arguments[3], u"des")) job.method = Des;
+  else if (Is(arguments[3], u"rc4")) job.method = Rc4;
+  else return refuse(texts::kCommandLineMethodInvalid);
+  job.inputPath = ToWide(arguments[1]);
+  job.outputPath = ToWide(arguments[2]);
+
+  WipeOnExit<std::wstring> wipePassword(job.password);
+  if (!PasswordFromEnvironment(job.password) &&
+      !PromptForPassword(job.action == JobAction::Encrypt ? texts::kEncrypt : texts::kDecrypt,
+                         job.password)) {
+    return kExitJobFailed;
+  }
+  return RunFileJob(job, nullptr, sink) ? kExitSuccess : kExitJobFailed;
+}
+
+std::optional<int> RunCommandLine() {
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox);
+}
 
 }  // namespace vossbar

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "jobs/file_job.h"
 
 namespace vossbar {
 
@@ -10,8 +14,16 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitJobFailed = 1;   // a job failure or a cancelled password prompt
 inline constexpr int kExitInvalidCall = 2;
 
+// The environment variable that gives a command-line job its password (for scripts);
+// without it the program asks in a small dialog of its own.
+inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
+
 // Runs a command-line job when the process has arguments and returns the exit code;
 // returns nothing when there are none (the program then shows its window).
 std::optional<int> RunCommandLine();
+
+// The same for a given command line (as GetCommandLineW gives it), with the messages going
+// to `sink`.
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink);
 
 }  // namespace vossbar

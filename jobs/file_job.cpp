@@ -1,7 +1,57 @@
 #include "jobs/file_job.h"
 
-namespace vossbar {
+#include <utility>
 
-bool RunFileJob(const FileJob&, HWND, const MessageSink&) { return false; }
+#include "jobs/file_services.h"
+#include "jobs/gbk_text.h"
+#include "jobs/secure_wipe.h"
+#include "jobs/wait_cursor.h"
+#include "resources/texts.h"
+
+namespace vossbar {
+namespace {
+
+// Reads, transforms and writes; returns the text that tells the outcome and whether the
+// output was written. The file's bytes live in one buffer throughout: read into it,
+// transformed in place by the cipher and written from it.
+std::pair<std::wstring, bool> Process(const FileJob& job, CipherMethod method) {
+  const bool encrypt = job.action == JobAction::Encrypt;
+  const wchar_t* const cipherFailed = encrypt ? texts::kEncryptFailed : texts::kAlgorithmError;
+
+  std::optional<ByteString> password = ToGbk(job.password);
+  if (!password) return {cipherFailed, false};
+  WipeOnExit<ByteString> wipePassword(*password);
+
+  ByteString data = ReadWholeFile(job.inputPath);
+  data = encrypt ? EncryptData(std::move(data), *password, method)
+                 : DecryptData(std::move(data), *password, method);
+  if (data.empty()) return {cipherFailed, false};
+  if (!WriteWholeFile(job.outputPath, data)) return {texts::kOutputFailed, false};
+  return {(encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) +
+              FullPath(job.outputPath),
+          true};
+}
+
+}  // namespace
+
+bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
+  const bool encrypt = job.action == JobAction::Encrypt;
+  auto tell = [&](std::wstring text, bool written) {
+    sink(MessageRequest{std::move(text), 0, texts::kMessageTitle, owner});
+    return written;
+  };
+
+  if (!job.method) return tell(encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod, false);
+  const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
+  if (!size) return tell(texts::kInputMissing, false);
+  if (*size > kMaxInputSize) return tell(texts::kFileTooLarge, false);
+
+  std::pair<std::wstring, bool> outcome;
+  {
+    WaitCursor wait;
+    outcome = Process(job, *job.method);
+  }
+  return tell(std::move(outcome.first), outcome.second);
+}
 
 }  // namespace vossbar

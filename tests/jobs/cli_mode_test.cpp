@@ -1,0 +1,105 @@
+#include "jobs/cli_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "jobs/gbk_text.h"
+#include "resources/texts.h"
+#include "tests/jobs/test_files.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+namespace {
+
+class CommandLineModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(WriteFileBytes(input, kPlain));
+  }
+
+  // Runs a call with the password from the environment, so no prompt appears.
+  std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙") {
+    SetEnvironmentVariableW(kPasswordVariable, password.c_str());
+    shown.clear();
+    return RunCommandLine(L"\"C:\\程序 目录\\vossbar.exe\" " + arguments,
+                          [this](const MessageRequest& r) {
+                            shown.push_back(r.content);
+                            return 0;
+                          });
+  }
+
+  static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+  const std::string kPlain = "command line content 内容";
+  TempFolder folder{L"vossbar-cli"};
+  const std::wstring input = folder / L"输入 文件.txt";
+  const std::wstring output = folder / L"输出 文件.vsb";
+  std::vector<std::wstring> shown;
+};
+
+TEST_F(CommandLineModeTest, NoArgumentsMeansTheWindow) {
+  EXPECT_EQ(Call(L""), std::nullopt);
+  EXPECT_EQ(Call(L" \t  "), std::nullopt);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
+  const std::wstring in = Quoted(input), out = Quoted(output);
+  struct Case {
+    std::wstring arguments;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {L"enc", texts::kCommandLineInvalid},
+      {L"enc " + in + L" " + out, texts::kCommandLineInvalid},
+      {L"enc " + in + L" " + out + L" des extra", texts::kCommandLineInvalid},
+      {L"encrypt " + in + L" " + out + L" des", texts::kCommandLineInvalid},
+      {L"\"\" " + in + L" " + out + L" des", texts::kCommandLineInvalid},
+      {L"\"\"", texts::kCommandLineInvalid},
+      {L"enc " + in + L" " + out + L" aes", texts::kCommandLineMethodInvalid},
+      {L"dec " + in + L" " + out + L" \"\"", texts::kCommandLineMethodInvalid},
+      {L"enc " + in + L" " + out + L" rc4x", texts::kCommandLineMethodInvalid},
+      {L"des " + in + L" " + out + L" enc", texts::kCommandLineInvalid},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call(c.arguments), kExitInvalidCall) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(shown, std::vector<std::wstring>{c.message}) << ::testing::PrintToString(c.arguments);
+    EXPECT_FALSE(FileExists(output));
+  }
+}
+
+TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {
+  const std::wstring back = folder / L"还原.txt";
+  for (const wchar_t* method : {L"des", L"RC4", L"Des", L"rc4"}) {
+    EXPECT_EQ(Call(L"ENC " + Quoted(input) + L" " + Quoted(output) + L" " + method), kExitSuccess);
+    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEncryptSucceeded + output});
+    EXPECT_EQ(Call(L"Dec " + Quoted(output) + L"\t" + Quoted(back) + L"  " + method), kExitSuccess);
+    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kDecryptSucceeded + back});
+    EXPECT_EQ(ReadFileBytes(back), kPlain) << ::testing::PrintToString(std::wstring(method));
+  }
+}
+
+TEST_F(CommandLineModeTest, ThePasswordComesFromTheEnvironmentAsGbkBytes) {
+  ASSERT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L"甲乙 密码"), kExitSuccess);
+  const ByteString expected =
+      EncryptData(Bytes(kPlain), *ToGbk(L"甲乙 密码"), Rc4);
+  EXPECT_EQ(Bytes(ReadFileBytes(output)), expected);
+  EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, nullptr, 0), 0u)
+      << "the password does not stay in the environment for processes started later";
+}
+
+TEST_F(CommandLineModeTest, JobFailuresGiveExitCodeOne) {
+  EXPECT_EQ(Call(L"enc " + Quoted(folder / L"无.txt") + L" " + Quoted(output) + L" des"),
+            kExitJobFailed);
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kInputMissing});
+
+  ASSERT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" des", L"right"), kExitSuccess);
+  const std::string encrypted = ReadFileBytes(output);
+  EXPECT_EQ(Call(L"dec " + Quoted(output) + L" " + Quoted(output) + L" des", L"wrong"),
+            kExitJobFailed);
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kAlgorithmError});
+  EXPECT_EQ(ReadFileBytes(output), encrypted);
+}
+
+}  // namespace
+}  // namespace vossbar::testing

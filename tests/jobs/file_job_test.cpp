@@ -1,0 +1,179 @@
+#include "jobs/file_job.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "jobs/file_services.h"
+#include "resources/texts.h"
+#include "tests/jobs/test_files.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+namespace {
+
+// Collects what the job would have shown.
+struct RecordingSink {
+  std::vector<MessageRequest> shown;
+  MessageSink sink() {
+    return [this](const MessageRequest& r) {
+      shown.push_back(r);
+      return 0;
+    };
+  }
+  std::wstring only() const { return shown.size() == 1 ? shown[0].content : L"<not one message>"; }
+};
+
+// The GBK bytes of "密码": what the cipher must see for that password.
+const ByteString kGbkMima = {0xC3, 0xDC, 0xC2, 0xEB};
+
+class FileJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(WriteFileBytes(input, kPlain));
+  }
+
+  bool Run(JobAction action, const std::wstring& in, const std::wstring& out,
+           std::optional<CipherMethod> method, const std::wstring& password = L"密码") {
+    messages.shown.clear();
+    return RunFileJob({action, in, out, method, password}, owner, messages.sink());
+  }
+
+  const std::string kPlain = std::string("plain text 明文\r\n\0\x01\xff", 24) + std::string(1000, 'z');
+  TempFolder folder{L"vossbar-job"};
+  const std::wstring input = folder / L"输入 文件.txt";
+  const HWND owner = reinterpret_cast<HWND>(0x1234);
+  RecordingSink messages;
+};
+
+TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
+  for (CipherMethod method : {Des, Rc4}) {
+    const std::wstring encrypted = folder / L"加密 结果.vsb";
+    const std::wstring decrypted = folder / L"解密 结果.txt";
+    ASSERT_TRUE(Run(JobAction::Encrypt, input, encrypted, method)) << "method " << method;
+    EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + encrypted);
+    EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), EncryptData(Bytes(kPlain), kGbkMima, method))
+        << "the file is exactly the cipher's output for the GBK bytes of the password";
+
+    ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method)) << "method " << method;
+    EXPECT_EQ(messages.only(), texts::kDecryptSucceeded + decrypted);
+    EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, texts::kMessageTitle);
+  EXPECT_EQ(messages.shown[0].flags, 0u);
+  EXPECT_EQ(messages.shown[0].owner, owner);
+}
+
+TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
+  for (CipherMethod method : {Des, Rc4}) {
+    ASSERT_TRUE(Run(JobAction::Encrypt, input, input, method));
+    EXPECT_NE(ReadFileBytes(input), kPlain);
+    ASSERT_TRUE(Run(JobAction::Decrypt, input, input, method));
+    EXPECT_EQ(ReadFileBytes(input), kPlain) << "method " << method;
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"输入 文件.txt"});
+}
+
+TEST_F(FileJobTest, EmptyPasswordIsAllowed) {
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Des, L""));
+  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Des, L""));
+  EXPECT_EQ(ReadFileBytes(folder / L"d.txt"), kPlain);
+}
+
+TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+  const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", Rc4);
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + (folder / L"相对.vsb"));
+  EXPECT_TRUE(FileExists(folder / L"相对.vsb"));
+}
+
+TEST_F(FileJobTest, WrongPasswordUnderRc4GivesWrongBytesOfTheSameLength) {
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Rc4, L"right"));
+  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Rc4, L"wrong"));
+  EXPECT_EQ(messages.only(), texts::kDecryptSucceeded + (folder / L"d.txt"));
+  const std::string wrong = ReadFileBytes(folder / L"d.txt");
+  EXPECT_EQ(wrong.size(), kPlain.size());
+  EXPECT_NE(wrong, kPlain);
+}
+
+// Every failure tells its one message, returns false and leaves every file as it was:
+// the input, and an existing output that the job would have replaced.
+TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
+  const std::wstring des = folder / L"des.vsb";
+  const std::wstring output = folder / L"output.bin";
+  const std::wstring emptyFile = folder / L"empty.txt";
+  const std::wstring odd = folder / L"odd.vsb";
+  const std::wstring dir = folder / L"目录";
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des, L"right"));
+  ASSERT_TRUE(WriteFileBytes(emptyFile, ""));
+  ASSERT_TRUE(WriteFileBytes(odd, ReadFileBytes(des).substr(0, 20)));
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  ASSERT_TRUE(MakeSparseFile(folder / L"1g+1.bin", kMaxInputSize + 1));
+  ASSERT_TRUE(MakeSparseFile(folder / L"4g+100.bin", (std::uint64_t{1} << 32) + 100));
+
+  struct Case {
+    const char* what;
+    JobAction action;
+    std::wstring in, out;
+    std::optional<CipherMethod> method;
+    std::wstring password;
+    const wchar_t* message;
+  };
+  const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
+  const Case cases[] = {
+      {"no method to encrypt", enc, input, output, std::nullopt, L"p", texts::kChooseEncryptMethod},
+      {"no method to decrypt", dec, des, output, std::nullopt, L"p", texts::kChooseDecryptMethod},
+      {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", texts::kInputMissing},
+      {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p", texts::kInputMissing},
+      {"empty input path", enc, L"", output, Des, L"p", texts::kInputMissing},
+      {"a directory as input", enc, dir, output, Des, L"p", texts::kInputMissing},
+      {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", texts::kInputMissing},
+      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
+      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", texts::kFileTooLarge},
+      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
+       texts::kFileTooLarge},
+      {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
+      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmError},
+      {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmError},
+      {"DES file cut to a length not a multiple of 8", dec, odd, output, Des, L"right",
+       texts::kAlgorithmError},
+      {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", Des, L"p",
+       texts::kOutputFailed},
+      {"output onto a directory", enc, input, dir, Rc4, L"p", texts::kOutputFailed},
+      {"empty output path", enc, input, L"", Rc4, L"p", texts::kOutputFailed},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(output, "existing output"));
+    const std::vector<std::wstring> before = folder.Names();
+    const std::string desBytes = ReadFileBytes(des);
+    EXPECT_FALSE(Run(c.action, c.in, c.out, c.method, c.password)) << c.what;
+    EXPECT_EQ(messages.only(), c.message) << c.what;
+    EXPECT_EQ(folder.Names(), before) << c.what;
+    EXPECT_EQ(ReadFileBytes(output), "existing output") << c.what;
+    EXPECT_EQ(ReadFileBytes(input), kPlain) << c.what;
+    EXPECT_EQ(ReadFileBytes(des), desBytes) << c.what;
+  }
+  EXPECT_FALSE(FileExists(folder / L"无目录"));
+}
+
+TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
+  const std::wstring target = folder / L"held.vsb";
+  ASSERT_TRUE(WriteFileBytes(target, "the original"));
+  {
+    HeldOpen held(target);
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(Run(JobAction::Encrypt, input, target, Rc4));
+    EXPECT_EQ(messages.only(), texts::kOutputFailed);
+  }
+  EXPECT_EQ(ReadFileBytes(target), "the original");
+  EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"held.vsb", L"输入 文件.txt"}));
+}
+
+}  // namespace
+}  // namespace vossbar::testing

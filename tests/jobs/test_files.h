@@ -1,0 +1,48 @@
+// Small file helpers for the job tests (the folders themselves come from the app driver).
+#pragma once
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "cipher/data_cipher.h"
+
+namespace vossbar::testing {
+
+inline ByteString Bytes(const std::string& text) { return ByteString(text.begin(), text.end()); }
+
+// A file of `size` bytes that takes no disk space: marked sparse where the file system
+// knows the flag, and on Wine sparse on the host file system anyway.
+inline bool MakeSparseFile(const std::wstring& path, std::uint64_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD ignored = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return ok;
+}
+
+// Holds a file open with no sharing at all, as another program might.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::wstring& path)
+      : file_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldOpen() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  bool ok() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE file_;
+};
+
+}  // namespace vossbar::testing
