@@ -2,11 +2,16 @@
 #include <windows.h>
 
 #include "jobs/cli_mode.h"
+#include "startup/skin/skin.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!vossbar::CheckWindowsVersion()) return 1;
+  // Before any window, so that the password prompt and the message boxes of
+  // command-line mode wear the skin too. A skin that cannot be attached leaves the
+  // system's look, silently.
+  vossbar::AttachBuiltinSkin();
   if (auto exitCode = vossbar::RunCommandLine()) return *exitCode;
   return vossbar::RunMainWindow(instance);
 }

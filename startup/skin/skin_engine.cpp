@@ -1,0 +1,466 @@
+#include "startup/skin/skin.h"
+
+#include <string>
+
+#include "resources/builtin_skin.h"
+#include "startup/skin/skin_draw.h"
+
+namespace vossbar {
+namespace {
+
+using skin::ControlLook;
+using skin::SkinPalette;
+
+enum class Kind { Button, Edit, Container };
+
+// What the engine keeps for each subclassed window, as a window property.
+struct SkinnedWindow {
+  WNDPROC original;
+  Kind kind;
+  bool hot = false;  // the mouse is over the button
+};
+
+constexpr wchar_t kProperty[] = L"vossbar.skin";
+
+struct Engine {
+  bool attached = false;
+  HHOOK hook = nullptr;
+  SkinPalette palette{};
+  HBRUSH windowBrush = nullptr;
+  HBRUSH editBrush = nullptr;
+  HBRUSH editDisabledBrush = nullptr;
+};
+
+Engine engine;
+
+// Set into a DC before asking a window for its colours: still there afterwards means
+// nobody chose a text colour.
+constexpr COLORREF kNoTextColour = RGB(1, 2, 3);
+
+bool IsClass(HWND hwnd, const wchar_t* name) {
+  wchar_t buffer[32];
+  return GetClassNameW(hwnd, buffer, 32) > 0 && lstrcmpiW(buffer, name) == 0;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(GetWindowTextLengthW(hwnd) + 1, L'\0');
+  text.resize(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+// A brush the system hands out for a colour request that nobody answered.
+bool IsSystemBrush(LRESULT result) {
+  if (result == 0) return true;
+  // Class-brush style values (COLOR_x + 1) are not brushes of the owner's own.
+  if (static_cast<ULONG_PTR>(result) <= COLOR_MENUBAR + 1) return true;
+  for (int index : {COLOR_3DFACE, COLOR_WINDOW, COLOR_3DHILIGHT, COLOR_3DLIGHT}) {
+    if (reinterpret_cast<HBRUSH>(result) == GetSysColorBrush(index)) return true;
+  }
+  return false;
+}
+
+// A text colour that only the system's defaults or the skin itself would have chosen.
+bool IsDefaultTextColour(COLORREF colour) {
+  return colour == kNoTextColour || colour == GetSysColor(COLOR_WINDOWTEXT) ||
+         colour == GetSysColor(COLOR_BTNTEXT);
+}
+
+// A WM_CTLCOLOR* request reaching a skinned container. The window's own answer comes
+// first: a brush of its own is kept as it is, and a text colour of its own survives
+// with the skin's background (a red warning stays red).
+LRESULT AnswerColourRequest(const SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  HDC dc = reinterpret_cast<HDC>(wp);
+  SetTextColor(dc, kNoTextColour);
+  const LRESULT own = CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  const COLORREF text = GetTextColor(dc);
+  const bool ownText = !IsDefaultTextColour(text);
+  if (!IsSystemBrush(own)) {
+    if (!ownText) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    return own;
+  }
+  const SkinPalette& p = engine.palette;
+  COLORREF background = p.window;
+  COLORREF foreground = p.windowText;
+  HBRUSH brush = engine.windowBrush;
+  HWND control = reinterpret_cast<HWND>(lp);
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+    background = p.edit;
+    foreground = p.editText;
+    brush = engine.editBrush;
+  } else if (msg == WM_CTLCOLORSTATIC && control && IsClass(control, L"Edit")) {
+    // Read-only and disabled edit boxes ask as labels do.
+    background = p.editDisabled;
+    foreground = p.editText;
+    brush = engine.editDisabledBrush;
+  }
+  SetBkColor(dc, background);
+  SetTextColor(dc, ownText ? text : foreground);
+  return reinterpret_cast<LRESULT>(brush);
+}
+
+bool IsColourRequest(UINT msg) {
+  switch (msg) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Buttons ----
+
+enum class ButtonKind { Push, Check, Radio, Group, Unskinned };
+
+ButtonKind KindOf(LONG style) {
+  if (style & (BS_BITMAP | BS_ICON)) return ButtonKind::Unskinned;
+  const bool pushLike = (style & BS_PUSHLIKE) != 0;
+  switch (style & BS_TYPEMASK) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+    case BS_USERBUTTON:
+    case BS_PUSHBOX:
+      return ButtonKind::Push;
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+      return pushLike ? ButtonKind::Push : ButtonKind::Check;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return pushLike ? ButtonKind::Push : ButtonKind::Radio;
+    case BS_GROUPBOX:
+      return ButtonKind::Group;
+    default:  // owner-drawn buttons draw themselves
+      return ButtonKind::Unskinned;
+  }
+}
+
+UINT TextFormat(LONG style, ButtonKind kind) {
+  UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+  switch (style & BS_CENTER) {
+    case BS_LEFT: format |= DT_LEFT; break;
+    case BS_RIGHT: format |= DT_RIGHT; break;
+    case BS_CENTER: format |= DT_CENTER; break;
+    default: format |= kind == ButtonKind::Push ? DT_CENTER : DT_LEFT; break;
+  }
+  switch (style & BS_VCENTER) {
+    case BS_TOP: format |= DT_TOP; break;
+    case BS_BOTTOM: format |= DT_BOTTOM; break;
+    default: format |= DT_VCENTER; break;
+  }
+  return format;
+}
+
+// The text colour that the button's parent asks for, as the system's buttons ask it;
+// the skin's own colour when the parent leaves it open.
+COLORREF ParentTextColour(HWND hwnd, HDC dc, COLORREF skinColour) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return skinColour;
+  SetTextColor(dc, kNoTextColour);
+  SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(hwnd));
+  const COLORREF text = GetTextColor(dc);
+  return IsDefaultTextColour(text) || text == engine.palette.windowText ? skinColour : text;
+}
+
+// Draws the button into `target`, through an off-screen bitmap so that it never flickers.
+void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  const ButtonKind kind = KindOf(style);
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  if (rect.right <= 0 || rect.bottom <= 0) return;
+
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, rect.right, rect.bottom);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+
+  const std::wstring text = WindowText(hwnd);
+  const LRESULT ui = SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0);
+  const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
+  ControlLook look;
+  look.text = text.c_str();
+  look.font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  if (!look.font) look.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  look.hot = w.hot;
+  look.pressed = (state & BST_PUSHED) != 0;
+  look.disabled = !IsWindowEnabled(hwnd);
+  look.focused = GetFocus() == hwnd && !(ui & UISF_HIDEFOCUS) && kind != ButtonKind::Group;
+  look.isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  look.check = static_cast<int>(SendMessageW(hwnd, BM_GETCHECK, 0, 0));
+  look.hidePrefix = (ui & UISF_HIDEACCEL) != 0;
+  look.textFormat = TextFormat(style, kind);
+  look.boxOnRight = (style & BS_LEFTTEXT) != 0;
+
+  const SkinPalette& p = engine.palette;
+  SelectObject(dc, look.font);
+  switch (kind) {
+    case ButtonKind::Push:
+      skin::DrawPushButton(dc, rect, p, look);
+      break;
+    case ButtonKind::Check:
+      look.textColour = ParentTextColour(hwnd, dc, p.windowText);
+      skin::DrawCheckBox(dc, rect, p, look);
+      break;
+    case ButtonKind::Radio:
+      look.textColour = ParentTextColour(hwnd, dc, p.windowText);
+      skin::DrawRadioButton(dc, rect, p, look);
+      break;
+    case ButtonKind::Group:
+      look.textColour = ParentTextColour(hwnd, dc, p.groupText);
+      skin::DrawGroupBox(dc, rect, p, look);
+      break;
+    case ButtonKind::Unskinned:
+      break;
+  }
+
+  // Controls placed inside a group box keep their own pixels.
+  const int saved = SaveDC(target);
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(target, r.left, r.top, r.right, r.bottom);
+  }
+  BitBlt(target, 0, 0, rect.right, rect.bottom, dc, 0, 0, SRCCOPY);
+  RestoreDC(target, saved);
+
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// Messages after which the button's own procedure has painted its new state in the
+// system's look: the skin paints it again.
+bool ChangesButtonState(UINT msg) {
+  switch (msg) {
+    case BM_SETSTATE:
+    case BM_SETCHECK:
+    case BM_SETSTYLE:
+    case BM_CLICK:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_UPDATEUISTATE:
+    case WM_CHANGEUISTATE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CAPTURECHANGED:
+    case WM_SYSCOLORCHANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Repaint(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+}
+
+LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (KindOf(GetWindowLongW(hwnd, GWL_STYLE)) == ButtonKind::Unskinned) {
+    return CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  }
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintButton(hwnd, dc, w);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintButton(hwnd, reinterpret_cast<HDC>(wp), w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEMOVE:
+      if (!w.hot) {
+        w.hot = true;
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+        Repaint(hwnd);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      w.hot = false;
+      Repaint(hwnd);
+      break;
+    default:
+      // A group box can be the parent of the controls inside it.
+      if (IsColourRequest(msg)) return AnswerColourRequest(w, hwnd, msg, wp, lp);
+      break;
+  }
+  const WNDPROC original = w.original;
+  const LRESULT result = CallWindowProcW(original, hwnd, msg, wp, lp);
+  // The button's own handling may have destroyed it (a click that closes its window).
+  if (ChangesButtonState(msg) && IsWindow(hwnd) && GetPropW(hwnd, kProperty) == &w) {
+    Repaint(hwnd);
+  }
+  return result;
+}
+
+// ---- Edit boxes ----
+
+LRESULT EditProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  if (msg == WM_ENABLE || msg == EM_SETREADONLY) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  } else if (msg == WM_NCPAINT) {
+    // The frame between the window's edge and its client area, on the left where no
+    // scroll bar sits.
+    RECT window, client;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int thickness = client.left - window.left;
+    if (thickness > 0) {
+      OffsetRect(&window, -window.left, -window.top);
+      const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+      const bool dim = !IsWindowEnabled(hwnd) || (style & ES_READONLY);
+      HDC dc = GetWindowDC(hwnd);
+      skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
+      ReleaseDC(hwnd, dc);
+    }
+  }
+  return result;
+}
+
+// ---- Dialogs and the program's top-level windows ----
+
+LRESULT ContainerProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT rect;
+    GetClientRect(hwnd, &rect);
+    FillRect(reinterpret_cast<HDC>(wp), &rect, engine.windowBrush);
+    return 1;
+  }
+  if (IsColourRequest(msg)) return AnswerColourRequest(w, hwnd, msg, wp, lp);
+  return CallWindowProcW(w.original, hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* w = static_cast<SkinnedWindow*>(GetPropW(hwnd, kProperty));
+  if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    const WNDPROC original = w->original;
+    RemovePropW(hwnd, kProperty);
+    if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinProc)) {
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    }
+    delete w;
+    return CallWindowProcW(original, hwnd, msg, wp, lp);
+  }
+  if (!engine.attached) return CallWindowProcW(w->original, hwnd, msg, wp, lp);
+  switch (w->kind) {
+    case Kind::Button: return ButtonProc(*w, hwnd, msg, wp, lp);
+    case Kind::Edit: return EditProc(*w, hwnd, msg, wp, lp);
+    case Kind::Container: return ContainerProc(*w, hwnd, msg, wp, lp);
+  }
+  return CallWindowProcW(w->original, hwnd, msg, wp, lp);
+}
+
+// Which kind of skinning a window gets by its class; false for none.
+bool KindForNewWindow(HWND hwnd, const CREATESTRUCTW& cs, Kind* kind) {
+  if (IsClass(hwnd, L"Button")) {
+    *kind = Kind::Button;
+  } else if (IsClass(hwnd, L"Edit")) {
+    *kind = Kind::Edit;
+  } else if (IsClass(hwnd, L"#32770")) {
+    *kind = Kind::Container;
+  } else if (!(cs.style & WS_CHILD) &&
+             reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE)) ==
+                 GetModuleHandleW(nullptr)) {
+    // The program's own top-level windows; not the system's hidden helper windows.
+    *kind = Kind::Container;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Subclass(HWND hwnd, Kind kind) {
+  if (GetPropW(hwnd, kProperty)) return;
+  auto* w = new SkinnedWindow{nullptr, kind};
+  if (!SetPropW(hwnd, kProperty, w)) {
+    delete w;
+    return;
+  }
+  w->original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SkinProc)));
+  if (!w->original) {
+    RemovePropW(hwnd, kProperty);
+    delete w;
+  }
+}
+
+LRESULT CALLBACK CreationHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && engine.attached) {
+    HWND hwnd = reinterpret_cast<HWND>(wp);
+    const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lp);
+    Kind kind;
+    if (create && create->lpcs && KindForNewWindow(hwnd, *create->lpcs, &kind)) {
+      Subclass(hwnd, kind);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void DeleteBrushes() {
+  for (HBRUSH* brush : {&engine.windowBrush, &engine.editBrush, &engine.editDisabledBrush}) {
+    if (*brush) DeleteObject(*brush);
+    *brush = nullptr;
+  }
+}
+
+}  // namespace
+
+int AttachSkin(const void* data, std::size_t length, const char* /*password*/, int hue,
+               int saturation, int value) {
+  if (!data || length == 0) return kSkinNoData;
+  SkinPalette palette;
+  if (!skin::ParseSkin(data, length, &palette)) return kSkinUnusable;
+  if (!skin::IsValidColourShift(hue, saturation, value)) return kSkinUnusable;
+  skin::ShiftPalette(&palette, hue, saturation, value);
+
+  if (!engine.hook) {
+    engine.hook = SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
+    if (!engine.hook) return kSkinUnusable;
+  }
+  DeleteBrushes();
+  engine.palette = palette;
+  engine.windowBrush = CreateSolidBrush(palette.window);
+  engine.editBrush = CreateSolidBrush(palette.edit);
+  engine.editDisabledBrush = CreateSolidBrush(palette.editDisabled);
+  engine.attached = true;
+  return kSkinAttached;
+}
+
+int AttachBuiltinSkin() {
+  return AttachSkin(kBuiltinSkin, kBuiltinSkinSize, nullptr, 0, 0, 0);
+}
+
+void DetachSkin() {
+  if (engine.hook) UnhookWindowsHookEx(engine.hook);
+  engine.hook = nullptr;
+  engine.attached = false;
+  DeleteBrushes();
+}
+
+const skin::SkinPalette* AttachedPalette() {
+  return engine.attached ? &engine.palette : nullptr;
+}
+
+}  // namespace vossbar
