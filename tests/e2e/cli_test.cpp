@@ -1,0 +1,213 @@
+// Command-line calls of the real program: every message box read and answered, the
+// password prompt answered, the exit code checked, the files on disk compared.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/texts.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
+constexpr DWORD kRunTimeoutMs = 30000;
+
+struct CliRun {
+  bool exited = false;
+  DWORD exitCode = 0;
+  std::vector<std::wstring> messages;  // the texts of the message boxes, in order
+  std::vector<std::wstring> prompts;   // the captions of the password prompts
+};
+
+// What the test does when the password prompt appears.
+struct PromptAnswer {
+  std::optional<std::wstring> password;  // nothing: press "取消"
+};
+
+bool IsPasswordPrompt(HWND dialog) {
+  return FindChild(dialog, L"Edit", nullptr) != nullptr &&
+         FindChild(dialog, L"Static", texts::kPasswordPromptLabel) != nullptr;
+}
+
+// Starts vossbar.exe with `args`, answers whatever it shows, and waits for its end.
+// `password` set: given through the environment; otherwise the variable is removed and
+// the prompt, when it comes, is answered with `answer`.
+CliRun RunCli(const std::wstring& args, const std::optional<std::wstring>& password,
+              const PromptAnswer& answer = {}, const std::wstring& cwd = L"") {
+  CliRun run;
+  AppProcess app = StartApp(VOSSBAR_EXE, args, {{kPasswordVariable, password.value_or(L"")}}, cwd);
+  if (!app.started()) return run;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < kRunTimeoutMs) {
+    if (app.WaitForExit(30, &run.exitCode)) {
+      run.exited = true;
+      break;
+    }
+    HWND dialog = WaitForTopWindow(app.pid(), L"#32770", nullptr, 0);
+    if (!dialog) continue;
+    if (GetDlgItem(dialog, 0xFFFF)) {
+      run.messages.push_back(MessageBoxText(dialog));
+      AnswerMessageBox(dialog, IDOK);
+    } else if (IsPasswordPrompt(dialog)) {
+      run.prompts.push_back(WindowText(dialog));
+      if (answer.password) SetControlText(FindChild(dialog, L"Edit", nullptr), *answer.password);
+      PressButton(dialog, answer.password ? texts::kOk : texts::kCancel);
+    } else {
+      continue;
+    }
+    WaitForWindowGone(dialog);
+  }
+  return run;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring Call(const wchar_t* action, const std::wstring& in, const std::wstring& out,
+                  const wchar_t* method) {
+  return std::wstring(action) + L" " + Quoted(in) + L" " + Quoted(out) + L" " + method;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(WriteFileBytes(input, kPlain));
+  }
+
+  const std::string kPlain = std::string("端到端 test data\0\xff\r\n", 22) + std::string(333, 'q');
+  TempFolder folder{L"vossbar-e2e"};
+  const std::wstring input = folder / L"中文 路径 文件.txt";
+  const std::wstring encrypted = folder / L"加密 后.vsb";
+  const std::wstring decrypted = folder / L"解密 后.txt";
+};
+
+TEST_F(CliTest, RoundTripsByBothMethodsWithAChinesePasswordAndPath) {
+  for (const wchar_t* method : {L"des", L"rc4"}) {
+    const CliRun enc = RunCli(Call(L"enc", input, encrypted, method), L"中文 密码");
+    ASSERT_TRUE(enc.exited) << method;
+    EXPECT_EQ(enc.exitCode, 0u) << method;
+    EXPECT_EQ(enc.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + encrypted});
+    EXPECT_TRUE(enc.prompts.empty()) << "the environment's password needs no prompt";
+    const std::string ciphertext = ReadFileBytes(encrypted);
+    EXPECT_NE(ciphertext, kPlain);
+    EXPECT_GE(ciphertext.size(), kPlain.size());
+
+    const CliRun dec = RunCli(Call(L"dec", encrypted, decrypted, method), L"中文 密码");
+    ASSERT_TRUE(dec.exited) << method;
+    EXPECT_EQ(dec.exitCode, 0u) << method;
+    EXPECT_EQ(dec.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
+    EXPECT_EQ(ReadFileBytes(decrypted), kPlain) << method;
+  }
+}
+
+TEST_F(CliTest, WordsMatchWithoutRegardToCaseAndPathsAreRelativeToTheCurrentDirectory) {
+  const CliRun run = RunCli(L"ENC \"中文 路径 文件.txt\" 输出.vsb Rc4", L"p", {}, folder.path());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + (folder / L"输出.vsb")});
+  EXPECT_EQ(ReadFileBytes(folder / L"输出.vsb").size(), kPlain.size());
+}
+
+TEST_F(CliTest, AFileEncryptedThroughThePromptDecryptsWithTheEnvironmentPassword) {
+  const CliRun enc = RunCli(Call(L"enc", input, encrypted, L"des"), std::nullopt, {L"提示 口令"});
+  ASSERT_TRUE(enc.exited);
+  EXPECT_EQ(enc.prompts, std::vector<std::wstring>{texts::kEncrypt});
+  EXPECT_EQ(enc.exitCode, 0u);
+  EXPECT_EQ(enc.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + encrypted});
+
+  const CliRun dec = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"提示 口令");
+  ASSERT_TRUE(dec.exited);
+  EXPECT_EQ(dec.exitCode, 0u);
+  EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
+}
+
+TEST_F(CliTest, ACancelledPromptRunsNoJob) {
+  const CliRun run = RunCli(Call(L"dec", input, decrypted, L"rc4"), std::nullopt, {std::nullopt});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.prompts, std::vector<std::wstring>{texts::kDecrypt});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_FALSE(FileExists(decrypted));
+}
+
+TEST_F(CliTest, InvalidCallsAreToldWithExitCodeTwo) {
+  struct Case {
+    std::wstring args;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {L"enc " + Quoted(input) + L" " + Quoted(encrypted), texts::kCommandLineInvalid},
+      {Call(L"enc", input, encrypted, L"des") + L" more", texts::kCommandLineInvalid},
+      {Call(L"encode", input, encrypted, L"des"), texts::kCommandLineInvalid},
+      {Call(L"enc", input, encrypted, L"aes"), texts::kCommandLineMethodInvalid},
+      {L"\"\"", texts::kCommandLineInvalid},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, L"p");
+    ASSERT_TRUE(run.exited) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.exitCode, 2u) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.messages, std::vector<std::wstring>{c.message}) << ::testing::PrintToString(c.args);
+    EXPECT_FALSE(FileExists(encrypted));
+  }
+}
+
+TEST_F(CliTest, WithoutArgumentsNoCommandLineMessageAppears) {
+  for (const wchar_t* args : {L"", L"   \t  "}) {
+    AppProcess app = StartApp(VOSSBAR_EXE, args, {{kPasswordVariable, L""}});
+    ASSERT_TRUE(app.started());
+    // Either the main window comes up or the program ends; never a message box or prompt.
+    EXPECT_EQ(WaitForTopWindow(app.pid(), L"#32770", nullptr, 2000), nullptr)
+        << ::testing::PrintToString(std::wstring(args));
+    DWORD exitCode = 0;
+    if (app.WaitForExit(0, &exitCode)) EXPECT_EQ(exitCode, 0u);
+  }
+}
+
+TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
+  const CliRun missing = RunCli(Call(L"enc", folder / L"不存在.txt", encrypted, L"des"), L"p");
+  ASSERT_TRUE(missing.exited);
+  EXPECT_EQ(missing.exitCode, 1u);
+  EXPECT_EQ(missing.messages, std::vector<std::wstring>{texts::kInputMissing});
+
+  ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"des"), L"正确").exitCode, 0u);
+  const CliRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
+  ASSERT_TRUE(wrong.exited);
+  EXPECT_EQ(wrong.exitCode, 1u);
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmError});
+  EXPECT_FALSE(FileExists(decrypted));
+}
+
+TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {
+  ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"rc4"), L"正确").exitCode, 0u);
+  const CliRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"rc4"), L"错误");
+  ASSERT_TRUE(wrong.exited);
+  EXPECT_EQ(wrong.exitCode, 0u);
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
+  const std::string bytes = ReadFileBytes(decrypted);
+  EXPECT_EQ(bytes.size(), kPlain.size());
+  EXPECT_NE(bytes, kPlain);
+}
+
+TEST_F(CliTest, AFailedWriteChangesNothingOnDisk) {
+  ASSERT_TRUE(WriteFileBytes(encrypted, "earlier output"));
+  const std::vector<std::wstring> before = folder.Names();
+  CliRun run;
+  {
+    HANDLE held = CreateFileW(encrypted.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    run = RunCli(Call(L"enc", input, encrypted, L"des"), L"p");
+    CloseHandle(held);
+  }
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.messages, std::vector<std::wstring>{texts::kOutputFailed});
+  EXPECT_EQ(ReadFileBytes(encrypted), "earlier output");
+  EXPECT_EQ(folder.Names(), before);
+}
+
+}  // namespace
+}  // namespace vossbar::testing
