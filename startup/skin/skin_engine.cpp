@@ -59,6 +59,19 @@ bool IsSystemBrush(LRESULT result) {
   return false;
 }
 
+// An owner's answer that only restates the system's colours, with a solid brush of the
+// colour the system would have given, counts as no answer.
+bool RestatesSystemColour(LRESULT result, UINT msg) {
+  if (IsSystemBrush(result)) return true;
+  LOGBRUSH brush{};
+  if (GetObjectW(reinterpret_cast<HBRUSH>(result), sizeof brush, &brush) != sizeof brush ||
+      brush.lbStyle != BS_SOLID) {
+    return false;
+  }
+  const bool editLike = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  return brush.lbColor == GetSysColor(editLike ? COLOR_WINDOW : COLOR_3DFACE);
+}
+
 // A text colour that only the system's defaults or the skin itself would have chosen.
 bool IsDefaultTextColour(COLORREF colour) {
   return colour == kNoTextColour || colour == GetSysColor(COLOR_WINDOWTEXT) ||
@@ -67,14 +80,16 @@ bool IsDefaultTextColour(COLORREF colour) {
 
 // A WM_CTLCOLOR* request reaching a skinned container. The window's own answer comes
 // first: a brush of its own is kept as it is, and a text colour of its own survives
-// with the skin's background (a red warning stays red).
+// with the skin's background (a red warning stays red). Black text and the system's
+// face or window colour are what an owner asks for when it means "as usual", so the
+// skin's colours take their place.
 LRESULT AnswerColourRequest(const SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   HDC dc = reinterpret_cast<HDC>(wp);
   SetTextColor(dc, kNoTextColour);
   const LRESULT own = CallWindowProcW(w.original, hwnd, msg, wp, lp);
   const COLORREF text = GetTextColor(dc);
   const bool ownText = !IsDefaultTextColour(text);
-  if (!IsSystemBrush(own)) {
+  if (!RestatesSystemColour(own, msg)) {
     if (!ownText) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     return own;
   }

@@ -30,7 +30,7 @@ void Pump() {
 }
 
 // What the test window's owner code does with its children's colour requests.
-enum class OwnerColours { Silent, RedText, OwnBrush };
+enum class OwnerColours { Silent, RedText, OwnBrush, UsualColours };
 
 HBRUSH OwnBrush() {
   static HBRUSH brush = CreateSolidBrush(RGB(0, 128, 0));
@@ -52,6 +52,14 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (state->destroyOnClick && HIWORD(wp) == BN_CLICKED) DestroyWindow(hwnd);
       }
       return 0;
+    case WM_CTLCOLOREDIT:
+      if (state && state->colours == OwnerColours::UsualColours) {
+        static HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+        SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
+        SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(white);
+      }
+      break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       if (state && state->colours == OwnerColours::RedText) {
@@ -59,6 +67,12 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
         SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_3DFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+      }
+      if (state && state->colours == OwnerColours::UsualColours) {
+        // The system's own colours, restated with a brush of the owner's.
+        static HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
+        SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(face);
       }
       if (state && state->colours == OwnerColours::OwnBrush) {
         SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 0));
@@ -352,6 +366,7 @@ TEST_F(SkinEngine, OwnersColourAnswersSurvive) {
       {OwnerColours::Silent, 0, false},
       {OwnerColours::RedText, RGB(255, 0, 0), false},
       {OwnerColours::OwnBrush, RGB(255, 255, 0), true},
+      {OwnerColours::UsualColours, 0, false},
   };
   for (const auto& c : cases) {
     TestWindow w(c.owner);
@@ -370,7 +385,10 @@ TEST_F(SkinEngine, OwnersColourAnswersSurvive) {
     }
     EXPECT_EQ(Hex(lb.lbColor), Hex(palette_.window));
     EXPECT_EQ(Hex(background), Hex(palette_.window));
-    EXPECT_EQ(Hex(text), Hex(c.owner == OwnerColours::Silent ? palette_.windowText : c.text));
+    const bool usual = c.owner == OwnerColours::Silent || c.owner == OwnerColours::UsualColours;
+    EXPECT_EQ(Hex(text), Hex(usual ? palette_.windowText : c.text));
+    Snapshot edit(w.edit);
+    EXPECT_EQ(Hex(edit.at(edit.width() / 2, edit.height() / 2)), Hex(palette_.edit));
     // A check box asks its parent for its text colour, as the system's do.
     Snapshot check(w.check);
     EXPECT_EQ(check.Count(RGB(255, 0, 0)) > 0, c.owner == OwnerColours::RedText);

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the shipped program under several Windows versions, each set in a Wine prefix
+# of this test's own (the shared prefix of the other tests keeps its version):
+#   version_gate.sh SCRIPTS_LIB DRIVER_EXE PREFIX_DIR
+# Windows 2000 and NT 4.0 must be refused, for a window start and a command-line start;
+# XP, Server 2003, 7 and 10 must start.
+set -uo pipefail
+lib=$1 driver=$2
+export VOSSBAR_WINEPREFIX=$3
+source "$lib/wine-env.sh"
+vossbar_ensure_display
+vossbar_ensure_prefix
+vossbar_ensure_wineserver
+
+cases=(
+  "win2k refuse" "nt40 refuse"
+  "winxp start" "win2003 start" "win7 start" "win10 start"
+)
+failures=0
+for c in "${cases[@]}"; do
+  read -r version expect <<<"$c"
+  vossbar_set_windows_version "$version"
+  for mode in window cli; do
+    if out=$(wine "$driver" "$expect" "$mode" 2>&1); then
+      echo "ok   $version $mode: $expect"
+    else
+      echo "FAIL $version $mode: expected $expect: $out"
+      failures=$((failures + 1))
+    fi
+  done
+done
+wineserver -k >/dev/null 2>&1 || true
+exit $((failures > 0))
