@@ -1,0 +1,185 @@
+// The shipped program wears the built-in skin: its main window, its help window and its
+// message boxes, read back from the screen while they are up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/builtin_skin.h"
+#include "resources/texts.h"
+#include "startup/skin/skin_palette.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar {
+namespace {
+
+namespace t = texts;
+using namespace vossbar::testing;
+using skin::SkinPalette;
+
+std::string Hex(COLORREF c) {
+  char buffer[16];
+  wsprintfA(buffer, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  return buffer;
+}
+
+// A window's client area as it is on the screen.
+class ScreenShot {
+ public:
+  explicit ScreenShot(HWND hwnd) : hwnd_(hwnd) {
+    Sleep(300);  // let the program finish painting
+    RECT r;
+    GetClientRect(hwnd, &r);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    width_ = r.right;
+    height_ = r.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width_;
+    bi.bmiHeader.biHeight = -height_;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const DWORD*>(bits);
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    for (size_t i = 0; i < pixels_.size(); ++i) {
+      pixels_[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(dib);
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  COLORREF at(int x, int y) const { return pixels_[y * width_ + x]; }
+  // A pixel of a child window, in the child's client coordinates.
+  COLORREF at(HWND child, int x, int y) const {
+    POINT p = {x, y};
+    MapWindowPoints(child, hwnd_, &p, 1);
+    return at(p.x, p.y);
+  }
+  int ChildHeight(HWND child) const {
+    RECT r;
+    GetClientRect(child, &r);
+    return r.bottom;
+  }
+  int ChildWidth(HWND child) const {
+    RECT r;
+    GetClientRect(child, &r);
+    return r.right;
+  }
+  // The pixels of the window's own background: those no child window covers.
+  std::vector<COLORREF> Uncovered() const {
+    std::vector<RECT> children;
+    for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c)) continue;
+      RECT r;
+      GetWindowRect(c, &r);
+      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+      InflateRect(&r, 1, 1);
+      children.push_back(r);
+    }
+    std::vector<COLORREF> out;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        bool covered = false;
+        for (const RECT& r : children) covered = covered || PtInRect(&r, POINT{x, y});
+        if (!covered) out.push_back(at(x, y));
+      }
+    }
+    return out;
+  }
+
+ private:
+  HWND hwnd_;
+  int width_ = 0, height_ = 0;
+  std::vector<COLORREF> pixels_;
+};
+
+void ExpectAllOf(const std::vector<COLORREF>& pixels, COLORREF colour, const char* where) {
+  ASSERT_FALSE(pixels.empty()) << where;
+  size_t other = 0;
+  COLORREF first = colour;
+  for (COLORREF p : pixels) {
+    if (p != colour && other++ == 0) first = p;
+  }
+  EXPECT_EQ(other, 0u) << where << ": " << other << " of " << pixels.size()
+                       << " background pixels are not " << Hex(colour) << ", e.g. " << Hex(first);
+}
+
+class ShippedProgramSkin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(skin::ParseSkin(kBuiltinSkin, kBuiltinSkinSize, &palette_));
+    app_ = StartApp(VOSSBAR_EXE, L"");
+    ASSERT_TRUE(app_.started());
+    main_ = WaitForTopWindow(app_.pid(), nullptr, t::kMainWindowCaption);
+    ASSERT_NE(main_, nullptr) << "no main window";
+  }
+  void TearDown() override { app_.Kill(); }
+
+  SkinPalette palette_{};
+  AppProcess app_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
+  HWND encrypt = FindChild(main_, L"Button", t::kEncrypt);
+  HWND group = FindChild(main_, L"Button", t::kGroupCaption);
+  HWND help = FindChild(main_, L"Button", t::kCommandLineHelpButton);
+  ASSERT_TRUE(encrypt && group && help);
+  ScreenShot shot(main_);
+  for (HWND button : {encrypt, help}) {
+    const COLORREF face = shot.at(button, 2, shot.ChildHeight(button) / 2);
+    EXPECT_EQ(Hex(face), Hex(palette_.buttonNormal));
+    EXPECT_NE(face, GetSysColor(COLOR_BTNFACE));
+  }
+  const COLORREF frame = shot.at(group, 0, shot.ChildHeight(group) / 2);
+  EXPECT_EQ(Hex(frame), Hex(palette_.groupFrame));
+  EXPECT_EQ(Hex(shot.at(group, shot.ChildWidth(group) - 1, shot.ChildHeight(group) / 2)),
+            Hex(palette_.groupFrame));
+  ExpectAllOf(shot.Uncovered(), palette_.window, "main window");
+
+  // The warning paints itself, red: the skin leaves labels alone.
+  HWND warning = FindChild(main_, nullptr, t::kWarning);
+  ASSERT_NE(warning, nullptr);
+  int red = 0;
+  for (int y = 0; y < shot.ChildHeight(warning); ++y) {
+    for (int x = 0; x < shot.ChildWidth(warning); ++x) red += shot.at(warning, x, y) == RGB(255, 0, 0);
+  }
+  EXPECT_GT(red, 500) << "the warning is no longer red";
+}
+
+TEST_F(ShippedProgramSkin, HelpWindowWearsTheSkin) {
+  ASSERT_TRUE(PressButton(main_, t::kCommandLineHelpButton));
+  HWND help = WaitForTopWindow(app_.pid(), nullptr, t::kHelpWindowCaption);
+  ASSERT_NE(help, nullptr);
+  ScreenShot shot(help);
+  ExpectAllOf(shot.Uncovered(), palette_.window, "help window");
+}
+
+TEST_F(ShippedProgramSkin, MessageBoxWearsTheSkin) {
+  // Encrypting with no file chosen tells so in a message box.
+  ASSERT_TRUE(PressButton(main_, t::kEncrypt));
+  const MessageBoxInfo box = WaitForMessageBox(app_.pid());
+  ASSERT_NE(box.window, nullptr);
+  HWND ok = GetDlgItem(box.window, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ScreenShot shot(box.window);
+  EXPECT_EQ(Hex(shot.at(ok, 2, shot.ChildHeight(ok) / 2)), Hex(palette_.buttonNormal));
+  ExpectAllOf(shot.Uncovered(), palette_.window, "message box");
+  AnswerMessageBox(box.window);
+}
+
+}  // namespace
+}  // namespace vossbar
