@@ -1,0 +1,134 @@
+// Choosing the input and the output through the real file dialogs, and the output path the
+// window proposes for a chosen input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/texts.h"
+#include "tests/ui/window_driver.h"
+#include "ui/main_window_units.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr int kFileNameComboId = 0x47C;  // cmb13, the file name box of the system dialog
+constexpr int kFileNameEditId = 0x480;   // edt1, the same in older dialogs
+
+class FileChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    w_ = StartMainWindow();
+    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
+  }
+  void TearDown() override {
+    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
+    w_.app.WaitForExit(kWaitMs);
+  }
+  HWND Unit(int id) const { return w_.Unit(id); }
+
+  // Clicks `button` and waits for the file dialog it opens.
+  HWND OpenDialog(int button) {
+    PostMessageW(Unit(button), BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    PollUntil(kWaitMs, [&] {
+      dialog = WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0);
+      return dialog && FileNameBox(dialog);
+    });
+    return dialog;
+  }
+  static HWND FileNameBox(HWND dialog) {
+    if (HWND combo = GetDlgItem(dialog, kFileNameComboId)) {
+      if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
+      return combo;
+    }
+    return GetDlgItem(dialog, kFileNameEditId);
+  }
+  // Types a path into the dialog and confirms it, or cancels it.
+  void Confirm(HWND dialog, const std::wstring& path) {
+    SetControlText(FileNameBox(dialog), path);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForWindowGone(dialog));
+  }
+  void Cancel(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForWindowGone(dialog));
+  }
+  std::wstring File(const wchar_t* name) {
+    const std::wstring path = folder_ / name;
+    WriteFileBytes(path, "content");
+    return path;
+  }
+  // Waits for 文件名 to change away from `before`.
+  std::wstring InputAfter(const std::wstring& before) {
+    PollUntil(kWaitMs, [&] { return WindowText(Unit(kFileNameId)) != before; });
+    return WindowText(Unit(kFileNameId));
+  }
+
+  TempFolder folder_{L"vossbar-ui"};
+  RunningWindow w_;
+};
+
+TEST_F(FileChoiceTest, CancelledDialogsChangeNothing) {
+  SetControlText(Unit(kFileNameId), L"C:\\before.txt");
+  SetControlText(Unit(kOutputNameId), L"C:\\before.vsb");
+  HWND open = OpenDialog(kChooseFileId);
+  ASSERT_NE(open, nullptr);
+  Cancel(open);
+  HWND save = OpenDialog(kChooseOutputId);
+  ASSERT_NE(save, nullptr);
+  Cancel(save);
+  EXPECT_EQ(WindowText(Unit(kFileNameId)), L"C:\\before.txt");
+  EXPECT_EQ(WindowText(Unit(kOutputNameId)), L"C:\\before.vsb");
+}
+
+TEST_F(FileChoiceTest, ChosenInputProposesAnOutputUntilTheUserTypesOne) {
+  const std::wstring plain = File(L"report.txt");
+  const std::wstring encrypted = File(L"archive.vsb");
+
+  HWND dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  Confirm(dialog, plain);
+  EXPECT_EQ(_wcsicmp(InputAfter(L"").c_str(), plain.c_str()), 0);
+  EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), (plain + L".vsb").c_str()), 0);
+
+  // A new choice replaces the earlier proposal; an encrypted input loses its extension.
+  dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  Confirm(dialog, encrypted);
+  EXPECT_EQ(_wcsicmp(InputAfter(plain).c_str(), encrypted.c_str()), 0);
+  EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), (folder_ / L"archive").c_str()), 0);
+
+  // What the user typed stays.
+  SetControlText(Unit(kOutputNameId), L"D:\\mine.bin");
+  dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  Confirm(dialog, plain);
+  InputAfter(encrypted);
+  EXPECT_EQ(WindowText(Unit(kOutputNameId)), L"D:\\mine.bin");
+}
+
+TEST_F(FileChoiceTest, OpenDialogRefusesAMissingFile) {
+  HWND dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  SetControlText(FileNameBox(dialog), folder_ / L"missing.txt");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  // The dialog stays (it tells the user in a box of its own); nothing reaches the window.
+  MessageBoxInfo complaint = WaitForMessageBox(w_.app.pid());
+  if (complaint.window && complaint.window != dialog) AnswerMessageBox(complaint.window);
+  EXPECT_TRUE(IsWindow(dialog));
+  Cancel(dialog);
+  EXPECT_EQ(WindowText(Unit(kFileNameId)), L"");
+}
+
+TEST_F(FileChoiceTest, SaveDialogAddsTheDefaultExtensionAndFillsTheOutput) {
+  HWND dialog = OpenDialog(kChooseOutputId);
+  ASSERT_NE(dialog, nullptr);
+  Confirm(dialog, folder_ / L"secret");
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return !WindowText(Unit(kOutputNameId)).empty(); }));
+  EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), (folder_ / L"secret.vsb").c_str()),
+            0);
+}
+
+}  // namespace
+}  // namespace vossbar::testing

@@ -1,0 +1,87 @@
+// Small parts of the windows: the proposed output path, the dialog filter, the clipboard.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "resources/texts.h"
+#include "ui/clipboard.h"
+#include "ui/file_dialog.h"
+#include "ui/output_path.h"
+
+namespace vossbar {
+namespace {
+
+TEST(ProposeOutputPath, EncryptedInputLosesItsExtensionOtherInputGainsIt) {
+  struct Case {
+    const wchar_t* input;
+    const wchar_t* proposal;
+  };
+  const Case cases[] = {
+      {L"C:\\docs\\report.txt", L"C:\\docs\\report.txt.vsb"},
+      {L"C:\\docs\\report.txt.vsb", L"C:\\docs\\report.txt"},
+      {L"C:\\docs\\REPORT.VSB", L"C:\\docs\\REPORT"},
+      {L"C:\\目录\\文件", L"C:\\目录\\文件.vsb"},
+      {L"relative.vsbx", L"relative.vsbx.vsb"},
+      {L"C:\\docs.vsb\\file", L"C:\\docs.vsb\\file.vsb"},
+      {L"C:\\docs\\.vsb", L""},
+      {L".vsb", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProposeOutputPath(c.input), c.proposal) << ::testing::PrintToString(std::wstring(c.input));
+  }
+}
+
+TEST(DialogFilter, BarsBecomeZerosWithTheDoubleEnd) {
+  using namespace std::string_literals;
+  EXPECT_EQ(DialogFilter(texts::kFileDialogFilter),
+            L"密钥文件（*.vsb）\0*.vsb\0所有文件\0*\0\0"s);
+  EXPECT_EQ(DialogFilter(L"A|*.a||"), L"A\0*.a\0\0"s);
+  EXPECT_EQ(DialogFilter(L"A|*.a   "), L"A\0*.a\0\0"s);
+  EXPECT_EQ(DialogFilter(L""), L""s);
+}
+
+std::wstring ClipboardUnicode() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"(cannot open)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::string ClipboardAnsi() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "(cannot open)";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST(SetClipboardText, PlacesUnicodeAndAnsiTextAndTheKeepLocalMarks) {
+  ASSERT_TRUE(SetClipboardText(L"Ab3xYz90"));
+  EXPECT_EQ(ClipboardUnicode(), L"Ab3xYz90");
+  EXPECT_EQ(ClipboardAnsi(), "Ab3xYz90");
+  for (const wchar_t* mark : {L"ExcludeClipboardContentFromMonitorProcessing",
+                              L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(mark)))
+        << ::testing::PrintToString(std::wstring(mark));
+  }
+  // The history marks say "no": a DWORD of zero.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE history = GetClipboardData(RegisterClipboardFormatW(L"CanIncludeInClipboardHistory"));
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(*static_cast<const DWORD*>(GlobalLock(history)), 0u);
+  GlobalUnlock(history);
+  CloseClipboard();
+}
+
+// A clipboard held by another program is tried in the window tests, from another process.
+
+}  // namespace
+}  // namespace vossbar

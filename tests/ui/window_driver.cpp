@@ -1,0 +1,124 @@
+#include "tests/ui/window_driver.h"
+
+#include <vector>
+
+#include "resources/texts.h"
+#include "ui/main_window_units.h"
+
+namespace vossbar::testing {
+
+RunningWindow StartMainWindow() {
+  RunningWindow running;
+  running.app = StartApp(VOSSBAR_EXE, L"");
+  if (!running.app.started()) return running;
+  running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
+  if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);
+  return running;
+}
+
+HWND FocusOf(DWORD thread) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+HWND ActiveWindowOf(DWORD thread) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) ? info.hwndActive : nullptr;
+}
+
+void PostKey(HWND target, WPARAM key) {
+  const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), 0);
+  PostMessageW(target, WM_KEYDOWN, key, 1 | (scan << 16));
+  PostMessageW(target, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+void TypeKeys(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
+  std::vector<INPUT> inputs;
+  for (WORD key : down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (WORD key : up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+bool BringToFront(HWND window) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return PollUntil(kWaitMs, [&] {
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    return GetForegroundWindow() == window && ActiveWindowOf(thread) == window;
+  });
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+bool IsChecked(HWND button) { return Send(button, BM_GETCHECK) == BST_CHECKED; }
+
+RECT RectIn(HWND parent, HWND child) {
+  RECT rect = {};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool ReadClipboardText(std::wstring* text) {
+  bool found = false;
+  // Another program may hold the clipboard for a moment.
+  PollUntil(2000, [&] { return OpenClipboard(nullptr) != FALSE; });
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      *text = chars;
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
+bool ClipboardHasFormat(const wchar_t* registeredName) {
+  return IsClipboardFormatAvailable(RegisterClipboardFormatW(registeredName)) != FALSE;
+}
+
+void ClearClipboard() {
+  if (!PollUntil(2000, [] { return OpenClipboard(nullptr) != FALSE; })) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+namespace {
+struct CountQuery {
+  DWORD pid;
+  const wchar_t* caption;
+  int count = 0;
+};
+BOOL CALLBACK CountWindow(HWND window, LPARAM param) {
+  auto* query = reinterpret_cast<CountQuery*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == query->pid && WindowText(window) == query->caption) ++query->count;
+  return TRUE;
+}
+}  // namespace
+
+int CountTopWindows(DWORD pid, const wchar_t* caption) {
+  CountQuery query{pid, caption};
+  EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&query));
+  return query.count;
+}
+
+}  // namespace vossbar::testing

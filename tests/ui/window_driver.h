@@ -1,0 +1,62 @@
+// What the window tests need beyond the app driver: the program's main window with its units
+// found by control id, the keyboard focus of its thread, keys posted to it, the clipboard.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+
+inline constexpr DWORD kWaitMs = 10000;
+
+template <typename Predicate>
+bool PollUntil(DWORD timeoutMs, Predicate done) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+// The program started without arguments, with its main window found.
+struct RunningWindow {
+  AppProcess app;
+  HWND main = nullptr;
+  DWORD thread = 0;  // the window's user-interface thread
+
+  HWND Unit(int id) const { return GetDlgItem(main, id); }
+};
+
+RunningWindow StartMainWindow();
+
+// The window that has the keyboard focus in `thread`'s input state (nullptr: none).
+HWND FocusOf(DWORD thread);
+HWND ActiveWindowOf(DWORD thread);
+// A key pressed on `target` (posted down and up, as the keyboard delivers them).
+void PostKey(HWND target, WPARAM key);
+
+// Keys through the system's keyboard queue, to the foreground window: `down` pressed in
+// order, then `up` released in order.
+void TypeKeys(std::initializer_list<WORD> down, std::initializer_list<WORD> up);
+// Makes `window` the foreground window and waits until its thread has it active.
+bool BringToFront(HWND window);
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+bool IsChecked(HWND button);
+// The rectangle of `child` in the client coordinates of `parent`.
+RECT RectIn(HWND parent, HWND child);
+
+// The clipboard's Unicode text; nothing when it holds none.
+bool ReadClipboardText(std::wstring* text);
+bool ClipboardHasFormat(const wchar_t* registeredName);
+void ClearClipboard();
+
+// Top-level windows of `pid` with this caption, visible or not.
+int CountTopWindows(DWORD pid, const wchar_t* caption);
+
+}  // namespace vossbar::testing
