@@ -21,9 +21,10 @@ using ByteString = std::vector<std::uint8_t>;
 enum CipherMethod : std::int32_t { Des = 1, Rc4 = 2 };
 
 // `data` is taken by value: a caller that moves its buffer in gets the result back in
-// that same buffer, without a second full copy (DES framing needs 12 bytes of spare
-// capacity for that; with less, one reallocation happens). A caller that keeps its own
-// copy passes it by const reference and its bytes stay unchanged.
+// that same storage, without a second full copy (DES encryption needs kDesFrameHeadroom
+// bytes of spare capacity for that; with less, one buffer of exactly the frame's length
+// is allocated). A caller that passes an lvalue keeps its bytes unchanged; the copy into
+// `data` is then made at its call, outside these functions.
 ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method = Des);
 ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method = Des);
 

@@ -1,5 +1,6 @@
 #include "cipher/rc4.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cipher/wipe.h"
@@ -24,20 +25,40 @@ void KeySetup(State& state, const std::uint8_t* key, std::size_t keyLength) {
   }
 }
 
+// The published generator, with one reordering: S[i + 1] of the next step is read before
+// this step's exchange is stored (and taken from the exchange when j points at it), so the
+// next step's j never waits for a store. Runs of steps whose i + 1 needs no wrap-around
+// keep i free of masking.
 void Stream(State& state, std::uint8_t* bytes, std::size_t size) {
   std::uint8_t* s = state.s.data();
-  std::uint8_t i = state.i;
+  std::size_t i = (state.i + 1u) & 255;  // the index of the coming step
   std::uint8_t j = state.j;
-  for (std::size_t q = 0; q < size; ++q) {
-    i = static_cast<std::uint8_t>(i + 1);
-    const std::uint8_t si = s[i];
+  std::uint8_t si = s[i];
+  const auto step = [&](std::size_t next) {
     j = static_cast<std::uint8_t>(j + si);
     const std::uint8_t sj = s[j];
+    std::uint8_t sNext;
+    if (next == j) [[unlikely]] {
+      sNext = si;
+    } else {
+      sNext = s[next];
+    }
     s[i] = sj;
     s[j] = si;
-    bytes[q] ^= s[static_cast<std::uint8_t>(si + sj)];
+    *bytes++ ^= s[static_cast<std::uint8_t>(si + sj)];
+    si = sNext;
+    i = next;
+  };
+  while (size > 0) {
+    std::size_t run = std::min(size, 255 - i);
+    size -= run;
+    for (; run > 0; --run) step(i + 1);
+    if (size > 0) {
+      step(0);
+      --size;
+    }
   }
-  state.i = i;
+  state.i = static_cast<std::uint8_t>(i - 1);
   state.j = j;
 }
 
