@@ -1,6 +1,8 @@
 // RC4 key setup and stream step: published known answers and the empty key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cipher/rc4.h"
 #include "tests/cipher/hex.h"
 
@@ -74,6 +76,44 @@ TEST(Rc4, StreamContinuesAcrossCalls) {
   Stream(state, data.data(), 5);
   Stream(state, data.data() + 5, 27);
   EXPECT_EQ(data, Apply(key, ByteString(32)));
+}
+
+// The generator exactly as published, one byte per step, for long streams: the stream step
+// reorders its reads, and the reordering only matters when j meets i + 1.
+ByteString TextbookStream(const ByteString& key, std::size_t size) {
+  std::uint8_t s[256];
+  for (int x = 0; x < 256; ++x) s[x] = static_cast<std::uint8_t>(x);
+  std::uint8_t j = 0;
+  for (int x = 0; x < 256 && !key.empty(); ++x) {
+    j = static_cast<std::uint8_t>(j + s[x] + key[x % key.size()]);
+    std::swap(s[x], s[j]);
+  }
+  ByteString stream(size);
+  std::uint8_t i = 0;
+  j = 0;
+  for (auto& byte : stream) {
+    i = static_cast<std::uint8_t>(i + 1);
+    j = static_cast<std::uint8_t>(j + s[i]);
+    std::swap(s[i], s[j]);
+    byte = s[static_cast<std::uint8_t>(s[i] + s[j])];
+  }
+  return stream;
+}
+
+TEST(Rc4, LongStreamsInUnevenPiecesMatchTheTextbookGenerator) {
+  const ByteString keys[] = {{}, FromHex("00"), FromHex("0102030405"), test::Bytes("password"),
+                             ByteString(256, 0xFF)};
+  constexpr std::size_t kSize = 100000;
+  for (std::size_t k = 0; k < std::size(keys); ++k) {
+    State state;
+    KeySetup(state, keys[k].data(), keys[k].size());
+    ByteString stream(kSize);
+    for (std::size_t done = 0, piece = 1; done < kSize; done += piece, piece = piece * 3 % 1021) {
+      piece = std::min(piece, kSize - done);
+      Stream(state, stream.data() + done, piece);
+    }
+    EXPECT_EQ(stream, TextbookStream(keys[k], kSize)) << "key #" << k;
+  }
 }
 
 }  // namespace

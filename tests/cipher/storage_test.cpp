@@ -12,12 +12,14 @@ namespace {
 constexpr std::size_t kLarge = 64 * 1024;  // gtest's own allocations stay below this
 bool gFailLarge = false;
 int gLargeRequests = 0;
+std::size_t gLastLargeRequest = 0;
 
 }  // namespace
 
 void* operator new(std::size_t size) {
   if (size >= kLarge) {
     ++gLargeRequests;
+    gLastLargeRequest = size;
     if (gFailLarge) throw std::bad_alloc();
   }
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -56,13 +58,16 @@ TEST_F(WorkingStorage, MovedInBuffersNeedNoFurtherStorage) {
   EXPECT_EQ(gLargeRequests, 0);
 }
 
-TEST_F(WorkingStorage, FrameWithoutHeadroomAsksForExactlyOneBuffer) {
+// Not the doubling that growing a vector would ask for: 2 n bytes do not fit beside n in a
+// 32-bit process when n is a large file.
+TEST_F(WorkingStorage, FrameWithoutHeadroomAsksForExactlyOneFrame) {
   ByteString tight(kSize, 0x5A);
   tight.shrink_to_fit();
   gLargeRequests = 0;
   const ByteString ciphertext = EncryptData(std::move(tight), password_);
   EXPECT_EQ(ciphertext.size(), kSize + 8);
   EXPECT_EQ(gLargeRequests, 1);
+  EXPECT_EQ(gLastLargeRequest, kSize + 8);
 }
 
 TEST_F(WorkingStorage, NoStorageGivesEmptyResultNotException) {
