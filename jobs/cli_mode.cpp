@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "jobs/command_line.h"
+#include "jobs/file_services.h"
 #include "jobs/password_prompt.h"
 #include "jobs/secure_wipe.h"
 #include "resources/texts.h"
@@ -52,13 +53,19 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
+  auto run = [&] { return RunFileJob(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
+
+  // An input that the job will refuse anyway is told without asking for a password first.
+  const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
+  if (!size || *size > MaxInputSize(job.action)) return run();
+
   WipeOnExit<std::wstring> wipePassword(job.password);
   if (!PasswordFromEnvironment(job.password) &&
       !PromptForPassword(job.action == JobAction::Encrypt ? texts::kEncrypt : texts::kDecrypt,
                          job.password)) {
     return kExitJobFailed;
   }
-  return RunFileJob(job, nullptr, sink) ? kExitSuccess : kExitJobFailed;
+  return run();
 }
 
 std::optional<int> RunCommandLine() {

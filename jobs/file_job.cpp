@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cipher/des_frame.h"
 #include "jobs/file_services.h"
 #include "jobs/gbk_text.h"
 #include "jobs/secure_wipe.h"
@@ -27,12 +28,17 @@ std::pair<std::wstring, bool> Process(const FileJob& job, CipherMethod method) {
                  : DecryptData(std::move(data), *password, method);
   if (data.empty()) return {cipherFailed, false};
   if (!WriteWholeFile(job.outputPath, data)) return {texts::kOutputFailed, false};
+  const std::wstring where = FullPath(job.outputPath);
   return {(encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) +
-              FullPath(job.outputPath),
+              (where.empty() ? job.outputPath : where),
           true};
 }
 
 }  // namespace
+
+std::uint64_t MaxInputSize(JobAction action) {
+  return action == JobAction::Encrypt ? kMaxInputSize : DesFrameLength(kMaxInputSize);
+}
 
 bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
   const bool encrypt = job.action == JobAction::Encrypt;
@@ -41,10 +47,12 @@ bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
     return written;
   };
 
-  if (!job.method) return tell(encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod, false);
+  if (!job.method) {
+    return tell(encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod, false);
+  }
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
   if (!size) return tell(texts::kInputMissing, false);
-  if (*size > kMaxInputSize) return tell(texts::kFileTooLarge, false);
+  if (*size > MaxInputSize(job.action)) return tell(texts::kFileTooLarge, false);
 
   std::pair<std::wstring, bool> outcome;
   {

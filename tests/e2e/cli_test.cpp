@@ -167,10 +167,12 @@ TEST_F(CliTest, WithoutArgumentsNoCommandLineMessageAppears) {
 }
 
 TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
-  const CliRun missing = RunCli(Call(L"enc", folder / L"不存在.txt", encrypted, L"des"), L"p");
+  // No password is asked for a job that cannot run.
+  const CliRun missing = RunCli(Call(L"enc", folder / L"不存在.txt", encrypted, L"des"), std::nullopt);
   ASSERT_TRUE(missing.exited);
   EXPECT_EQ(missing.exitCode, 1u);
   EXPECT_EQ(missing.messages, std::vector<std::wstring>{texts::kInputMissing});
+  EXPECT_TRUE(missing.prompts.empty());
 
   ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"des"), L"正确").exitCode, 0u);
   const CliRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");

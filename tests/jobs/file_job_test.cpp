@@ -116,6 +116,7 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
   ASSERT_TRUE(MakeSparseFile(folder / L"1g+1.bin", kMaxInputSize + 1));
   ASSERT_TRUE(MakeSparseFile(folder / L"4g+100.bin", (std::uint64_t{1} << 32) + 100));
+  ASSERT_TRUE(MakeSparseFile(folder / L"1g+9.vsb", kMaxInputSize + 9));
 
   struct Case {
     const char* what;
@@ -136,6 +137,8 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
       {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", texts::kInputMissing},
       {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
       {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", texts::kFileTooLarge},
+      {"1 GiB + 9 bytes to decrypt: more than the DES file of 1 GiB", dec, folder / L"1g+9.vsb",
+       output, Des, L"p", texts::kFileTooLarge},
       {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
        texts::kFileTooLarge},
       {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
@@ -160,6 +163,16 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
     EXPECT_EQ(ReadFileBytes(des), desBytes) << c.what;
   }
   EXPECT_FALSE(FileExists(folder / L"无目录"));
+}
+
+TEST(FileJobBounds, TheDesFileOfTheLargestInputCanBeDecrypted) {
+  EXPECT_EQ(MaxInputSize(JobAction::Encrypt), kMaxInputSize);
+  // The DES frame adds the same to every size of the same remainder mod 8, so a small input
+  // of the largest input's remainder shows how long the largest input's DES file is.
+  const size_t small = 8 + kMaxInputSize % 8;
+  const size_t overhead = EncryptData(ByteString(small, 0x5A), Bytes("p"), Des).size() - small;
+  ASSERT_GT(overhead, 0u);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt), kMaxInputSize + overhead);
 }
 
 TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
