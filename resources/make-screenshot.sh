@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Takes the README picture, docs/screenshot.png: the main window, the help window and a
+# message box in the built-in skin, in a Wine virtual desktop (so that Wine draws the
+# captions). Needs the build trees of scripts/test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/wine-env.sh"
+vossbar_ensure_display
+vossbar_ensure_prefix
+vossbar_ensure_wineserver
+driver=$VOSSBAR_BUILD_DIR/wintests/tests/startup/screenshot_driver.exe
+[ -f "$driver" ] || { echo "build first (scripts/test): $driver is missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+desktop=vossbar-shot-$$
+wine explorer "/desktop=$desktop,840x400" "$driver" "Z:$work/ready" "Z:$work/done" \
+  </dev/null >"$work/driver.log" 2>&1 &
+runner=$!
+for _ in $(seq 300); do [ -f "$work/ready" ] && break; sleep 0.1; done
+[ -f "$work/ready" ] || { cat "$work/driver.log" >&2; echo "the windows did not come up" >&2; exit 1; }
+window=$(xdotool search --name "^$desktop" | head -n 1)
+import -window "$window" "$root/docs/screenshot.png"
+touch "$work/done"
+wait "$runner" || true
+echo "wrote $root/docs/screenshot.png"
