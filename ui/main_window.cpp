@@ -66,8 +66,10 @@ MainWindow::MainWindow(HINSTANCE instance)
 }
 
 bool MainWindow::Create() {
-  if (!window_.Create(instance_, nullptr, MainWindowProc, this)) return false;
-  window_.Show();
+  HWND window = window_.Create(instance_, nullptr, MainWindowProc, this);
+  if (!window) return false;
+  // The start-up handler may have closed the window already.
+  if (IsWindow(window)) window_.Show();
   return true;
 }
 

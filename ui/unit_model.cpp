@@ -61,14 +61,11 @@ ControlClass ClassFor(const UnitSpec& unit) {
 
 // A one-line edit box is at least one line of its font plus the two edges high.
 int EditHeight(HWND edit, HFONT font, int height) {
-  HDC dc = GetDC(edit);
-  if (!dc) return height;
+  WindowDC dc(edit);
+  if (!dc.get()) return height;
+  SelectedObject selected(dc.get(), font);
   TEXTMETRICW metrics = {};
-  {
-    SelectedObject selected(dc, font);
-    GetTextMetricsW(dc, &metrics);
-  }
-  ReleaseDC(edit, dc);
+  GetTextMetricsW(dc.get(), &metrics);
   return std::max<int>(height, metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE));
 }
 

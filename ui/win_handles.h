@@ -53,6 +53,22 @@ class SelectedObject {
   HGDIOBJ old_;
 };
 
+// The client-area DC of a window, released at the end.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  ~WindowDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 // Global memory that is freed unless it has been handed over (for example to the clipboard).
 class GlobalMemory {
  public:
