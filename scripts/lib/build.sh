@@ -10,7 +10,7 @@ VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
 
 vossbar_configure() {  # tree, extra cmake arguments...
   local tree=$1; shift
-  [ -f "$VOSSBAR_BUILD_DIR/$tree/CMakeCache.txt" ] && return 0
+  [ -f "$VOSSBAR_BUILD_DIR/$tree/build.ninja" ] && return 0
   cmake -S "$VOSSBAR_ROOT" -B "$VOSSBAR_BUILD_DIR/$tree" -G Ninja "$@" >/dev/null
 }
 
