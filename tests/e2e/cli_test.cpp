@@ -49,7 +49,13 @@ CliRun RunCli(const std::wstring& args, const std::optional<std::wstring>& passw
     HWND dialog = WaitForTopWindow(app.pid(), L"#32770", nullptr, 0);
     if (!dialog) continue;
     if (GetDlgItem(dialog, 0xFFFF)) {
-      run.messages.push_back(MessageBoxText(dialog));
+      // Reading fails while the system counts the program's thread as busy: read again.
+      std::wstring text = MessageBoxText(dialog);
+      for (int attempt = 0; text.empty() && attempt < 50; ++attempt) {
+        Sleep(100);
+        text = MessageBoxText(dialog);
+      }
+      run.messages.push_back(text);
       AnswerMessageBox(dialog, IDOK);
     } else if (IsPasswordPrompt(dialog)) {
       run.prompts.push_back(WindowText(dialog));
