@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes the README picture, docs/screenshot.png: the main window, the help window and a
 # message box in the built-in skin, in a Wine virtual desktop (so that Wine draws the
-# captions). Needs the build trees of scripts/test.
+# captions). Needs the build trees of scripts/test. The desktop runs in a Wine prefix of
+# its own: a virtual desktop changes the screen size that the prefix's later programs see.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+export VOSSBAR_WINEPREFIX=${VOSSBAR_BUILD_DIR:-$root/build}/wineprefix-screenshot
 source "$root/scripts/lib/wine-env.sh"
 vossbar_ensure_display
 vossbar_ensure_prefix
@@ -23,4 +25,5 @@ window=$(xdotool search --name "^$desktop" | head -n 1)
 import -window "$window" "$root/docs/screenshot.png"
 touch "$work/done"
 wait "$runner" || true
+wineserver -k >/dev/null 2>&1 || true
 echo "wrote $root/docs/screenshot.png"

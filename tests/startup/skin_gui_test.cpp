@@ -29,7 +29,6 @@ std::string Hex(COLORREF c) {
 class ScreenShot {
  public:
   explicit ScreenShot(HWND hwnd) : hwnd_(hwnd) {
-    Sleep(300);  // let the program finish painting
     RECT r;
     GetClientRect(hwnd, &r);
     POINT origin = {0, 0};
@@ -61,7 +60,10 @@ class ScreenShot {
   }
   int width() const { return width_; }
   int height() const { return height_; }
-  COLORREF at(int x, int y) const { return pixels_[y * width_ + x]; }
+  COLORREF at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+    return pixels_[y * width_ + x];
+  }
   // A pixel of a child window, in the child's client coordinates.
   COLORREF at(HWND child, int x, int y) const {
     POINT p = {x, y};
@@ -106,6 +108,17 @@ class ScreenShot {
   std::vector<COLORREF> pixels_;
 };
 
+// The window once the program has painted it: shots are taken until the pixel (x, y) of
+// `probe` has the colour `expected`, for ten seconds at most; the last one is returned
+// either way, for the checks to tell what is wrong.
+ScreenShot Settled(HWND window, HWND probe, int x, int y, COLORREF expected) {
+  for (int attempt = 0;; ++attempt) {
+    Sleep(200);
+    ScreenShot shot(window);
+    if (shot.at(probe, x, y) == expected || attempt == 50) return shot;
+  }
+}
+
 void ExpectAllOf(const std::vector<COLORREF>& pixels, COLORREF colour, const char* where) {
   ASSERT_FALSE(pixels.empty()) << where;
   size_t other = 0;
@@ -138,7 +151,9 @@ TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
   HWND group = FindChild(main_, L"Button", t::kGroupCaption);
   HWND help = FindChild(main_, L"Button", t::kCommandLineHelpButton);
   ASSERT_TRUE(encrypt && group && help);
-  ScreenShot shot(main_);
+  RECT r;
+  GetClientRect(encrypt, &r);
+  const ScreenShot shot = Settled(main_, encrypt, 2, r.bottom / 2, palette_.buttonNormal);
   for (HWND button : {encrypt, help}) {
     const COLORREF face = shot.at(button, 2, shot.ChildHeight(button) / 2);
     EXPECT_EQ(Hex(face), Hex(palette_.buttonNormal));
@@ -164,7 +179,7 @@ TEST_F(ShippedProgramSkin, HelpWindowWearsTheSkin) {
   ASSERT_TRUE(PressButton(main_, t::kCommandLineHelpButton));
   HWND help = WaitForTopWindow(app_.pid(), nullptr, t::kHelpWindowCaption);
   ASSERT_NE(help, nullptr);
-  ScreenShot shot(help);
+  const ScreenShot shot = Settled(help, help, 1, 1, palette_.window);
   ExpectAllOf(shot.Uncovered(), palette_.window, "help window");
 }
 
@@ -175,10 +190,36 @@ TEST_F(ShippedProgramSkin, MessageBoxWearsTheSkin) {
   ASSERT_NE(box.window, nullptr);
   HWND ok = GetDlgItem(box.window, IDOK);
   ASSERT_NE(ok, nullptr);
-  ScreenShot shot(box.window);
+  RECT r;
+  GetClientRect(ok, &r);
+  const ScreenShot shot = Settled(box.window, ok, 2, r.bottom / 2, palette_.buttonNormal);
   EXPECT_EQ(Hex(shot.at(ok, 2, shot.ChildHeight(ok) / 2)), Hex(palette_.buttonNormal));
   ExpectAllOf(shot.Uncovered(), palette_.window, "message box");
   AnswerMessageBox(box.window);
+}
+
+TEST(ShippedProgramPrompt, PasswordPromptOfCommandLineModeWearsTheSkin) {
+  SkinPalette palette{};
+  ASSERT_TRUE(skin::ParseSkin(kBuiltinSkin, kBuiltinSkinSize, &palette));
+  TempFolder folder;
+  ASSERT_TRUE(WriteFileBytes(folder / L"in.txt", "hello"));
+  AppProcess app = StartApp(VOSSBAR_EXE, L"enc \"" + (folder / L"in.txt") + L"\" \"" +
+                                             (folder / L"out.vsb") + L"\" des",
+                            {{L"VOSSBAR_PASSWORD", L""}});
+  ASSERT_TRUE(app.started());
+  HWND prompt = WaitForTopWindow(app.pid(), L"#32770", t::kEncrypt);
+  ASSERT_NE(prompt, nullptr) << "no password prompt";
+  HWND cancel = FindChild(prompt, L"Button", t::kCancel);
+  HWND edit = FindChild(prompt, L"Edit", nullptr);
+  ASSERT_TRUE(cancel && edit);
+  RECT r;
+  GetClientRect(cancel, &r);
+  const ScreenShot shot = Settled(prompt, cancel, 2, r.bottom / 2, palette.buttonNormal);
+  EXPECT_EQ(Hex(shot.at(cancel, 2, shot.ChildHeight(cancel) / 2)), Hex(palette.buttonNormal));
+  EXPECT_EQ(Hex(shot.at(edit, shot.ChildWidth(edit) - 2, shot.ChildHeight(edit) / 2)),
+            Hex(palette.edit));
+  ExpectAllOf(shot.Uncovered(), palette.window, "password prompt");
+  app.Kill();
 }
 
 }  // namespace
