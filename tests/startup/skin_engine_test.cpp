@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef VOSSBAR_COMMON_CONTROLS_6
+#include <commctrl.h>
+#include <shlwapi.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -209,6 +214,24 @@ std::string Hex(COLORREF c) {
   wsprintfA(buffer, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
   return buffer;
 }
+
+#ifdef VOSSBAR_COMMON_CONTROLS_6
+// Loads the common controls 6 before the first window, as a program with the manifest does.
+const bool commonControlsLoaded = [] {
+  INITCOMMONCONTROLSEX init = {sizeof init, ICC_STANDARD_CLASSES};
+  return InitCommonControlsEx(&init) != FALSE;
+}();
+
+TEST(CommonControls6, AreInUse) {
+  EXPECT_TRUE(commonControlsLoaded);
+  HWND button = CreateWindowExW(0, L"Button", L"x", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
+                                nullptr, nullptr);
+  SIZE ideal = {};
+  // Only the buttons of the common controls 6 know their ideal size.
+  EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  DestroyWindow(button);
+}
+#endif
 
 class SkinEngine : public ::testing::Test {
  protected:
@@ -504,7 +527,16 @@ TEST(SkinBehaviour, AfterAFailedAttachWindowsKeepTheSystemLookAndWork) {
   ASSERT_EQ(AttachSkin(corrupt.data(), corrupt.size(), nullptr, 0, 0, 0), kSkinUnusable);
   TestWindow w;
   Snapshot push(w.push);
-  EXPECT_EQ(Hex(push.at(push.width() / 2, 3)), Hex(GetSysColor(COLOR_BTNFACE)));
+  const COLORREF face = push.at(push.width() / 2, 3);
+  EXPECT_NE(Hex(face), Hex(RGB(0x3C, 0x6C, 0x9C)));  // the skin's button face
+  // The same pixels as a button of a window that never saw a skin.
+  DetachSkin();
+  TestWindow plain;
+  Snapshot plainPush(plain.push);
+  for (const POINT& p : {POINT{push.width() / 2, 3}, POINT{2, push.height() / 2},
+                         POINT{0, push.height() / 2}, POINT{push.width() / 2, push.height() - 1}}) {
+    EXPECT_EQ(Hex(push.at(p.x, p.y)), Hex(plainPush.at(p.x, p.y))) << p.x << "," << p.y;
+  }
   SendMessageW(w.push, BM_CLICK, 0, 0);
   ASSERT_EQ(w.state.notifications.size(), 1u);
   EXPECT_EQ(w.state.notifications[0], std::make_pair(static_cast<int>(kPush), BN_CLICKED));
