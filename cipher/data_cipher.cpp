@@ -16,11 +16,12 @@ ByteString ApplyRc4(ByteString data, const ByteString& password) {
   return data;
 }
 
-ByteString ApplyDes(ByteString data, const ByteString& password, des::Direction direction) {
+ByteString ApplyDes(ByteString data, const ByteString& password, des::Direction direction,
+                    const BlockRangeRunner& runner) {
   FoldedKey folded = FoldPassword(password);
   des::Key key = DesKeyFromFoldedKey(folded);
-  const bool done = direction == des::Direction::Encrypt ? EncryptDesFrame(data, key)
-                                                         : DecryptDesFrame(data, key);
+  const bool done = direction == des::Direction::Encrypt ? EncryptDesFrame(data, key, runner)
+                                                         : DecryptDesFrame(data, key, runner);
   Wipe(folded.data(), folded.size());
   Wipe(key.data(), key.size());
   if (!done) return {};
@@ -28,11 +29,11 @@ ByteString ApplyDes(ByteString data, const ByteString& password, des::Direction 
 }
 
 ByteString Apply(ByteString data, const ByteString& password, CipherMethod method,
-                 des::Direction direction) noexcept {
+                 des::Direction direction, const BlockRangeRunner& runner) noexcept {
   if (data.empty()) return {};
   try {
     if (method == Rc4) return ApplyRc4(std::move(data), password);
-    return ApplyDes(std::move(data), password, direction);
+    return ApplyDes(std::move(data), password, direction, runner);
   } catch (...) {  // std::bad_alloc or std::length_error: no storage for the frame
     return {};
   }
@@ -40,12 +41,14 @@ ByteString Apply(ByteString data, const ByteString& password, CipherMethod metho
 
 }  // namespace
 
-ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method) {
-  return Apply(std::move(data), password, method, des::Direction::Encrypt);
+ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method,
+                       const BlockRangeRunner& runner) {
+  return Apply(std::move(data), password, method, des::Direction::Encrypt, runner);
 }
 
-ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method) {
-  return Apply(std::move(data), password, method, des::Direction::Decrypt);
+ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method,
+                       const BlockRangeRunner& runner) {
+  return Apply(std::move(data), password, method, des::Direction::Decrypt, runner);
 }
 
 }  // namespace vossbar

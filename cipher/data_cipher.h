@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cipher/block_ranges.h"
+
 namespace vossbar {
 
 using ByteString = std::vector<std::uint8_t>;
@@ -25,8 +27,13 @@ enum CipherMethod : std::int32_t { Des = 1, Rc4 = 2 };
 // bytes of spare capacity for that; with less, one buffer of exactly the frame's length
 // is allocated). A caller that passes an lvalue keeps its bytes unchanged; the copy into
 // `data` is then made at its call, outside these functions.
-ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method = Des);
-ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method = Des);
+//
+// DES of 1 MiB and more runs on every worker of `runner`, each on a range of whole blocks
+// (the bytes are the same as with one thread); RC4 always runs on the calling thread.
+ByteString EncryptData(ByteString data, const ByteString& password, CipherMethod method = Des,
+                       const BlockRangeRunner& runner = SerialRunner());
+ByteString DecryptData(ByteString data, const ByteString& password, CipherMethod method = Des,
+                       const BlockRangeRunner& runner = SerialRunner());
 
 // Spare capacity a buffer handed to EncryptData needs so that DES framing stays in place.
 inline constexpr std::size_t kDesFrameHeadroom = 12;

@@ -1,5 +1,6 @@
 #include "cipher/des.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "cipher/des_tables.h"
@@ -124,6 +125,39 @@ void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t 
   const std::uint32_t* keys = schedule.words.data();
   for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockSize) CryptLanes<2>(keys, blocks);
   if (blockCount == 1) CryptLanes<1>(keys, blocks);
+}
+
+std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner) {
+  return bufferBytes >= kParallelBytes ? std::max<std::size_t>(1, runner.Workers()) : 1;
+}
+
+namespace {
+
+struct RangeJobs {
+  const KeySchedule* schedule;
+  std::uint8_t* blocks;
+  std::size_t base;   // blocks of every range
+  std::size_t extra;  // the first `extra` ranges have one block more
+};
+
+void CryptRange(void* context, std::size_t index) {
+  const RangeJobs& jobs = *static_cast<const RangeJobs*>(context);
+  const std::size_t first = index * jobs.base + std::min(index, jobs.extra);
+  const std::size_t count = jobs.base + (index < jobs.extra ? 1 : 0);
+  CryptBlocks(*jobs.schedule, jobs.blocks + first * kBlockSize, count);
+}
+
+}  // namespace
+
+void CryptBlockRanges(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount,
+                      std::size_t ranges, const BlockRangeRunner& runner) {
+  ranges = std::min(ranges, blockCount);
+  if (ranges <= 1) {
+    CryptBlocks(schedule, blocks, blockCount);
+    return;
+  }
+  RangeJobs jobs{&schedule, blocks, blockCount / ranges, blockCount % ranges};
+  runner.Run(ranges, CryptRange, &jobs);
 }
 
 namespace detail {

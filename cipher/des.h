@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cipher/block_ranges.h"
+
 namespace vossbar::des {
 
 inline constexpr std::size_t kBlockSize = 8;
@@ -31,6 +33,20 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction);
 // Enciphers or deciphers (as the schedule was made) blockCount contiguous blocks in place,
 // each by itself (electronic codebook). Ranges of blocks are independent of each other.
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount);
+
+// Buffers of this many bytes and more are worked on by every worker of the runner, each
+// on a range of its own; smaller ones by one thread.
+inline constexpr std::size_t kParallelBytes = std::size_t{1} << 20;
+
+// How many ranges a buffer of `bufferBytes` is split into: runner.Workers() from
+// kParallelBytes on, 1 below.
+std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner);
+
+// CryptBlocks over `ranges` contiguous ranges of whole blocks, as equal as they can be (as
+// many ranges as blocks when there are fewer blocks), each one job of `runner`. One range
+// runs on the calling thread without the runner. The bytes are those of CryptBlocks.
+void CryptBlockRanges(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount,
+                      std::size_t ranges, const BlockRangeRunner& runner);
 
 // The fast forms of the standard's tables, for the tests that check them bit by bit.
 namespace detail {

@@ -42,7 +42,7 @@ des::Key DesKeyFromFoldedKey(const FoldedKey& folded) {
   return key;
 }
 
-bool EncryptDesFrame(ByteString& buffer, const des::Key& key) {
+bool EncryptDesFrame(ByteString& buffer, const des::Key& key, const BlockRangeRunner& runner) {
   const std::size_t n = buffer.size();
   if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return false;
@@ -56,20 +56,21 @@ bool EncryptDesFrame(ByteString& buffer, const des::Key& key) {
   std::memmove(frame + kLengthFieldSize, frame, n);
   StoreLengthField(frame, static_cast<std::int32_t>(n));
   std::fill(frame + kLengthFieldSize + n, frame + frameLength, std::uint8_t{0});
-  des::CryptBlocks(des::MakeKeySchedule(key, des::Direction::Encrypt), frame,
-                   frameLength / des::kBlockSize);
+  des::CryptBlockRanges(des::MakeKeySchedule(key, des::Direction::Encrypt), frame,
+                        frameLength / des::kBlockSize, des::RangeCount(frameLength, runner),
+                        runner);
   return true;
 }
 
-bool DecryptDesFrame(ByteString& buffer, const des::Key& key) {
+bool DecryptDesFrame(ByteString& buffer, const des::Key& key, const BlockRangeRunner& runner) {
   const std::size_t length = buffer.size();
   if (length == 0 || length % des::kBlockSize != 0) {
     buffer.clear();
     return false;
   }
   std::uint8_t* frame = buffer.data();
-  des::CryptBlocks(des::MakeKeySchedule(key, des::Direction::Decrypt), frame,
-                   length / des::kBlockSize);
+  const des::KeySchedule schedule = des::MakeKeySchedule(key, des::Direction::Decrypt);
+  des::CryptBlocks(schedule, frame, 1);
 
   const std::int64_t n = LoadLengthField(frame);
   const auto l = static_cast<std::int64_t>(length);
@@ -77,6 +78,8 @@ bool DecryptDesFrame(ByteString& buffer, const des::Key& key) {
     buffer.clear();
     return false;
   }
+  des::CryptBlockRanges(schedule, frame + des::kBlockSize, length / des::kBlockSize - 1,
+                        des::RangeCount(length, runner), runner);
   std::memmove(frame, frame + kLengthFieldSize, static_cast<std::size_t>(n));
   buffer.resize(static_cast<std::size_t>(n));
   return true;

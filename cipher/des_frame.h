@@ -29,13 +29,18 @@ constexpr std::size_t DesFrameLength(std::size_t n) { return (n + 4 + 7) / 8 * 8
 
 // Turns the n data bytes in `buffer` into the enciphered frame of F bytes, in place: no
 // allocation when the capacity already holds F bytes, otherwise one of exactly F bytes.
+// Frames of des::kParallelBytes and more are enciphered in ranges through `runner`.
 // False for empty data or data too long for the length field. Throws std::bad_alloc when
 // the storage cannot be had.
-bool EncryptDesFrame(ByteString& buffer, const des::Key& key);
+bool EncryptDesFrame(ByteString& buffer, const des::Key& key,
+                     const BlockRangeRunner& runner = SerialRunner());
 
 // Deciphers the frame in place and leaves its n data bytes in `buffer`. False, with
 // `buffer` emptied, when the length is not a positive multiple of 8 or the length field
-// is outside 4 <= L - n <= 11, n >= 1. The fill bytes are not examined.
-bool DecryptDesFrame(ByteString& buffer, const des::Key& key);
+// is outside 4 <= L - n <= 11, n >= 1. The first block is deciphered and its length field
+// checked before anything else, so a wrong key costs one block; the rest goes through
+// `runner` as for encryption. The fill bytes are not examined.
+bool DecryptDesFrame(ByteString& buffer, const des::Key& key,
+                     const BlockRangeRunner& runner = SerialRunner());
 
 }  // namespace vossbar

@@ -6,6 +6,7 @@
 #include "jobs/file_services.h"
 #include "jobs/gbk_text.h"
 #include "jobs/secure_wipe.h"
+#include "jobs/thread_runner.h"
 #include "jobs/wait_cursor.h"
 #include "resources/texts.h"
 
@@ -24,8 +25,9 @@ std::pair<std::wstring, bool> Process(const FileJob& job, CipherMethod method) {
   WipeOnExit<ByteString> wipePassword(*password);
 
   ByteString data = ReadWholeFile(job.inputPath);
-  data = encrypt ? EncryptData(std::move(data), *password, method)
-                 : DecryptData(std::move(data), *password, method);
+  const Win32ThreadRunner cores;  // DES of a large file runs on every processor core
+  data = encrypt ? EncryptData(std::move(data), *password, method, cores)
+                 : DecryptData(std::move(data), *password, method, cores);
   if (data.empty()) return {cipherFailed, false};
   if (!WriteWholeFile(job.outputPath, data)) return {texts::kOutputFailed, false};
   const std::wstring where = FullPath(job.outputPath);

@@ -1,0 +1,216 @@
+// DES on several threads: the ranges of blocks that the workers get give byte for byte the
+// output of one thread, around the split points and the 1 MiB threshold; a wrong password is
+// refused after one block. Natively the runner is the std::thread one; under Wine it is the
+// shipped program's Win32 runner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "cipher/data_cipher.h"
+#include "cipher/des.h"
+#include "cipher/des_frame.h"
+#include "tests/cipher/hex.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "jobs/thread_runner.h"
+using ThreadRunner = vossbar::Win32ThreadRunner;
+#else
+#include "cipher/std_thread_runner.h"
+using ThreadRunner = vossbar::StdThreadRunner;
+#endif
+
+namespace vossbar {
+namespace {
+
+using test::Bytes;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+ByteString RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  ByteString bytes(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// Runs the jobs one after another on the calling thread, as many workers as it claims, and
+// counts what it was asked to do.
+class CountingRunner final : public BlockRangeRunner {
+ public:
+  explicit CountingRunner(std::size_t workers) : workers_(workers) {}
+  std::size_t Workers() const noexcept override { return workers_; }
+  void Run(std::size_t count, Job job, void* context) const noexcept override {
+    ++runs;
+    jobs += count;
+    for (std::size_t k = count; k-- > 0;) job(context, k);  // backwards: order must not matter
+  }
+  mutable int runs = 0;
+  mutable std::size_t jobs = 0;
+
+ private:
+  std::size_t workers_;
+};
+
+std::size_t CurrentThreadKey() {
+#ifdef _WIN32
+  return GetCurrentThreadId();
+#else
+  return std::hash<std::thread::id>()(std::this_thread::get_id());
+#endif
+}
+
+void Pause() {
+#ifdef _WIN32
+  Sleep(2);
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+#endif
+}
+
+TEST(ThreadRunner, RunsEveryJobOnceOnSeveralThreadsAndWaitsForAll) {
+  struct Case {
+    std::size_t workers, jobs;
+  };
+  for (const Case c : {Case{3, 40}, Case{4, 4}, Case{16, 5}, Case{2, 1}, Case{5, 0}}) {
+    const ThreadRunner runner(c.workers);
+    ASSERT_EQ(runner.Workers(), c.workers);
+    struct Log {
+      explicit Log(std::size_t jobs) : calls(jobs) {}
+      std::vector<std::atomic<int>> calls;
+      std::atomic<std::size_t> finished{0};
+      std::mutex mutex;
+      std::set<std::size_t> threads;
+    } log(c.jobs);
+    runner.Run(c.jobs, [](void* context, std::size_t k) {
+      Log& log = *static_cast<Log*>(context);
+      ++log.calls[k];
+      Pause();  // long enough for every worker to take some jobs
+      {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.threads.insert(CurrentThreadKey());
+      }
+      ++log.finished;
+    }, &log);
+    EXPECT_EQ(log.finished.load(), c.jobs) << c.workers << " workers, " << c.jobs << " jobs";
+    for (std::size_t k = 0; k < c.jobs; ++k) EXPECT_EQ(log.calls[k].load(), 1) << "job " << k;
+    if (c.jobs >= 2 * c.workers) {
+      EXPECT_GT(log.threads.size(), 1u) << c.workers << " workers, " << c.jobs << " jobs";
+    }
+    EXPECT_LE(log.threads.size(), c.workers);
+  }
+}
+
+TEST(ThreadRunner, DefaultIsOneWorkerPerCoreCapped) {
+  const std::size_t cores = ThreadRunner().Workers();
+  EXPECT_GE(cores, 1u);
+#ifdef _WIN32
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  EXPECT_EQ(cores, std::min<std::size_t>(info.dwNumberOfProcessors, Win32ThreadRunner::kMaxWorkers));
+  EXPECT_EQ(Win32ThreadRunner(1000).Workers(), Win32ThreadRunner::kMaxWorkers);
+#endif
+}
+
+// CryptBlockRanges against CryptBlocks over the same blocks, for block counts that do and do
+// not divide by the range count, and for more ranges than blocks.
+TEST(BlockRanges, SameBytesAsOneRangeForEveryWayOfSplitting) {
+  const des::KeySchedule encrypt =
+      des::MakeKeySchedule(des::Key{1, 35, 69, 103, 137, 171, 205, 239}, des::Direction::Encrypt);
+  for (std::size_t blocks : {1u, 2u, 3u, 7u, 15u, 16u, 17u, 999u}) {
+    const ByteString plain = RandomBytes(blocks * des::kBlockSize, static_cast<std::uint32_t>(blocks));
+    ByteString serial = plain;
+    des::CryptBlocks(encrypt, serial.data(), blocks);
+    for (std::size_t ranges : {1u, 2u, 3u, 4u, 7u, 16u, 1000u}) {
+      const ThreadRunner runner(std::min<std::size_t>(ranges, 16));
+      ByteString split = plain;
+      des::CryptBlockRanges(encrypt, split.data(), blocks, ranges, runner);
+      EXPECT_EQ(split, serial) << blocks << " blocks in " << ranges << " ranges";
+      // Backwards and on one thread: a range that overlapped another or was left out shows.
+      CountingRunner counting(ranges);
+      split = plain;
+      des::CryptBlockRanges(encrypt, split.data(), blocks, ranges, counting);
+      EXPECT_EQ(split, serial) << blocks << " blocks in " << ranges << " ranges, backwards";
+      EXPECT_EQ(counting.jobs, ranges > 1 && blocks > 1 ? std::min(ranges, blocks) : 0u)
+          << blocks << " blocks in " << ranges << " ranges";
+    }
+  }
+}
+
+// Data lengths whose frames lie just below, at and just above 1 MiB, odd block counts above
+// it, and a few MiB: every runner gives the one-thread ciphertext and gets the data back.
+TEST(ParallelDes, SameBytesAsOneThreadAroundTheThreshold) {
+  const ByteString password = Bytes("并行 password");
+  const std::size_t lengths[] = {
+      kMiB - 8 - 4,      // frame 1 MiB - 1 block: one thread
+      kMiB - 4,          // frame exactly 1 MiB
+      kMiB - 3,          // frame 1 MiB + 1 block
+      kMiB + 8 * 3 - 4,  // 131075 blocks, odd
+      3 * kMiB + 5,      // 393218 blocks, not a multiple of 3, 7 or 16
+  };
+  const ThreadRunner runners[] = {ThreadRunner(), ThreadRunner(2), ThreadRunner(3),
+                                  ThreadRunner(7), ThreadRunner(16)};
+  for (const std::size_t n : lengths) {
+    const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n));
+    const ByteString serial = EncryptData(data, password, Des);
+    ASSERT_EQ(serial.size(), DesFrameLength(n));
+    for (const ThreadRunner& runner : runners) {
+      const std::size_t workers = runner.Workers();
+      const ByteString parallel = EncryptData(data, password, Des, runner);
+      EXPECT_TRUE(parallel == serial) << "n = " << n << ", " << workers << " workers";
+      EXPECT_TRUE(DecryptData(serial, password, Des, runner) == data)
+          << "n = " << n << ", " << workers << " workers";
+    }
+  }
+}
+
+TEST(ParallelDes, RunnerIsUsedFromOneMiBOn) {
+  const ByteString password = Bytes("pw");
+  struct Case {
+    std::size_t frameLength;
+    int runs;
+  };
+  for (const Case c : {Case{kMiB - 8, 0}, Case{kMiB, 1}, Case{kMiB + 8, 1}, Case{8, 0}}) {
+    const std::size_t n = c.frameLength - 4;
+    const ByteString data = RandomBytes(n, 7);
+    CountingRunner encryptRunner(5);
+    const ByteString ciphertext = EncryptData(data, password, Des, encryptRunner);
+    ASSERT_EQ(ciphertext.size(), c.frameLength);
+    EXPECT_EQ(encryptRunner.runs, c.runs) << "encrypt, frame " << c.frameLength;
+    EXPECT_EQ(encryptRunner.jobs, c.runs * 5u) << "encrypt, frame " << c.frameLength;
+
+    CountingRunner decryptRunner(5);
+    EXPECT_TRUE(DecryptData(ciphertext, password, Des, decryptRunner) == data);
+    EXPECT_EQ(decryptRunner.runs, c.runs) << "decrypt, frame " << c.frameLength;
+
+    CountingRunner rc4Runner(5);
+    EncryptData(data, password, Rc4, rc4Runner);
+    EXPECT_EQ(rc4Runner.runs, 0) << "RC4 runs on the calling thread";
+  }
+}
+
+// The length field is checked on the first block before the rest is deciphered: a wrong
+// password never reaches the workers.
+TEST(ParallelDes, WrongPasswordIsRefusedBeforeTheWorkersStart) {
+  const ByteString data = RandomBytes(2 * kMiB, 3);
+  const ByteString ciphertext = EncryptData(data, Bytes("right"), Des);
+  for (const char* password : {"wrong", "Right", ""}) {
+    CountingRunner runner(4);
+    EXPECT_TRUE(DecryptData(ciphertext, Bytes(password), Des, runner).empty()) << password;
+    EXPECT_EQ(runner.runs, 0) << password;
+  }
+  CountingRunner runner(4);
+  EXPECT_TRUE(DecryptData(ciphertext, Bytes("right"), Des, runner) == data);
+  EXPECT_EQ(runner.runs, 1);
+}
+
+}  // namespace
+}  // namespace vossbar
