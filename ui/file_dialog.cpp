@@ -1,6 +1,7 @@
 #include "ui/file_dialog.h"
 
 #include <commdlg.h>
+#include <cderr.h>
 
 #include <vector>
 
@@ -40,8 +41,15 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   if (unit.offerToCreate) ofn.Flags |= OFN_CREATEPROMPT;
   if (unit.keepCurrentDirectory) ofn.Flags |= OFN_NOCHANGEDIR;
 
-  const BOOL chosen = unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn)
-                                                        : GetOpenFileNameW(&ofn);
+  auto show = [&] {
+    return unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  };
+  BOOL chosen = show();
+  if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME && name[0] != L'\0') {
+    // The system refuses to open on a name it cannot parse: open on no name instead.
+    name[0] = L'\0';
+    chosen = show();
+  }
   if (!chosen) return false;
   unit.fileName = name.data();
   return true;
