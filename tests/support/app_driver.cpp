@@ -155,14 +155,14 @@ std::wstring WindowText(HWND window) {
   // WM_GETTEXT is marshalled across processes; GetWindowTextW would not read another
   // process's edit box.
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs,
                            &length)) {
     return {};
   }
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied)) {
+                           SMTO_NORMAL, kSendTimeoutMs, &copied)) {
     return {};
   }
   text.resize(copied);
@@ -186,7 +186,8 @@ MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs) {
     HWND box = WaitForTopWindow(pid, L"#32770", nullptr, 0);
     if (!box || !GetDlgItem(box, 0xFFFF)) return false;
     info = {box, WindowText(box), MessageBoxText(box)};
-    return true;
+    // A box that is still being filled in reads as empty for a moment.
+    return !info.text.empty();
   });
   return info;
 }
@@ -206,7 +207,7 @@ void AnswerMessageBox(HWND box, int buttonId) {
 void SetControlText(HWND control, const std::wstring& text) {
   DWORD_PTR result = 0;
   SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                      SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+                      SMTO_NORMAL, kSendTimeoutMs, &result);
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
