@@ -19,8 +19,9 @@ constexpr UnitFont kWarningFont{24, FW_BOLD, false, false, false, nullptr};
 
 const WindowSpec kWindow{
     kMainWindowClass, t::kMainWindowCaption, 396, 372,
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-    WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW, L"DEFAULT_ICON"};
+    // A caption without a sizing border is the dialog frame; no modal-frame extra style, which
+    // would take the icon off the caption bar.
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW, L"DEFAULT_ICON"};
 
 // In creation order. Members of 分组框1 count from its top-left corner.
 const UnitSpec kUnits[] = {

@@ -179,6 +179,8 @@ TEST_F(MainWindowTest, ShiftTabWalksTheFocusOrderBackwards) {
                        kDecryptId,    kEncryptId,      kRc4Id,          kDesId,
                        kPasswordId};
   for (int id : order) {
+    // Other programs' windows may come up meanwhile: the keys must reach this one.
+    ASSERT_TRUE(BringToFront(w_.main));
     HWND from = FocusOf(w_.thread);
     TypeKeys({VK_SHIFT, VK_TAB}, {VK_TAB, VK_SHIFT});
     PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) != from; });
