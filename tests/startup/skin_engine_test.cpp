@@ -327,6 +327,19 @@ TEST_F(SkinEngine, PushButtonFaceFollowsItsState) {
   }
 }
 
+TEST_F(SkinEngine, FocusedButtonShowsTheFocusRectangle) {
+  TestWindow w;
+  SendMessageW(w.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  SetFocus(w.check);
+  Snapshot unfocused(w.push);
+  SetFocus(w.push);
+  Snapshot focused(w.push);
+  const RECT ring = {3, 3, focused.width() - 3, 4};  // the top edge of the focus rectangle
+  EXPECT_EQ(unfocused.Count(palette_.buttonNormal, ring), ring.right - ring.left);
+  EXPECT_LT(focused.Count(palette_.buttonNormal, ring), (ring.right - ring.left) * 3 / 4);
+  EXPECT_EQ(Hex(focused.at(2, focused.height() / 2)), Hex(palette_.buttonNormal));
+}
+
 TEST_F(SkinEngine, DefaultButtonHasTheStrongBorder) {
   TestWindow w;
   SendMessageW(w.push, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
