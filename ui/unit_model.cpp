@@ -11,6 +11,11 @@ namespace {
 // The window property through which the message loop finds a unit window's keys.
 constexpr wchar_t kBuiltWindowProperty[] = L"vossbar.units";
 
+bool SameParent(const UnitSpec& a, const UnitSpec& b) {
+  if (!a.parent || !b.parent) return a.parent == b.parent;
+  return std::wstring_view(a.parent) == b.parent;
+}
+
 bool IsInvisibleKind(UnitKind kind) {
   return kind == UnitKind::CommonDlg || kind == UnitKind::DropTarget;
 }
@@ -325,11 +330,7 @@ void BuiltWindow::MoveRadio(HWND radio, int step) {
   std::vector<HWND> group;
   for (HWND unit : FocusOrder()) {
     const UnitSpec* spec = SpecOf(unit);
-    if (spec->kind != UnitKind::RadioBox) continue;
-    const bool sameParent = (spec->parent == nullptr && from->parent == nullptr) ||
-                            (spec->parent && from->parent &&
-                             std::wstring_view(spec->parent) == from->parent);
-    if (sameParent) group.push_back(unit);
+    if (spec->kind == UnitKind::RadioBox && SameParent(*spec, *from)) group.push_back(unit);
   }
   auto at = std::find(group.begin(), group.end(), radio);
   if (at == group.end()) return;
@@ -344,11 +345,7 @@ void BuiltWindow::SelectRadio(HWND radio) const {
   const UnitSpec* selected = SpecOf(radio);
   for (size_t i = 0; i < handles_.size(); ++i) {
     const UnitSpec& unit = units_[i];
-    if (unit.kind != UnitKind::RadioBox || !handles_[i]) continue;
-    const bool sameParent = (unit.parent == nullptr && selected->parent == nullptr) ||
-                            (unit.parent && selected->parent &&
-                             std::wstring_view(unit.parent) == selected->parent);
-    if (!sameParent) continue;
+    if (unit.kind != UnitKind::RadioBox || !handles_[i] || !SameParent(unit, *selected)) continue;
     SendMessageW(handles_[i], BM_SETCHECK, handles_[i] == radio ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
