@@ -35,8 +35,10 @@ BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
   return TRUE;
 }
 
-BOOL CALLBACK CountLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR count) {
-  ++*reinterpret_cast<int*>(count);
+// Counts the languages of a resource; the last one seen goes into the high word.
+BOOL CALLBACK CountLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR count) {
+  auto& c = *reinterpret_cast<int*>(count);
+  c = ((c & 0xFFFF) + 1) | (language << 16);
   return TRUE;
 }
 
@@ -46,7 +48,8 @@ TEST_F(ProgramResources, OneManifestWithCommonControlsAndNoElevation) {
   EnumResourceLanguagesW(module_, RT_MANIFEST, MAKEINTRESOURCEW(1), CountLanguage,
                          reinterpret_cast<LONG_PTR>(&languages));
   EXPECT_EQ(names, 1);
-  EXPECT_EQ(languages, 1);
+  EXPECT_EQ(languages & 0xFFFF, 1);
+  EXPECT_EQ(languages >> 16, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
 
   const std::string manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
   ASSERT_FALSE(manifest.empty());
