@@ -26,6 +26,11 @@ bool PasswordFromEnvironment(std::wstring& password) {
   password.assign(needed, L'\0');
   const DWORD length = GetEnvironmentVariableW(kPasswordVariable, password.data(), needed);
   password.resize(length < needed ? length : 0);
+  // Removing a variable leaves its characters behind in the environment's memory; a value
+  // of the same length is written over them in place first.
+  if (length > 0 && length < needed) {
+    SetEnvironmentVariableW(kPasswordVariable, std::wstring(length, L' ').c_str());
+  }
   SetEnvironmentVariableW(kPasswordVariable, nullptr);
   return true;
 }

@@ -1,0 +1,316 @@
+// Secrets in memory: the wipe helpers; a job of either path freeing no block that still
+// holds the password (its GBK bytes or its characters) and leaving no copy anywhere in this
+// process's private memory; the generator's characters spread evenly over its alphabet.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "jobs/cli_mode.h"
+#include "jobs/file_job.h"
+#include "jobs/secure_wipe.h"
+#include "resources/texts.h"
+#include "tests/support/app_driver.h"
+#include "ui/password_generator.h"
+
+namespace vossbar::testing {
+namespace {
+
+// The password of the memory tests and its GBK bytes. Both live in the program image only;
+// a copy in private memory (heap, stack, environment) comes from the code under test.
+constexpr wchar_t kPassword[] = L"秘钥扫描测试口令留痕检查专用字串";
+constexpr unsigned char kPasswordGbk[] = {
+    0xC3, 0xD8, 0xD4, 0xBF, 0xC9, 0xA8, 0xC3, 0xE8, 0xB2, 0xE2, 0xCA, 0xD4, 0xBF, 0xDA, 0xC1, 0xEE,
+    0xC1, 0xF4, 0xBA, 0xDB, 0xBC, 0xEC, 0xB2, 0xE9, 0xD7, 0xA8, 0xD3, 0xC3, 0xD7, 0xD6, 0xB4, 0xAE};
+
+struct Found {
+  const void* at;
+  const void* regionBase;
+};
+
+// Where `pattern` occurs in this process's committed private read-write memory.
+std::vector<Found> FindInPrivateMemory(const void* pattern, std::size_t size) {
+  std::vector<Found> found;
+  const auto* first = static_cast<const unsigned char*>(pattern);
+  MEMORY_BASIC_INFORMATION region;
+  const unsigned char* address = nullptr;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    const auto* base = static_cast<const unsigned char*>(region.BaseAddress);
+    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE;
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE && (region.Protect & writable) &&
+        !(region.Protect & (PAGE_GUARD | PAGE_NOACCESS))) {
+      const unsigned char* end = base + region.RegionSize;
+      for (const unsigned char* p = base; (p = std::search(p, end, first, first + size)) != end;
+           ++p) {
+        if (found.size() < 100) found.push_back({p, base});
+      }
+    }
+    address = base + region.RegionSize;
+    if (address < base) break;  // wrapped at the top of the address space
+  }
+  return found;
+}
+
+std::string Describe(const std::vector<Found>& found) {
+  std::string text;
+  for (const Found& f : found) {
+    char line[64];
+    std::snprintf(line, sizeof line, " %p (region %p)", f.at, f.regionBase);
+    text += line;
+  }
+  return text;
+}
+
+// Copies of the password, whole or in part: a freed block keeps the heap's own bookkeeping
+// over its first bytes, so each quarter of the GBK bytes and of the characters is sought.
+std::vector<Found> PasswordCopies() {
+  std::vector<Found> copies;
+  const auto* wide = reinterpret_cast<const unsigned char*>(kPassword);
+  const std::size_t wideSize = sizeof kPassword - sizeof(wchar_t);
+  static_assert(sizeof kPasswordGbk % 4 == 0 && (sizeof kPassword - sizeof(wchar_t)) % 4 == 0);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    for (const auto& [bytes, size] : {std::pair{kPasswordGbk, sizeof kPasswordGbk},
+                                      std::pair{wide, wideSize}}) {
+      const std::vector<Found> found = FindInPrivateMemory(bytes + quarter * size / 4, size / 4);
+      copies.insert(copies.end(), found.begin(), found.end());
+    }
+  }
+  return copies;
+}
+
+// Every block that this program gives back through operator delete is looked at while a
+// test watches: one that still holds a quarter of the password was freed without a wipe.
+bool HoldsPasswordPart(const unsigned char* block, std::size_t size) {
+  const auto* wide = reinterpret_cast<const unsigned char*>(kPassword);
+  const std::size_t wideSize = sizeof kPassword - sizeof(wchar_t);
+  const unsigned char* end = block + size;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const unsigned char* gbk = kPasswordGbk + quarter * sizeof kPasswordGbk / 4;
+    const unsigned char* chars = wide + quarter * wideSize / 4;
+    if (std::search(block, end, gbk, gbk + sizeof kPasswordGbk / 4) != end) return true;
+    if (std::search(block, end, chars, chars + wideSize / 4) != end) return true;
+  }
+  return false;
+}
+
+volatile bool watchingFrees = false;
+volatile long unwipedFrees = 0;
+
+}  // namespace
+}  // namespace vossbar::testing
+
+namespace {
+// Each block carries its size in front of it.
+constexpr std::size_t kBlockHeader = 16;
+
+void* Allocate(std::size_t size) {
+  auto* raw = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size + kBlockHeader));
+  if (!raw) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(raw) = size;
+  return raw + kBlockHeader;
+}
+
+void Free(void* block) {
+  if (!block) return;
+  unsigned char* raw = static_cast<unsigned char*>(block) - kBlockHeader;
+  const std::size_t size = *reinterpret_cast<std::size_t*>(raw);
+  if (vossbar::testing::watchingFrees &&
+      vossbar::testing::HoldsPasswordPart(static_cast<unsigned char*>(block), size)) {
+    vossbar::testing::unwipedFrees = vossbar::testing::unwipedFrees + 1;
+  }
+  HeapFree(GetProcessHeap(), 0, raw);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { Free(block); }
+void operator delete[](void* block) noexcept { Free(block); }
+void operator delete(void* block, std::size_t) noexcept { Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { Free(block); }
+
+namespace vossbar::testing {
+namespace {
+
+// Counts the blocks freed with a part of the password in them while it lives.
+class FreeWatch {
+ public:
+  FreeWatch() {
+    unwipedFrees = 0;
+    watchingFrees = true;
+  }
+  ~FreeWatch() { watchingFrees = false; }
+  long unwiped() const { return unwipedFrees; }
+};
+
+template <typename Char>
+bool AllZero(const Char* data, std::size_t count) {
+  return std::all_of(data, data + count, [](Char c) { return c == 0; });
+}
+
+TEST(SecureWipe, ClearsTheWholeCapacityNotJustTheSize) {
+  std::wstring heapText(100, L'x');
+  heapText.resize(3);  // the characters behind the end stay in the buffer
+  const std::size_t heapCapacity = heapText.capacity();
+  SecureWipe(heapText);
+  EXPECT_TRUE(heapText.empty());
+  EXPECT_TRUE(AllZero(heapText.data(), heapCapacity));
+
+  std::wstring shortText(L"abc");  // kept inside the string object itself
+  const std::size_t shortCapacity = shortText.capacity();
+  SecureWipe(shortText);
+  EXPECT_TRUE(AllZero(shortText.data(), shortCapacity));
+
+  ByteString bytes(64, 0xAB);
+  bytes.resize(2);
+  const std::size_t byteCapacity = bytes.capacity();
+  SecureWipe(bytes);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(AllZero(bytes.data(), byteCapacity));
+}
+
+TEST(SecureWipe, WipeOnExitWipesHoweverTheScopeIsLeft) {
+  std::wstring secret(40, L's');
+  try {
+    WipeOnExit<std::wstring> wipe(secret);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_TRUE(secret.empty());
+  EXPECT_TRUE(AllZero(secret.data(), secret.capacity()));
+}
+
+// The scan must see what a careless job would leave: bytes in a block already given back.
+TEST(SecretsInMemory, TheScanFindsACopyLeftInFreedMemory) {
+  static constexpr unsigned char kMarker[] = {0x9D, 0x17, 0xE4, 0x5A, 0x03, 0xC6, 0x71, 0xB8,
+                                              0x2F, 0xD0, 0x88, 0x4E, 0x36, 0xA1, 0x5C, 0xF9};
+  EXPECT_TRUE(FindInPrivateMemory(kMarker, sizeof kMarker).empty());
+  auto* block = new unsigned char[256];
+  std::memcpy(block + 100, kMarker, sizeof kMarker);
+  delete[] block;
+  EXPECT_FALSE(FindInPrivateMemory(kMarker, sizeof kMarker).empty());
+
+  // So must the watch on freed blocks.
+  {
+    FreeWatch watch;
+    {
+      std::wstring careless;
+      careless.reserve(100);
+      careless.assign(kPassword);
+      EXPECT_EQ(watch.unwiped(), 0);
+    }
+    EXPECT_EQ(watch.unwiped(), 1);
+  }
+
+  // Wiped before it is freed, the same copy is gone.
+  static constexpr unsigned char kOther[] = {0x61, 0xF3, 0x0B, 0xA7, 0xD9, 0x24, 0x8E, 0x52,
+                                             0xC1, 0x3D, 0x96, 0x7A, 0xE8, 0x05, 0xBB, 0x40};
+  {
+    ByteString copy(kOther, kOther + sizeof kOther);
+    SecureWipe(copy);
+  }
+  EXPECT_TRUE(FindInPrivateMemory(kOther, sizeof kOther).empty());
+}
+
+class SecretsAfterJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(WriteFileBytes(input, std::string(5000, 'q') + "plain"));
+    ASSERT_TRUE(WriteFileBytes(folder / L"odd.vsb", std::string(13, 'x')));
+    ASSERT_EQ(Describe(PasswordCopies()), "") << "copies from before the test";
+  }
+
+  MessageSink sink = [this](const MessageRequest& request) {
+    messages.push_back(request.content);
+    return 0;
+  };
+  std::vector<std::wstring> messages;
+  TempFolder folder{L"vossbar-secrets"};
+  const std::wstring input = folder / L"原文.txt";
+};
+
+TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
+  struct Step {
+    JobAction action;
+    const wchar_t* in;
+    const wchar_t* out;
+    CipherMethod method;
+    bool written;
+  };
+  const Step steps[] = {
+      {JobAction::Encrypt, L"原文.txt", L"des.vsb", Des, true},
+      {JobAction::Decrypt, L"des.vsb", L"des.txt", Des, true},
+      {JobAction::Encrypt, L"原文.txt", L"rc4.vsb", Rc4, true},
+      {JobAction::Decrypt, L"rc4.vsb", L"rc4.txt", Rc4, true},
+      {JobAction::Decrypt, L"odd.vsb", L"odd.txt", Des, false},  // the cipher refuses it
+      {JobAction::Encrypt, L"原文.txt", L"无目录\\x.vsb", Rc4, false},  // the write fails
+  };
+  FreeWatch watch;
+  for (const Step& step : steps) {
+    FileJob job;
+    job.action = step.action;
+    job.inputPath = folder / step.in;
+    job.outputPath = folder / step.out;
+    job.method = step.method;
+    job.password = kPassword;
+    EXPECT_EQ(RunFileJob(job, nullptr, sink), step.written) << ::testing::PrintToString(step.out);
+    SecureWipe(job.password);  // the caller's own copy
+  }
+  EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
+  EXPECT_EQ(ReadFileBytes(folder / L"des.txt"), ReadFileBytes(input));
+  EXPECT_EQ(ReadFileBytes(folder / L"rc4.txt"), ReadFileBytes(input));
+  EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
+}
+
+TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
+  FreeWatch watch;
+  for (const wchar_t* method : {L"des", L"rc4"}) {
+    ASSERT_TRUE(SetEnvironmentVariableW(kPasswordVariable, kPassword));
+    const std::wstring line = L"\"vossbar.exe\" enc \"" + input + L"\" \"" +
+                              (folder / L"cli.vsb") + L"\" " + method;
+    messages.clear();
+    EXPECT_EQ(RunCommandLine(line, sink), kExitSuccess);
+    EXPECT_EQ(messages, std::vector<std::wstring>{texts::kEncryptSucceeded + (folder / L"cli.vsb")});
+  }
+  EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
+  wchar_t left[8];
+  EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, left, 8), 0u) << "the variable is removed";
+  EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
+}
+
+// Fair characters are drawn with probability 1/62 each. With 62,000 of them each count is
+// expected at 1,000 with a standard deviation near 31, so 30% off is nine deviations away:
+// only a biased source (or alphabet) gets there.
+TEST(GeneratedPasswords, SpreadEvenlyOverTheAlphabet) {
+  constexpr int kCharacters = 62000;
+  std::map<wchar_t, int> counts;
+  for (int drawn = 0; drawn < kCharacters; drawn += 250) {
+    const std::optional<std::wstring> password = GeneratePassword(250);
+    ASSERT_TRUE(password.has_value());
+    for (wchar_t c : *password) ++counts[c];
+  }
+  ASSERT_EQ(counts.size(), 62u);
+  const double expected = kCharacters / 62.0;
+  int lowest = kCharacters, highest = 0;
+  for (const auto& [c, n] : counts) {
+    EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))
+        << static_cast<int>(c);
+    EXPECT_NEAR(n, expected, 0.3 * expected) << static_cast<char>(c);
+    lowest = std::min(lowest, n);
+    highest = std::max(highest, n);
+  }
+  std::printf("%d generated characters: each of the 62 drawn %d to %d times (expected %.0f)\n",
+              kCharacters, lowest, highest, expected);
+}
+
+}  // namespace
+}  // namespace vossbar::testing
