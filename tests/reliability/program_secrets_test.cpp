@@ -1,0 +1,126 @@
+// The real program's memory while it shows the outcome of a job: the GBK bytes of the
+// password, made only for the cipher, must be gone by then, from the window and from the
+// command line alike. The characters themselves stay where the user put them (the password
+// box of the window) and in the command-line job until it ends, so they are not sought.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resources/texts.h"
+#include "tests/reliability/program_run.h"
+#include "tests/ui/window_driver.h"
+#include "ui/main_window_units.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr wchar_t kPassword[] = L"秘钥扫描测试口令留痕检查专用字串";
+constexpr unsigned char kPasswordGbk[] = {
+    0xC3, 0xD8, 0xD4, 0xBF, 0xC9, 0xA8, 0xC3, 0xE8, 0xB2, 0xE2, 0xCA, 0xD4, 0xBF, 0xDA, 0xC1, 0xEE,
+    0xC1, 0xF4, 0xBA, 0xDB, 0xBC, 0xEC, 0xB2, 0xE9, 0xD7, 0xA8, 0xD3, 0xC3, 0xD7, 0xD6, 0xB4, 0xAE};
+// A freed block keeps the heap's bookkeeping over its first bytes: each quarter is sought.
+constexpr std::size_t kQuarter = sizeof kPasswordGbk / 4;
+
+// Where a quarter of the GBK bytes of the password occurs in the private memory of
+// `process`, as "address (region base)" items; empty when nowhere.
+std::string FindGbkPassword(HANDLE process) {
+  std::string found;
+  std::vector<unsigned char> buffer;
+  MEMORY_BASIC_INFORMATION region;
+  const unsigned char* address = nullptr;
+  while (VirtualQueryEx(process, address, &region, sizeof region) == sizeof region) {
+    const auto* base = static_cast<const unsigned char*>(region.BaseAddress);
+    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE;
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE && (region.Protect & writable) &&
+        !(region.Protect & (PAGE_GUARD | PAGE_NOACCESS))) {
+      buffer.resize(region.RegionSize);
+      SIZE_T read = 0;
+      if (ReadProcessMemory(process, base, buffer.data(), buffer.size(), &read) && read > 0) {
+        const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(read);
+        for (const unsigned char* quarter = kPasswordGbk; quarter < std::end(kPasswordGbk);
+             quarter += kQuarter) {
+          for (auto p = buffer.begin();
+               (p = std::search(p, end, quarter, quarter + kQuarter)) != end; ++p) {
+            char item[64];
+            std::snprintf(item, sizeof item, " %p (region %p)", base + (p - buffer.begin()), base);
+            found += item;
+          }
+        }
+      }
+    }
+    address = base + region.RegionSize;
+    if (address < base) break;
+  }
+  return found;
+}
+
+class ProgramSecrets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    ASSERT_TRUE(WriteFileBytes(input, std::string(3000, 'm') + "memory"));
+  }
+  TempFolder folder{L"vossbar-program-secrets"};
+  const std::wstring input = folder / L"原文.txt";
+};
+
+TEST_F(ProgramSecrets, AWindowJobLeavesNoGbkPasswordBehind) {
+  RunningWindow w = StartMainWindow();
+  ASSERT_NE(w.main, nullptr);
+  SetControlText(w.Unit(kPasswordId), kPassword);
+  const wchar_t* outputs[] = {L"des.vsb", L"rc4.vsb"};
+  for (int method : {kDesId, kRc4Id}) {
+    PostMessageW(w.Unit(method), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(w.Unit(method)); }));
+    SetControlText(w.Unit(kFileNameId), input);
+    SetControlText(w.Unit(kOutputNameId), folder / outputs[method == kDesId ? 0 : 1]);
+    PostMessageW(w.Unit(kEncryptId), BM_CLICK, 0, 0);
+    const MessageBoxInfo box = WaitForMessageBox(w.app.pid());
+    ASSERT_NE(box.window, nullptr);
+    // The job has ended when its outcome is shown.
+    EXPECT_EQ(FindGbkPassword(w.app.handle()), "") << "while the outcome is shown";
+    AnswerMessageBox(box.window);
+    ASSERT_TRUE(WaitForWindowGone(box.window));
+  }
+  EXPECT_EQ(FindGbkPassword(w.app.handle()), "") << "after the jobs";
+  EXPECT_TRUE(FileExists(folder / L"des.vsb"));
+  EXPECT_TRUE(FileExists(folder / L"rc4.vsb"));
+  PostMessageW(w.main, WM_CLOSE, 0, 0);
+  w.app.WaitForExit(kWaitMs);
+}
+
+// The password typed into the prompt. A password given in the environment is not sought:
+// the C runtime copies the whole environment, in the ANSI code page, before the program's
+// first line runs, and leaves those copies (some in blocks it has freed) where no code of the
+// program can reach them.
+TEST_F(ProgramSecrets, ACommandLineJobLeavesNoGbkPasswordBehind) {
+  for (const wchar_t* method : {L"des", L"rc4"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(method)));
+    AppProcess app = StartApp(
+        VOSSBAR_EXE, L"enc " + Quoted(input) + L" " + Quoted(folder / L"cli.vsb") + L" " + method,
+        {{kPasswordVariable, L""}});
+    ASSERT_TRUE(app.started());
+    HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(GetDlgItem(prompt, 0xFFFF), nullptr) << "the prompt comes first";
+    SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
+    PressButton(prompt, texts::kOk);
+    ASSERT_TRUE(WaitForWindowGone(prompt));
+    const MessageBoxInfo box = WaitForMessageBox(app.pid());
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(FindGbkPassword(app.handle()), "") << "while the outcome is shown";
+    AnswerMessageBox(box.window);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+  }
+  EXPECT_FALSE(ReadFileBytes(folder / L"cli.vsb").empty());
+}
+
+}  // namespace
+}  // namespace vossbar::testing
