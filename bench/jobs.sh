@@ -3,9 +3,8 @@
 # same cipher on the same file and beside `cp` of the file: a 256 MiB and a 1 GiB random file,
 # encrypt and decrypt, DES and RC4. The three tools take turns within every run; each figure
 # is the median of the runs. Wall time and peak memory come from /usr/bin/time -v (for Wine,
-# the maximum resident set of the Wine process, which is the Windows program); beside it, the
-# program's peak private bytes and working set as Windows counts them, read just before its
-# closing message box is answered. Prints figures and ratios; asserts nothing.
+# the maximum resident set of the Wine process, which is the Windows program). Prints figures
+# and ratios; asserts nothing.
 #
 #   bench/jobs.sh [runs]            runs per figure, default 3
 #   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB
@@ -57,8 +56,7 @@ timed() {
     "$work/time" >>"$work/$name.rss"
 }
 
-# A job of the program; its message box answered by the watcher, which also reports the
-# program's own peak memory into $work/NAME.win.
+# A job of the program; its closing message box answered by the watcher.
 vossbar_job() {
   local name=$1; shift
   rm -f "$work/answer"
@@ -67,15 +65,14 @@ vossbar_job() {
   until grep -q ready "$work/answer" 2>/dev/null; do sleep 0.02; done
   timed "$name" wine "$exe" "$@"
   wait "$watcher" || { echo "FAILED: vossbar.exe $*: $(tail -1 "$work/answer")"; exit 1; }
-  tail -1 "$work/answer" | awk '{ print $2, $3 }' >>"$work/$name.win"
 }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -f1-2) and cp;" \
      "$(nproc) cores; median of $runs runs"
-printf '%-22s %9s %9s %9s %10s %10s %11s %11s %13s\n' "job" "vossbar" "openssl" "cp" \
-  "ssl/vsb" "vsb/cp" "peak RSS" "Win private" "limit 1.1n+16"
+printf '%-18s %9s %9s %9s %9s %9s %10s %14s\n' "job" "vossbar" "openssl" "cp" \
+  "ssl/vsb" "vsb/cp" "peak RSS" "bound 1.1n+16"
 for mib in $sizes; do
   in=$work/in.bin
   head -c "$((mib << 20))" /dev/urandom >"$in"
@@ -83,7 +80,7 @@ for mib in $sizes; do
     if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
     ssl+=(-provider legacy -provider default)
     for action in enc dec; do
-      rm -f "$work"/*.wall "$work"/*.rss "$work"/*.win
+      rm -f "$work"/*.wall "$work"/*.rss
       for _ in $(seq "$runs"); do
         if [ "$action" = enc ]; then
           vossbar_job vsb enc "$(win "$in")" "$(win "$work/vsb.$method")" "$method"
@@ -97,10 +94,9 @@ for mib in $sizes; do
       done
       v=$(median "$work/vsb.wall") o=$(median "$work/ssl.wall") c=$(median "$work/cp.wall")
       rss=$(median "$work/vsb.rss")
-      winpriv=$(awk '{ print $1 }' "$work/vsb.win" | sort -n | tail -1)
-      printf '%-22s %8.2fs %8.2fs %8.2fs %9.2fx %9.2fx %7.0f MiB %7.0f MiB %9.0f MiB\n' \
+      printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %6.0f MiB %10.0f MiB\n' \
         "$mib MiB $method $action" "$v" "$o" "$c" "$(echo "$o / $v" | bc -l)" \
-        "$(echo "$v / $c" | bc -l)" "$rss" "$winpriv" "$(echo "1.1 * $mib + 16" | bc -l)"
+        "$(echo "$v / $c" | bc -l)" "$rss" "$(echo "1.1 * $mib + 16" | bc -l)"
       if [ "$action" = dec ]; then
         cmp -s "$in" "$work/back.$method" || echo "  DIFFERENT: $method round trip of $mib MiB"
         cmp -s "$in" "$work/sslback.$method" || echo "  DIFFERENT: openssl $method round trip"
@@ -110,5 +106,5 @@ for mib in $sizes; do
   done
 done
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
-echo "time over a plain copy. Peak RSS: /usr/bin/time -v of the Wine process (the program);"
-echo "Win private: the program's peak private bytes as Windows reports them (largest run)."
+echo "time over a plain copy. Peak RSS: /usr/bin/time -v of the Wine process (the program),"
+echo "median of the runs, beside the bound 1.1 x file size + 16 MiB."

@@ -74,9 +74,11 @@ inline void Exchange(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_
 
 // Lanes blocks at once: their rounds are independent chains, which the processor can
 // overlap.
+// The lane loops are unrolled so that the halves stay in registers.
 template <int Lanes>
 inline void CryptLanes(const std::uint32_t* keys, std::uint8_t* blocks) {
   std::uint32_t left[Lanes], right[Lanes];
+#pragma GCC unroll 4
   for (int k = 0; k < Lanes; ++k) {
     left[k] = LoadBigEndian(blocks + 8 * k);
     right[k] = LoadBigEndian(blocks + 8 * k + 4);
@@ -84,9 +86,12 @@ inline void CryptLanes(const std::uint32_t* keys, std::uint8_t* blocks) {
   }
   for (int pass = 0; pass < 8; ++pass) {
     const std::uint32_t* roundKeys = keys + 4 * pass;
+#pragma GCC unroll 4
     for (int k = 0; k < Lanes; ++k) left[k] ^= Feistel(right[k], roundKeys);
+#pragma GCC unroll 4
     for (int k = 0; k < Lanes; ++k) right[k] ^= Feistel(left[k], roundKeys + 2);
   }
+#pragma GCC unroll 4
   for (int k = 0; k < Lanes; ++k) {
     detail::FinalPermutation(right[k], left[k]);
     StoreBigEndian(blocks + 8 * k, right[k]);

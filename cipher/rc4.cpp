@@ -1,6 +1,8 @@
 #include "cipher/rc4.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "cipher/wipe.h"
@@ -8,58 +10,54 @@
 namespace vossbar::rc4 {
 
 State::~State() {
-  Wipe(s.data(), s.size());
+  Wipe(s.data(), sizeof s);
   Wipe(&i, 1);
   Wipe(&j, 1);
 }
 
 void KeySetup(State& state, const std::uint8_t* key, std::size_t keyLength) {
-  for (int x = 0; x < 256; ++x) state.s[x] = static_cast<std::uint8_t>(x);
+  for (std::uint32_t x = 0; x < 256; ++x) state.s[x] = x;
   state.i = 0;
   state.j = 0;
   if (keyLength == 0) return;
-  std::uint8_t j = 0;
+  std::uint32_t j = 0;
   for (std::size_t x = 0; x < 256; ++x) {
-    j = static_cast<std::uint8_t>(j + state.s[x] + key[x % keyLength]);
+    j = (j + state.s[x] + key[x % keyLength]) & 255;
     std::swap(state.s[x], state.s[j]);
   }
 }
 
-// The published generator, with one reordering: S[i + 1] of the next step is read before
-// this step's exchange is stored (and taken from the exchange when j points at it), so the
-// next step's j never waits for a store. Runs of steps whose i + 1 needs no wrap-around
-// keep i free of masking.
+// The published generator, four steps to a 32-bit word of data: their key-stream bytes are
+// gathered into one word, XORed onto the data with one load and one store. The exchange is
+// stored before S[i + 1] of the next step is read, so a j that points there is seen.
 void Stream(State& state, std::uint8_t* bytes, std::size_t size) {
-  std::uint8_t* s = state.s.data();
-  std::size_t i = (state.i + 1u) & 255;  // the index of the coming step
-  std::uint8_t j = state.j;
-  std::uint8_t si = s[i];
-  const auto step = [&](std::size_t next) {
-    j = static_cast<std::uint8_t>(j + si);
-    const std::uint8_t sj = s[j];
-    std::uint8_t sNext;
-    if (next == j) [[unlikely]] {
-      sNext = si;
-    } else {
-      sNext = s[next];
-    }
-    s[i] = sj;
+  std::uint32_t* s = state.s.data();
+  std::uint32_t i = state.i;
+  std::uint32_t j = state.j;
+  const auto step = [&]() -> std::uint32_t {
+    i = (i + 1) & 255;
+    const std::uint32_t si = s[i];
+    j = (j + si) & 255;
+    const std::uint32_t sj = s[j];
     s[j] = si;
-    *bytes++ ^= s[static_cast<std::uint8_t>(si + sj)];
-    si = sNext;
-    i = next;
+    s[i] = sj;
+    return s[(si + sj) & 255];
   };
-  while (size > 0) {
-    std::size_t run = std::min(size, 255 - i);
-    size -= run;
-    for (; run > 0; --run) step(i + 1);
-    if (size > 0) {
-      step(0);
-      --size;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; size >= 4; size -= 4, bytes += 4) {
+      std::uint32_t word;
+      std::memcpy(&word, bytes, 4);
+      std::uint32_t stream = step();
+      stream |= step() << 8;
+      stream |= step() << 16;
+      stream |= step() << 24;
+      word ^= stream;
+      std::memcpy(bytes, &word, 4);
     }
   }
-  state.i = static_cast<std::uint8_t>(i - 1);
-  state.j = j;
+  for (; size > 0; --size) *bytes++ ^= static_cast<std::uint8_t>(step());
+  state.i = static_cast<std::uint8_t>(i);
+  state.j = static_cast<std::uint8_t>(j);
 }
 
 }  // namespace vossbar::rc4

@@ -8,10 +8,11 @@
 
 namespace vossbar::rc4 {
 
-// The permutation S of the 256 byte values and the indexes i and j. Wiped when it goes
-// out of scope.
+// The permutation S of the 256 byte values, each held in a 32-bit word (the generator runs
+// faster on words than on bytes, most of all in the 32-bit build), and the indexes i and j.
+// Wiped when it goes out of scope.
 struct State {
-  std::array<std::uint8_t, 256> s;
+  std::array<std::uint32_t, 256> s;
   std::uint8_t i = 0;
   std::uint8_t j = 0;
   ~State();

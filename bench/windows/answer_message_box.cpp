@@ -1,10 +1,10 @@
 // For bench/jobs.sh: waits for the message box with which a command-line job of vossbar.exe
-// ends, reads the program's peak memory as Windows counts it, presses OK and prints
-//   <success|failure> peak-private-MiB peak-working-set-MiB
+// ends, presses OK and prints "success" or "failure" after the box's text. (The program's
+// peak memory is measured from outside, by /usr/bin/time: Wine's process memory counters
+// leave out most of the program's private memory.)
 // Prints "ready" first, once it is watching. Usage: answer_message_box [time-out in seconds,
 // default 600].
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,24 +46,15 @@ int main(int argc, char** argv) {
   Found found;
   while (EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found)), found.box == nullptr) {
     if (GetTickCount() - start > timeoutMs) {
-      std::printf("timeout 0 0\n");
+      std::printf("timeout\n");
       return 1;
     }
     Sleep(5);
   }
-  DWORD pid = 0;
-  GetWindowThreadProcessId(found.box, &pid);
-  PROCESS_MEMORY_COUNTERS memory = {};
-  memory.cb = sizeof memory;
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-  const bool measured = process && GetProcessMemoryInfo(process, &memory, sizeof memory);
-  if (process) CloseHandle(process);
   const std::wstring text = vt::MessageBoxText(found.box);
   vt::AnswerMessageBox(found.box, IDOK);
   const bool success = StartsWith(text, vossbar::texts::kEncryptSucceeded) ||
                        StartsWith(text, vossbar::texts::kDecryptSucceeded);
-  std::printf("%s %.1f %.1f\n", success ? "success" : "failure",
-              measured ? memory.PeakPagefileUsage / 1048576.0 : 0.0,
-              measured ? memory.PeakWorkingSetSize / 1048576.0 : 0.0);
+  std::printf("%s\n", success ? "success" : "failure");
   return success ? 0 : 1;
 }
