@@ -133,7 +133,8 @@ void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t 
 }
 
 std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner) {
-  return bufferBytes >= kParallelBytes ? std::max<std::size_t>(1, runner.Workers()) : 1;
+  if (bufferBytes < kParallelBytes) return 1;
+  return std::clamp<std::size_t>(bufferBytes / kMinRangeBytes, 1, std::max<std::size_t>(1, runner.Workers()));
 }
 
 namespace {

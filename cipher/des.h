@@ -34,12 +34,15 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction);
 // each by itself (electronic codebook). Ranges of blocks are independent of each other.
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount);
 
-// Buffers of this many bytes and more are worked on by every worker of the runner, each
-// on a range of its own; smaller ones by one thread.
+// Buffers of this many bytes and more are worked on by the workers of the runner, each on a
+// range of its own; smaller ones by one thread.
 inline constexpr std::size_t kParallelBytes = std::size_t{1} << 20;
+// The least work worth a thread of its own: starting a thread costs about a millisecond
+// under some systems (Wine), which is what DES takes for some 100 KiB.
+inline constexpr std::size_t kMinRangeBytes = std::size_t{512} << 10;
 
-// How many ranges a buffer of `bufferBytes` is split into: runner.Workers() from
-// kParallelBytes on, 1 below.
+// How many ranges a buffer of `bufferBytes` is split into: 1 below kParallelBytes, from
+// there on one per worker of the runner as long as each range keeps kMinRangeBytes.
 std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner);
 
 // CryptBlocks over `ranges` contiguous ranges of whole blocks, as equal as they can be (as

@@ -172,24 +172,29 @@ TEST(ParallelDes, SameBytesAsOneThreadAroundTheThreshold) {
   }
 }
 
+// From 1 MiB on, one range per worker, as long as every range keeps 512 KiB.
 TEST(ParallelDes, RunnerIsUsedFromOneMiBOn) {
   const ByteString password = Bytes("pw");
   struct Case {
-    std::size_t frameLength;
+    std::size_t frameLength, workers;
     int runs;
+    std::size_t ranges;
   };
-  for (const Case c : {Case{kMiB - 8, 0}, Case{kMiB, 1}, Case{kMiB + 8, 1}, Case{8, 0}}) {
+  for (const Case c : {Case{kMiB - 8, 5, 0, 0}, Case{kMiB, 5, 1, 2}, Case{kMiB + 8, 5, 1, 2},
+                       Case{8, 5, 0, 0}, Case{3 * kMiB - 8, 16, 1, 5}, Case{4 * kMiB, 5, 1, 5},
+                       Case{4 * kMiB, 1, 0, 0}}) {
     const std::size_t n = c.frameLength - 4;
     const ByteString data = RandomBytes(n, 7);
-    CountingRunner encryptRunner(5);
+    CountingRunner encryptRunner(c.workers);
     const ByteString ciphertext = EncryptData(data, password, Des, encryptRunner);
     ASSERT_EQ(ciphertext.size(), c.frameLength);
     EXPECT_EQ(encryptRunner.runs, c.runs) << "encrypt, frame " << c.frameLength;
-    EXPECT_EQ(encryptRunner.jobs, c.runs * 5u) << "encrypt, frame " << c.frameLength;
+    EXPECT_EQ(encryptRunner.jobs, c.ranges) << "encrypt, frame " << c.frameLength;
 
-    CountingRunner decryptRunner(5);
+    CountingRunner decryptRunner(c.workers);
     EXPECT_TRUE(DecryptData(ciphertext, password, Des, decryptRunner) == data);
     EXPECT_EQ(decryptRunner.runs, c.runs) << "decrypt, frame " << c.frameLength;
+    EXPECT_EQ(decryptRunner.jobs, c.ranges) << "decrypt, frame " << c.frameLength;
 
     CountingRunner rc4Runner(5);
     EncryptData(data, password, Rc4, rc4Runner);
