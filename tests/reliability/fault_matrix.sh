@@ -7,7 +7,7 @@
 # Arguments: the scripts/lib folder, the test driver exe, a folder for the mount points,
 # then the driver's own arguments.
 set -uo pipefail
-lib=$1 exe=$2 base=$3
+lib=$1 exe=$2 base=$(realpath -m "$3")
 shift 3
 source "$lib/wine-env.sh"
 vossbar_ensure_display
