@@ -32,13 +32,17 @@ vossbar_build_sanitize() {
   vossbar_build_tree sanitize
 }
 
+vossbar_configure_wintests() {
+  vossbar_configure wintests \
+    -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
+    -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF
+}
+
 vossbar_build_all() {
   vossbar_configure native -DVOSSBAR_PROGRAM=OFF
   vossbar_build_tree native
   vossbar_build_sanitize
   vossbar_build_program
-  vossbar_configure wintests \
-    -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
-    -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF
+  vossbar_configure_wintests
   vossbar_build_tree wintests
 }
