@@ -8,68 +8,26 @@
 
 #include "resources/texts.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/program_run.h"
 
 namespace vossbar::testing {
 namespace {
 
-constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 constexpr DWORD kRunTimeoutMs = 30000;
-
-struct CliRun {
-  bool exited = false;
-  DWORD exitCode = 0;
-  std::vector<std::wstring> messages;  // the texts of the message boxes, in order
-  std::vector<std::wstring> prompts;   // the captions of the password prompts
-};
-
-// What the test does when the password prompt appears.
-struct PromptAnswer {
-  std::optional<std::wstring> password;  // nothing: press "取消"
-};
-
-bool IsPasswordPrompt(HWND dialog) {
-  return FindChild(dialog, L"Edit", nullptr) != nullptr &&
-         FindChild(dialog, L"Static", texts::kPasswordPromptLabel) != nullptr;
-}
 
 // Starts vossbar.exe with `args`, answers whatever it shows, and waits for its end.
 // `password` set: given through the environment; otherwise the variable is removed and
-// the prompt, when it comes, is answered with `answer`.
-CliRun RunCli(const std::wstring& args, const std::optional<std::wstring>& password,
-              const PromptAnswer& answer = {}, const std::wstring& cwd = L"") {
-  CliRun run;
-  AppProcess app = StartApp(VOSSBAR_EXE, args, {{kPasswordVariable, password.value_or(L"")}}, cwd);
-  if (!app.started()) return run;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < kRunTimeoutMs) {
-    if (app.WaitForExit(30, &run.exitCode)) {
-      run.exited = true;
-      break;
-    }
-    HWND dialog = WaitForTopWindow(app.pid(), L"#32770", nullptr, 0);
-    if (!dialog) continue;
-    if (GetDlgItem(dialog, 0xFFFF)) {
-      // Reading fails while the system counts the program's thread as busy: read again.
-      std::wstring text = MessageBoxText(dialog);
-      for (int attempt = 0; text.empty() && attempt < 50; ++attempt) {
-        Sleep(100);
-        text = MessageBoxText(dialog);
-      }
-      run.messages.push_back(text);
-      AnswerMessageBox(dialog, IDOK);
-    } else if (IsPasswordPrompt(dialog)) {
-      run.prompts.push_back(WindowText(dialog));
-      if (answer.password) SetControlText(FindChild(dialog, L"Edit", nullptr), *answer.password);
-      PressButton(dialog, answer.password ? texts::kOk : texts::kCancel);
-    } else {
-      continue;
-    }
-    WaitForWindowGone(dialog);
-  }
-  return run;
+// the prompt, when it comes, is answered with `promptAnswer` (nothing: "取消").
+ProgramRun RunCli(const std::wstring& args, const std::optional<std::wstring>& password,
+                  const std::optional<std::wstring>& promptAnswer = std::nullopt,
+                  const std::wstring& cwd = L"") {
+  RunOptions options;
+  options.password = password;
+  options.promptAnswer = promptAnswer;
+  options.cwd = cwd;
+  options.timeoutMs = kRunTimeoutMs;
+  return RunProgram(args, options);
 }
-
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring Call(const wchar_t* action, const std::wstring& in, const std::wstring& out,
                   const wchar_t* method) {
@@ -92,7 +50,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, RoundTripsByBothMethodsWithAChinesePasswordAndPath) {
   for (const wchar_t* method : {L"des", L"rc4"}) {
-    const CliRun enc = RunCli(Call(L"enc", input, encrypted, method), L"中文 密码");
+    const ProgramRun enc = RunCli(Call(L"enc", input, encrypted, method), L"中文 密码");
     ASSERT_TRUE(enc.exited) << method;
     EXPECT_EQ(enc.exitCode, 0u) << method;
     EXPECT_EQ(enc.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + encrypted});
@@ -101,7 +59,7 @@ TEST_F(CliTest, RoundTripsByBothMethodsWithAChinesePasswordAndPath) {
     EXPECT_NE(ciphertext, kPlain);
     EXPECT_GE(ciphertext.size(), kPlain.size());
 
-    const CliRun dec = RunCli(Call(L"dec", encrypted, decrypted, method), L"中文 密码");
+    const ProgramRun dec = RunCli(Call(L"dec", encrypted, decrypted, method), L"中文 密码");
     ASSERT_TRUE(dec.exited) << method;
     EXPECT_EQ(dec.exitCode, 0u) << method;
     EXPECT_EQ(dec.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
@@ -110,7 +68,7 @@ TEST_F(CliTest, RoundTripsByBothMethodsWithAChinesePasswordAndPath) {
 }
 
 TEST_F(CliTest, WordsMatchWithoutRegardToCaseAndPathsAreRelativeToTheCurrentDirectory) {
-  const CliRun run = RunCli(L"ENC \"中文 路径 文件.txt\" 输出.vsb Rc4", L"p", {}, folder.path());
+  const ProgramRun run = RunCli(L"ENC \"中文 路径 文件.txt\" 输出.vsb Rc4", L"p", {}, folder.path());
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + (folder / L"输出.vsb")});
@@ -118,20 +76,22 @@ TEST_F(CliTest, WordsMatchWithoutRegardToCaseAndPathsAreRelativeToTheCurrentDire
 }
 
 TEST_F(CliTest, AFileEncryptedThroughThePromptDecryptsWithTheEnvironmentPassword) {
-  const CliRun enc = RunCli(Call(L"enc", input, encrypted, L"des"), std::nullopt, {L"提示 口令"});
+  const ProgramRun enc =
+      RunCli(Call(L"enc", input, encrypted, L"des"), std::nullopt, {L"提示 口令"});
   ASSERT_TRUE(enc.exited);
   EXPECT_EQ(enc.prompts, std::vector<std::wstring>{texts::kEncrypt});
   EXPECT_EQ(enc.exitCode, 0u);
   EXPECT_EQ(enc.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + encrypted});
 
-  const CliRun dec = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"提示 口令");
+  const ProgramRun dec = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"提示 口令");
   ASSERT_TRUE(dec.exited);
   EXPECT_EQ(dec.exitCode, 0u);
   EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
 }
 
 TEST_F(CliTest, ACancelledPromptRunsNoJob) {
-  const CliRun run = RunCli(Call(L"dec", input, decrypted, L"rc4"), std::nullopt, {std::nullopt});
+  const ProgramRun run =
+      RunCli(Call(L"dec", input, decrypted, L"rc4"), std::nullopt, {std::nullopt});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.prompts, std::vector<std::wstring>{texts::kDecrypt});
   EXPECT_EQ(run.exitCode, 1u);
@@ -152,7 +112,7 @@ TEST_F(CliTest, InvalidCallsAreToldWithExitCodeTwo) {
       {L"\"\"", texts::kCommandLineInvalid},
   };
   for (const Case& c : cases) {
-    const CliRun run = RunCli(c.args, L"p");
+    const ProgramRun run = RunCli(c.args, L"p");
     ASSERT_TRUE(run.exited) << ::testing::PrintToString(c.args);
     EXPECT_EQ(run.exitCode, 2u) << ::testing::PrintToString(c.args);
     EXPECT_EQ(run.messages, std::vector<std::wstring>{c.message}) << ::testing::PrintToString(c.args);
@@ -174,14 +134,15 @@ TEST_F(CliTest, WithoutArgumentsNoCommandLineMessageAppears) {
 
 TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
   // No password is asked for a job that cannot run.
-  const CliRun missing = RunCli(Call(L"enc", folder / L"不存在.txt", encrypted, L"des"), std::nullopt);
+  const ProgramRun missing =
+      RunCli(Call(L"enc", folder / L"不存在.txt", encrypted, L"des"), std::nullopt);
   ASSERT_TRUE(missing.exited);
   EXPECT_EQ(missing.exitCode, 1u);
   EXPECT_EQ(missing.messages, std::vector<std::wstring>{texts::kInputMissing});
   EXPECT_TRUE(missing.prompts.empty());
 
   ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"des"), L"正确").exitCode, 0u);
-  const CliRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
+  const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 1u);
   EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmError});
@@ -190,7 +151,7 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
 
 TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {
   ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"rc4"), L"正确").exitCode, 0u);
-  const CliRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"rc4"), L"错误");
+  const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"rc4"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 0u);
   EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
@@ -202,7 +163,7 @@ TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {
 TEST_F(CliTest, AFailedWriteChangesNothingOnDisk) {
   ASSERT_TRUE(WriteFileBytes(encrypted, "earlier output"));
   const std::vector<std::wstring> before = folder.Names();
-  CliRun run;
+  ProgramRun run;
   {
     HANDLE held = CreateFileW(encrypted.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

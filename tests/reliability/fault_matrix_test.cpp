@@ -20,8 +20,8 @@
 #include "jobs/gbk_text.h"
 #include "resources/texts.h"
 #include "tests/jobs/test_files.h"
-#include "tests/reliability/program_run.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/program_run.h"
 
 namespace vossbar::testing {
 namespace {
@@ -458,7 +458,7 @@ TEST_P(FaultMatrix, NothingIsLostAndTheRightMessageIsShown) {
   std::wstring expected = s.message;
   if (written) expected += s.output;
   EXPECT_EQ(run.messages, std::vector<std::wstring>{expected});
-  EXPECT_EQ(run.prompts, s.onPrompt ? 1 : 0);
+  EXPECT_EQ(run.prompts.size(), s.onPrompt ? 1u : 0u);
 
   const Snapshot after = Take(s);
   for (std::size_t i = 0; i < before.listings.size(); ++i) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "resources/texts.h"
-#include "tests/reliability/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
 
