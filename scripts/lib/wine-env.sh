@@ -41,6 +41,9 @@ vossbar_ensure_prefix() {
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1
+    # Xvfb has no window manager: Wine then draws the frames itself, and closing a window
+    # does not wait for a manager that never answers.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.vossbar-ready"
   ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
