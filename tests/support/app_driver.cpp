@@ -6,21 +6,10 @@
 namespace vossbar::testing {
 namespace {
 
-constexpr DWORD kPollMs = 30;
 constexpr UINT kSendTimeoutMs = 5000;
 
 bool Matches(const wchar_t* wanted, const std::wstring& actual) {
   return wanted == nullptr || actual == wanted;
-}
-
-template <typename Predicate>
-bool PollUntil(DWORD timeoutMs, Predicate done) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(kPollMs);
-  }
 }
 
 // The current environment with `changes` applied, as a CreateProcessW block.

@@ -43,6 +43,18 @@ class AppProcess {
 AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env = {},
                     const std::wstring& cwd = L"");
 
+// Calls `done` every `pollMs` until it returns true (true then) or `timeoutMs` has passed
+// (false then).
+template <typename Predicate>
+bool PollUntil(DWORD timeoutMs, Predicate done, DWORD pollMs = 30) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(pollMs);
+  }
+}
+
 // A visible top-level window of the process whose class and caption match (nullptr: any).
 // Polls until `timeoutMs` has passed; nullptr then.
 HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption,

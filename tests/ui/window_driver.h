@@ -13,16 +13,6 @@ namespace vossbar::testing {
 
 inline constexpr DWORD kWaitMs = 10000;
 
-template <typename Predicate>
-bool PollUntil(DWORD timeoutMs, Predicate done) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-}
-
 // The program started without arguments, with its main window found.
 struct RunningWindow {
   AppProcess app;
