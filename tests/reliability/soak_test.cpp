@@ -144,15 +144,6 @@ bool LeaveWindowsUnmanaged(const wchar_t* exeName) {
   return ok;
 }
 
-RunningWindow StartCopy(const std::wstring& exe) {
-  RunningWindow running;
-  running.app = StartApp(exe, L"");
-  if (!running.app.started()) return running;
-  running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
-  if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);
-  return running;
-}
-
 bool StartsWith(const std::wstring& text, const wchar_t* start) { return text.rfind(start, 0) == 0; }
 
 TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
@@ -169,7 +160,7 @@ TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
   const std::wstring exe = folder / kSoakExeName;
   ASSERT_TRUE(CopyFileW(VOSSBAR_EXE, exe.c_str(), FALSE));
   LeaveWindowsUnmanaged(kSoakExeName);
-  RunningWindow w = StartCopy(exe);
+  RunningWindow w = StartMainWindow(exe);
   ASSERT_NE(w.main, nullptr) << "the main window did not appear";
   SetControlText(w.Unit(kPasswordId), L"长期 口令");
 

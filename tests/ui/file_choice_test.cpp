@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
 
@@ -14,18 +15,12 @@ namespace {
 constexpr int kFileNameComboId = 0x47C;  // cmb13, the file name box of the system dialog
 constexpr int kFileNameEditId = 0x480;   // edt1, the same in older dialogs
 
-class FileChoiceTest : public ::testing::Test {
+class FileChoiceTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
-    w_ = StartMainWindow();
-    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
+    MainWindowFixture::SetUp();
   }
-  void TearDown() override {
-    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
-    w_.app.WaitForExit(kWaitMs);
-  }
-  HWND Unit(int id) const { return w_.Unit(id); }
 
   // Clicks `button` and waits for the file dialog it opens.
   HWND OpenDialog(int button) {
@@ -66,7 +61,6 @@ class FileChoiceTest : public ::testing::Test {
   }
 
   TempFolder folder_{L"vossbar-ui"};
-  RunningWindow w_;
 };
 
 TEST_F(FileChoiceTest, CancelledDialogsChangeNothing) {

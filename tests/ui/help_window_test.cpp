@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
@@ -9,22 +10,12 @@
 namespace vossbar::testing {
 namespace {
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    w_ = StartMainWindow();
-    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
-  }
-  void TearDown() override {
-    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
-    w_.app.WaitForExit(kWaitMs);
-  }
   HWND OpenHelp() {
     PostMessageW(w_.Unit(kHelpButtonId), BM_CLICK, 0, 0);
     return WaitForTopWindow(w_.app.pid(), kHelpWindowClass, texts::kHelpWindowCaption);
   }
-
-  RunningWindow w_;
 };
 
 TEST_F(HelpWindowTest, ShowsTheCallFormatAndNotesInAFixedCentredToolWindow) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
@@ -13,20 +14,14 @@
 namespace vossbar::testing {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    w_ = StartMainWindow();
-    ASSERT_TRUE(w_.app.started());
-    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The window gives the first unit of the focus order the keyboard when it appears.
     ASSERT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) == Unit(kPasswordId); }));
   }
-  void TearDown() override {
-    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
-    w_.app.WaitForExit(kWaitMs);
-  }
-  HWND Unit(int id) const { return w_.Unit(id); }
 
   // Presses Tab (or Shift+Tab) on the focused unit and waits for the focus to move.
   HWND Tab() {
@@ -35,8 +30,6 @@ class MainWindowTest : public ::testing::Test {
     PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) != from; });
     return FocusOf(w_.thread);
   }
-
-  RunningWindow w_;
 };
 
 TEST_F(MainWindowTest, FrameIsCentredFixedAndOfTheDialogKind) {

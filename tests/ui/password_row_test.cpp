@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
 
@@ -15,17 +16,8 @@ bool IsPasswordCharacter(wchar_t c) {
   return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
 }
 
-class PasswordRowTest : public ::testing::Test {
+class PasswordRowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    w_ = StartMainWindow();
-    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
-  }
-  void TearDown() override {
-    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
-    w_.app.WaitForExit(kWaitMs);
-  }
-  HWND Unit(int id) const { return w_.Unit(id); }
 
   // Clicks 生成密码 and returns the text of the message box it shows, after closing it.
   std::wstring Generate() {
@@ -38,7 +30,6 @@ class PasswordRowTest : public ::testing::Test {
     return box.text;
   }
 
-  RunningWindow w_;
 };
 
 TEST_F(PasswordRowTest, GeneratedPasswordGoesToTheClipboardAndThePasswordBoxBeforeTheMessage) {

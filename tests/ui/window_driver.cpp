@@ -7,9 +7,9 @@
 
 namespace vossbar::testing {
 
-RunningWindow StartMainWindow() {
+RunningWindow StartMainWindow(const std::wstring& exe) {
   RunningWindow running;
-  running.app = StartApp(VOSSBAR_EXE, L"");
+  running.app = StartApp(exe, L"");
   if (!running.app.started()) return running;
   running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
   if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);

@@ -22,7 +22,8 @@ struct RunningWindow {
   HWND Unit(int id) const { return GetDlgItem(main, id); }
 };
 
-RunningWindow StartMainWindow();
+// `exe`: the program to start (a copy of the shipped one, say).
+RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE);
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
 HWND FocusOf(DWORD thread);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
 
@@ -15,18 +16,12 @@ bool StartsWith(const std::wstring& text, const wchar_t* start) {
   return text.rfind(start, 0) == 0;
 }
 
-class WindowJobTest : public ::testing::Test {
+class WindowJobTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
-    w_ = StartMainWindow();
-    ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
+    MainWindowFixture::SetUp();
   }
-  void TearDown() override {
-    if (w_.main && IsWindow(w_.main)) PostMessageW(w_.main, WM_CLOSE, 0, 0);
-    w_.app.WaitForExit(kWaitMs);
-  }
-  HWND Unit(int id) const { return w_.Unit(id); }
 
   // Fills the boxes, presses `button` and returns the text of the job's message box, which it
   // closes.
@@ -50,7 +45,6 @@ class WindowJobTest : public ::testing::Test {
   }
 
   TempFolder folder_{L"vossbar-ui-job"};
-  RunningWindow w_;
 };
 
 TEST_F(WindowJobTest, EncryptsAndDecryptsWithEitherMethod) {
