@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "tests/ui/window_driver.h"
 
 namespace vossbar::testing {
@@ -25,6 +27,18 @@ class MainWindowFixture : public ::testing::Test {
     w_ = RunningWindow();
   }
   HWND Unit(int id) const { return w_.Unit(id); }
+
+  // Clicks `button` and returns the text of the message box the window then shows, after
+  // closing it.
+  std::wstring PressForMessage(int button) {
+    PostMessageW(Unit(button), BM_CLICK, 0, 0);
+    MessageBoxInfo box = WaitForMessageBox(w_.app.pid());
+    if (!box.window) return L"(no message box)";
+    EXPECT_EQ(GetWindow(box.window, GW_OWNER), w_.main) << "the box belongs to the window";
+    AnswerMessageBox(box.window);
+    WaitForWindowGone(box.window);
+    return box.text;
+  }
 
   RunningWindow w_;
 };

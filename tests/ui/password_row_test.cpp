@@ -18,18 +18,8 @@ bool IsPasswordCharacter(wchar_t c) {
 
 class PasswordRowTest : public MainWindowFixture {
  protected:
-
   // Clicks 生成密码 and returns the text of the message box it shows, after closing it.
-  std::wstring Generate() {
-    PostMessageW(Unit(kGenerateId), BM_CLICK, 0, 0);
-    MessageBoxInfo box = WaitForMessageBox(w_.app.pid());
-    if (!box.window) return L"(no message box)";
-    EXPECT_EQ(GetWindow(box.window, GW_OWNER), w_.main) << "the box belongs to the window";
-    AnswerMessageBox(box.window);
-    WaitForWindowGone(box.window);
-    return box.text;
-  }
-
+  std::wstring Generate() { return PressForMessage(kGenerateId); }
 };
 
 TEST_F(PasswordRowTest, GeneratedPasswordGoesToTheClipboardAndThePasswordBoxBeforeTheMessage) {

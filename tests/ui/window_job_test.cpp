@@ -30,13 +30,7 @@ class WindowJobTest : public MainWindowFixture {
     SetControlText(Unit(kFileNameId), input);
     SetControlText(Unit(kOutputNameId), output);
     SetControlText(Unit(kPasswordId), password);
-    PostMessageW(Unit(button), BM_CLICK, 0, 0);
-    MessageBoxInfo box = WaitForMessageBox(w_.app.pid());
-    if (!box.window) return L"(no message box)";
-    EXPECT_EQ(GetWindow(box.window, GW_OWNER), w_.main) << "the box belongs to the window";
-    AnswerMessageBox(box.window);
-    WaitForWindowGone(box.window);
-    return box.text;
+    return PressForMessage(button);
   }
   void SelectMethod(int radio) {
     PostMessageW(Unit(radio), BM_CLICK, 0, 0);
