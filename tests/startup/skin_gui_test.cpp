@@ -108,15 +108,29 @@ class ScreenShot {
   std::vector<COLORREF> pixels_;
 };
 
-// The window once the program has painted it: shots are taken until the pixel (x, y) of
-// `probe` has the colour `expected`, for ten seconds at most; the last one is returned
-// either way, for the checks to tell what is wrong.
-ScreenShot Settled(HWND window, HWND probe, int x, int y, COLORREF expected) {
+// A pixel of a child window, in its client coordinates, and the colour it should have.
+struct Probe {
+  HWND child;
+  int x, y;
+  COLORREF expected;
+};
+
+// The window once the program has painted it: shots are taken until every probe has its
+// colour, for ten seconds at most; the last one is returned either way, for the checks to
+// tell what is wrong. Controls are painted one after another, so one probe per control
+// that the checks read.
+ScreenShot Settled(HWND window, std::initializer_list<Probe> probes) {
   for (int attempt = 0;; ++attempt) {
     Sleep(200);
     ScreenShot shot(window);
-    if (shot.at(probe, x, y) == expected || attempt == 50) return shot;
+    bool painted = true;
+    for (const Probe& p : probes) painted = painted && shot.at(p.child, p.x, p.y) == p.expected;
+    if (painted || attempt == 50) return shot;
   }
+}
+
+ScreenShot Settled(HWND window, HWND probe, int x, int y, COLORREF expected) {
+  return Settled(window, {{probe, x, y, expected}});
 }
 
 void ExpectAllOf(const std::vector<COLORREF>& pixels, COLORREF colour, const char* where) {
@@ -153,7 +167,11 @@ TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
   ASSERT_TRUE(encrypt && group && help);
   RECT r;
   GetClientRect(encrypt, &r);
-  const ScreenShot shot = Settled(main_, encrypt, 2, r.bottom / 2, palette_.buttonNormal);
+  RECT g;
+  GetClientRect(group, &g);
+  const ScreenShot shot = Settled(main_, {{encrypt, 2, r.bottom / 2, palette_.buttonNormal},
+                                          {group, 0, g.bottom / 2, palette_.groupFrame},
+                                          {group, g.right - 1, g.bottom / 2, palette_.groupFrame}});
   for (HWND button : {encrypt, help}) {
     const COLORREF face = shot.at(button, 2, shot.ChildHeight(button) / 2);
     EXPECT_EQ(Hex(face), Hex(palette_.buttonNormal));
