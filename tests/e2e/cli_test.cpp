@@ -128,7 +128,9 @@ TEST_F(CliTest, WithoutArgumentsNoCommandLineMessageAppears) {
     EXPECT_EQ(WaitForTopWindow(app.pid(), L"#32770", nullptr, 2000), nullptr)
         << ::testing::PrintToString(std::wstring(args));
     DWORD exitCode = 0;
-    if (app.WaitForExit(0, &exitCode)) EXPECT_EQ(exitCode, 0u);
+    if (app.WaitForExit(0, &exitCode)) {
+      EXPECT_EQ(exitCode, 0u);
+    }
   }
 }
 
