@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "resources/builtin_skin.h"
+#include "tests/startup/pixels.h"
 
 namespace vossbar {
 namespace {
 
 using skin::SkinPalette;
+using testing::CopyPixels;
 
 std::string BuiltinSkin() {
   return std::string(reinterpret_cast<const char*>(kBuiltinSkin), kBuiltinSkinSize);
@@ -169,28 +171,8 @@ class Snapshot {
     }
     width_ = r.right;
     height_ = r.bottom;
-    // One copy into a 32-bit DIB, then reading memory: GetPixel on a window DC is slow.
     HDC source = wholeWindow ? GetWindowDC(hwnd) : GetDC(hwnd);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width_;
-    bi.bmiHeader.biHeight = -height_;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(source);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width_, height_, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    const auto* p = static_cast<const DWORD*>(bits);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-      pixels_[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(dib);
+    pixels_ = CopyPixels(source, 0, 0, width_, height_);
     ReleaseDC(hwnd, source);
   }
   int width() const { return width_; }

@@ -10,6 +10,7 @@
 #include "resources/builtin_skin.h"
 #include "resources/texts.h"
 #include "startup/skin/skin_palette.h"
+#include "tests/startup/pixels.h"
 #include "tests/support/app_driver.h"
 
 namespace vossbar {
@@ -35,28 +36,9 @@ class ScreenShot {
     ClientToScreen(hwnd, &origin);
     width_ = r.right;
     height_ = r.bottom;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width_;
-    bi.bmiHeader.biHeight = -height_;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const DWORD*>(bits);
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-      pixels_[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    pixels_ = CopyPixels(screen, origin.x, origin.y, width_, height_);
     ReleaseDC(nullptr, screen);
-    DeleteObject(dib);
   }
   int width() const { return width_; }
   int height() const { return height_; }
