@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/texts.h"
+#include "tests/reliability/test_password.h"
 #include "tests/support/program_run.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
@@ -19,10 +20,6 @@
 namespace vossbar::testing {
 namespace {
 
-constexpr wchar_t kPassword[] = L"秘钥扫描测试口令留痕检查专用字串";
-constexpr unsigned char kPasswordGbk[] = {
-    0xC3, 0xD8, 0xD4, 0xBF, 0xC9, 0xA8, 0xC3, 0xE8, 0xB2, 0xE2, 0xCA, 0xD4, 0xBF, 0xDA, 0xC1, 0xEE,
-    0xC1, 0xF4, 0xBA, 0xDB, 0xBC, 0xEC, 0xB2, 0xE9, 0xD7, 0xA8, 0xD3, 0xC3, 0xD7, 0xD6, 0xB4, 0xAE};
 // A freed block keeps the heap's bookkeeping over its first bytes: each quarter is sought.
 constexpr std::size_t kQuarter = sizeof kPasswordGbk / 4;
 

@@ -18,18 +18,13 @@
 #include "jobs/file_job.h"
 #include "jobs/secure_wipe.h"
 #include "resources/texts.h"
+#include "tests/reliability/test_password.h"
 #include "tests/support/app_driver.h"
 #include "ui/password_generator.h"
 
 namespace vossbar::testing {
 namespace {
 
-// The password of the memory tests and its GBK bytes. Both live in the program image only;
-// a copy in private memory (heap, stack, environment) comes from the code under test.
-constexpr wchar_t kPassword[] = L"秘钥扫描测试口令留痕检查专用字串";
-constexpr unsigned char kPasswordGbk[] = {
-    0xC3, 0xD8, 0xD4, 0xBF, 0xC9, 0xA8, 0xC3, 0xE8, 0xB2, 0xE2, 0xCA, 0xD4, 0xBF, 0xDA, 0xC1, 0xEE,
-    0xC1, 0xF4, 0xBA, 0xDB, 0xBC, 0xEC, 0xB2, 0xE9, 0xD7, 0xA8, 0xD3, 0xC3, 0xD7, 0xD6, 0xB4, 0xAE};
 
 struct Found {
   const void* at;
