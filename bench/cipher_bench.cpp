@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 
+#include "bench/random_bytes.h"
 #include "cipher/data_cipher.h"
 #include "cipher/std_thread_runner.h"
 
@@ -29,15 +29,6 @@ const StdThreadRunner& Cores() {
 
 const BlockRangeRunner& RunnerOf(benchmark::State& state) {
   return state.range(1) == 1 ? SerialRunner() : static_cast<const BlockRangeRunner&>(Cores());
-}
-
-ByteString RandomBytes(std::size_t size) {
-  std::mt19937 random(1);
-  ByteString bytes;
-  bytes.reserve(size + kDesFrameHeadroom);
-  bytes.resize(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 void CountBytes(benchmark::State& state, std::size_t bytesPerIteration) {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
+#include "bench/random_bytes.h"
 #include "cipher/data_cipher.h"
 #include "jobs/thread_runner.h"
 
@@ -26,15 +26,6 @@ double Now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / frequency;
-}
-
-ByteString RandomBytes(std::size_t size) {
-  std::mt19937 random(1);
-  ByteString bytes;
-  bytes.reserve(size + kDesFrameHeadroom);
-  bytes.resize(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
 }
 
 // The best MB/s of repeated in-place calls on one buffer, as the file job makes them, over

@@ -1,0 +1,22 @@
+// The benchmarks' input: reproducible pseudo-random bytes, with the spare capacity that lets
+// DES framing stay in place, as the file job's buffers have it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+#include "cipher/data_cipher.h"
+
+namespace vossbar {
+
+inline ByteString RandomBytes(std::size_t size) {
+  std::mt19937 random(1);
+  ByteString bytes;
+  bytes.reserve(size + kDesFrameHeadroom);
+  bytes.resize(size);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+}  // namespace vossbar
