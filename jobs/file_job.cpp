@@ -16,7 +16,7 @@ namespace {
 // Reads, transforms and writes; returns the text that tells the outcome and whether the
 // output was written. The file's bytes live in one buffer throughout: read into it,
 // transformed in place by the cipher and written from it.
-std::pair<std::wstring, bool> Process(const FileJob& job, CipherMethod method) {
+JobOutcome Process(const FileJob& job, CipherMethod method) {
   const bool encrypt = job.action == JobAction::Encrypt;
   const wchar_t* const cipherFailed = encrypt ? texts::kEncryptFailed : texts::kAlgorithmError;
 
@@ -42,26 +42,25 @@ std::uint64_t MaxInputSize(JobAction action) {
   return action == JobAction::Encrypt ? kMaxInputSize : DesFrameLength(kMaxInputSize);
 }
 
-bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
+JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* /*progress*/) {
   const bool encrypt = job.action == JobAction::Encrypt;
-  auto tell = [&](std::wstring text, bool written) {
-    sink(MessageRequest{std::move(text), 0, texts::kMessageTitle, owner});
-    return written;
-  };
-
   if (!job.method) {
-    return tell(encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod, false);
+    return {encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod};
   }
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
-  if (!size) return tell(texts::kInputMissing, false);
-  if (*size > MaxInputSize(job.action)) return tell(texts::kFileTooLarge, false);
+  if (!size) return {texts::kInputMissing};
+  if (*size > MaxInputSize(job.action)) return {texts::kFileTooLarge};
+  return Process(job, *job.method);
+}
 
-  std::pair<std::wstring, bool> outcome;
+bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
+  JobOutcome outcome;
   {
     WaitCursor wait;
-    outcome = Process(job, *job.method);
+    outcome = CarryOutFileJob(job);
   }
-  return tell(std::move(outcome.first), outcome.second);
+  sink(MessageRequest{std::move(outcome.text), 0, texts::kMessageTitle, owner});
+  return outcome.written;
 }
 
 }  // namespace vossbar

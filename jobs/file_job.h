@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
+#include "jobs/job_progress.h"
 #include "jobs/message_box.h"
 
 namespace vossbar {
@@ -29,6 +30,18 @@ inline constexpr std::uint64_t kMaxInputSize = std::uint64_t{1} << 30;
 // size of the DES file of kMaxInputSize bytes (its length field and fill add 8 bytes), so
 // that every file the program encrypts decrypts again.
 std::uint64_t MaxInputSize(JobAction action);
+
+// How a job ended: the text that tells it, and whether the output was written.
+struct JobOutcome {
+  std::wstring text;
+  bool written = false;
+  bool cancelled = false;  // stopped through JobProgress::Cancel; nothing was written
+};
+
+// Carries out the job (its checks, the work, the safe replace of the output) and tells
+// nothing: it touches no window, so it may run on a thread of its own. `progress`, when
+// given, receives the bytes done and is watched for a cancel.
+JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
 
 // Runs the job and tells its outcome in exactly one message box, through `sink`
 // (the real message box by default) with `owner` as the box's owner.

@@ -23,6 +23,10 @@ inline constexpr wchar_t kEncrypt[] = L"加密";
 inline constexpr wchar_t kDecrypt[] = L"解密";
 inline constexpr wchar_t kEncryptedExtension[] = L".vsb";
 inline constexpr wchar_t kEncryptedDefaultExtension[] = L"vsb";
+// Long jobs: the progress window and the end of a cancelled job
+inline constexpr wchar_t kEncrypting[] = L"正在加密…";
+inline constexpr wchar_t kDecrypting[] = L"正在解密…";
+inline constexpr wchar_t kJobCancelled[] = L"已取消，未输出任何文件。";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
 // Command-line mode
