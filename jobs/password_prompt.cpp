@@ -73,6 +73,9 @@ INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      // As long a password as the window and the environment take: an edit box's default
+      // limit would cut a long pasted one, and the file would not decrypt.
+      SendDlgItemMessageW(dialog, kPasswordEditId, EM_SETLIMITTEXT, 0, 0);
       return TRUE;  // focus goes to the edit box, the first tab stop
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {

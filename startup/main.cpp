@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include "jobs/cli_mode.h"
+#include "startup/dll_search.h"
 #include "startup/skin/skin.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  vossbar::RestrictDllSearch();
   if (!vossbar::CheckWindowsVersion()) return 1;
   // Before any window, so that the password prompt and the message boxes of
   // command-line mode wear the skin too. A skin that cannot be attached leaves the

@@ -89,6 +89,25 @@ TEST_F(CliTest, AFileEncryptedThroughThePromptDecryptsWithTheEnvironmentPassword
   EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
 }
 
+// The prompt takes as long a password as the environment gives: one of 40,000 characters,
+// past an edit box's default limit (about 30,000, or 32,767), pasted in whole decrypts what
+// the variable encrypted.
+TEST_F(CliTest, ThePromptTakesAPastedPasswordOfAnyLength) {
+  const std::wstring password(40000, L'长');
+  ASSERT_EQ(RunCli(Call(L"enc", input, encrypted, L"des"), password).exitCode, 0u);
+  RunOptions options;
+  options.promptAnswer = password;
+  options.pasteAnswer = true;
+  options.timeoutMs = kRunTimeoutMs;
+  const ProgramRun dec = RunProgram(Call(L"dec", encrypted, decrypted, L"des"), options);
+  ASSERT_TRUE(dec.exited);
+  EXPECT_EQ(dec.exitCode, 0u) << ::testing::PrintToString(dec.messages);
+  EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
+  // Some systems' edit boxes let a paste past the limit through: the limit itself counts.
+  ASSERT_EQ(dec.promptLimits.size(), 1u);
+  EXPECT_GE(dec.promptLimits[0], password.size());
+}
+
 TEST_F(CliTest, ACancelledPromptRunsNoJob) {
   const ProgramRun run =
       RunCli(Call(L"dec", input, decrypted, L"rc4"), std::nullopt, {std::nullopt});

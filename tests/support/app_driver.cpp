@@ -199,6 +199,33 @@ void SetControlText(HWND control, const std::wstring& text) {
                       SMTO_NORMAL, kSendTimeoutMs, &result);
 }
 
+namespace {
+
+bool PutOnClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool placed = false;
+  if (void* locked = memory ? GlobalLock(memory) : nullptr) {
+    memcpy(locked, text.c_str(), bytes);
+    GlobalUnlock(memory);
+    placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  }
+  if (!placed && memory) GlobalFree(memory);
+  CloseClipboard();
+  return placed;
+}
+
+}  // namespace
+
+void PasteText(HWND control, const std::wstring& text) {
+  if (!PutOnClipboard(text)) return;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(control, EM_SETSEL, 0, -1, SMTO_NORMAL, kSendTimeoutMs, &result);
+  SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result);
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);

@@ -87,6 +87,10 @@ void AnswerMessageBox(HWND box, int buttonId = IDOK);
 // Sets the text of an edit box of another process.
 void SetControlText(HWND control, const std::wstring& text);
 
+// Replaces the text of an edit box of another process by `text` as a user pastes it: through
+// the clipboard, so the box's length limit applies.
+void PasteText(HWND control, const std::wstring& text);
+
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -21,6 +21,7 @@ struct ProgramRun {
   DWORD exitCode = 0;
   std::vector<std::wstring> messages;  // the texts of the message boxes, in order
   std::vector<std::wstring> prompts;   // the captions of the password prompts, in order
+  std::vector<DWORD> promptLimits;     // how many characters each prompt's edit box takes
 };
 
 struct RunOptions {
@@ -28,6 +29,9 @@ struct RunOptions {
   std::optional<std::wstring> password;
   // The text typed into the prompt and confirmed; nothing: the prompt is cancelled.
   std::optional<std::wstring> promptAnswer;
+  // The answer arrives as a user pastes it (through the clipboard, so the edit box's
+  // length limit applies), not set as the box's text.
+  bool pasteAnswer = false;
   // Called when the prompt has appeared, just before it is answered.
   std::function<void()> onPrompt;
   std::wstring cwd;  // empty: this process's current directory
@@ -67,9 +71,15 @@ inline ProgramRun RunProgram(const std::wstring& args, const RunOptions& options
       AnswerMessageBox(dialog, IDOK);
     } else if (IsPasswordPrompt(dialog)) {
       run.prompts.push_back(WindowText(dialog));
+      DWORD_PTR limit = 0;
+      SendMessageTimeoutW(FindChild(dialog, L"Edit", nullptr), EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL,
+                          5000, &limit);
+      run.promptLimits.push_back(static_cast<DWORD>(limit));
       if (options.onPrompt) options.onPrompt();
       if (options.promptAnswer) {
-        SetControlText(FindChild(dialog, L"Edit", nullptr), *options.promptAnswer);
+        HWND edit = FindChild(dialog, L"Edit", nullptr);
+        if (options.pasteAnswer) PasteText(edit, *options.promptAnswer);
+        else SetControlText(edit, *options.promptAnswer);
       }
       PressButton(dialog, options.promptAnswer ? texts::kOk : texts::kCancel);
     } else {
