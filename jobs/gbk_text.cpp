@@ -3,22 +3,44 @@
 #include <windows.h>
 
 #include <climits>
+#include <string>
+
+#include "cipher/wipe.h"
 
 namespace vossbar {
+namespace {
+
+// True when `bytes` turn back into exactly `text`: no character was replaced by a
+// look-alike or the default character on its way into GBK.
+bool RoundTrips(std::wstring_view text, const ByteString& bytes) {
+  const int length = static_cast<int>(bytes.size());
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  const int needed = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, data, length, nullptr, 0);
+  if (needed != static_cast<int>(text.size())) return false;
+  std::wstring back(static_cast<std::size_t>(needed), L'\0');
+  const bool same = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, data, length,
+                                        back.data(), needed) == needed &&
+                    back == text;
+  Wipe(back.data(), back.size() * sizeof(wchar_t));
+  return same;
+}
+
+}  // namespace
 
 std::optional<ByteString> ToGbk(std::wstring_view text) {
   if (text.empty()) return ByteString();
   if (text.size() > INT_MAX / 2) return std::nullopt;
   const int length = static_cast<int>(text.size());
-  const int needed =
-      WideCharToMultiByte(kGbkCodePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::nullopt;
+  BOOL usedDefault = FALSE;
+  const int needed = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                         nullptr, 0, nullptr, &usedDefault);
+  if (needed <= 0 || usedDefault) return std::nullopt;
   ByteString bytes(static_cast<size_t>(needed));
-  const int written = WideCharToMultiByte(kGbkCodePage, 0, text.data(), length,
+  const int written = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
                                           reinterpret_cast<char*>(bytes.data()), needed, nullptr,
-                                          nullptr);
-  if (written != needed) {
-    SecureZeroMemory(bytes.data(), bytes.size());
+                                          &usedDefault);
+  if (written != needed || usedDefault || !RoundTrips(text, bytes)) {
+    Wipe(bytes.data(), bytes.size());
     return std::nullopt;
   }
   return bytes;

@@ -11,10 +11,9 @@ namespace vossbar {
 inline constexpr unsigned kGbkCodePage = 936;
 
 // The GBK bytes of `text`, without a terminating zero; empty text gives empty bytes.
-// A character that GBK lacks becomes "?", the system's default character, so the same
-// text gives the same bytes whichever way it was typed in (window or command line).
-// Nothing when the system cannot convert at all (no code page 936): a caller must not
-// then go on with an empty password.
+// Nothing when GBK cannot hold the text exactly (a character it lacks would become "?" or
+// a look-alike, and different passwords would open each other's files) or when the
+// system cannot convert at all (no code page 936): a caller must not then go on.
 std::optional<ByteString> ToGbk(std::wstring_view text);
 
 }  // namespace vossbar

@@ -27,6 +27,8 @@ inline constexpr wchar_t kEncryptedDefaultExtension[] = L"vsb";
 inline constexpr wchar_t kEncrypting[] = L"正在加密…";
 inline constexpr wchar_t kDecrypting[] = L"正在解密…";
 inline constexpr wchar_t kJobCancelled[] = L"已取消，未输出任何文件。";
+inline constexpr wchar_t kPasswordUnusable[] = L"密码中含有无法使用的字符，请换一个密码！";
+inline constexpr wchar_t kReadFailed[] = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
 // Command-line mode
