@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "jobs/cli_mode.h"
-#include "startup/skin/skin.h"
+#include "skin/skin.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
 
