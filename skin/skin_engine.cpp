@@ -44,8 +44,8 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-// What the system answers a colour request with: DefWindowProc's brushes (or none at all),
-// and the system's text colour. A colour the owner leaves at that is left to the skin.
+// A brush the system hands out for a colour request that the owner left to it:
+// DefWindowProc's, or none at all.
 bool IsSystemBrush(LRESULT result) {
   if (result == 0) return true;
   // Class-brush style values (COLOR_x + 1) are not brushes of the owner's own.
@@ -56,6 +56,7 @@ bool IsSystemBrush(LRESULT result) {
   return false;
 }
 
+// The text colour that DefWindowProc sets: an owner that ends with it chose none.
 COLORREF SystemTextColour() { return GetSysColor(COLOR_WINDOWTEXT); }
 
 struct SkinColours {
@@ -64,6 +65,7 @@ struct SkinColours {
   HBRUSH brush;
 };
 
+// The skin's answer, by the kind of control that asks.
 SkinColours SkinColoursFor(UINT msg, HWND control) {
   const SkinPalette& p = engine.palette;
   if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
@@ -79,17 +81,16 @@ SkinColours SkinColoursFor(UINT msg, HWND control) {
 // A WM_CTLCOLOR* request reaching a skinned container. Each colour is the owner's where the
 // owner chose it, and the skin's where the owner left it to the system: a brush of the
 // owner's own keeps its background, the system's brush gives the skin's; a text colour
-// other than the system's stays (a red warning stays red). The system's answer sets the
-// system's text colour, so that colour can be no choice of the owner's.
+// other than the system's stays (a red warning stays red).
 LRESULT AnswerColourRequest(const SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   HDC dc = reinterpret_cast<HDC>(wp);
   SetTextColor(dc, SystemTextColour());
   const LRESULT own = CallWindowProcW(w.original, hwnd, msg, wp, lp);
-  const SkinColours skin = SkinColoursFor(msg, reinterpret_cast<HWND>(lp));
-  if (GetTextColor(dc) == SystemTextColour()) SetTextColor(dc, skin.text);
+  const SkinColours skinned = SkinColoursFor(msg, reinterpret_cast<HWND>(lp));
+  if (GetTextColor(dc) == SystemTextColour()) SetTextColor(dc, skinned.text);
   if (!IsSystemBrush(own)) return own;
-  SetBkColor(dc, skin.background);
-  return reinterpret_cast<LRESULT>(skin.brush);
+  SetBkColor(dc, skinned.background);
+  return reinterpret_cast<LRESULT>(skinned.brush);
 }
 
 bool IsColourRequest(UINT msg) {
