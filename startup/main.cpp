@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "jobs/cli_mode.h"
+#include "skin/skin.h"
 #include "startup/dll_search.h"
-#include "startup/skin/skin.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
 

@@ -74,6 +74,18 @@ int EditHeight(HWND edit, HFONT font, int height) {
   return std::max<int>(height, metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
+bool AsksForColours(UnitKind kind) {
+  return kind == UnitKind::EditBox || kind == UnitKind::GroupBox || kind == UnitKind::CheckBox ||
+         kind == UnitKind::RadioBox;
+}
+
+// The system's answer to a colour request, as DefWindowProc gives it.
+HBRUSH SystemBackground(UINT message, HDC dc) {
+  const int index = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
+  SetBkColor(dc, GetSysColor(index));
+  return GetSysColorBrush(index);
+}
+
 }  // namespace
 
 BuiltWindow::BuiltWindow(const WindowSpec& window, std::span<const UnitSpec> units)
@@ -211,32 +223,18 @@ bool BuiltWindow::IsSelected(std::wstring_view name) const {
   return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// Only the colours the table names are answered; the others stay the system's, which a skin in
+// force replaces by its palette's.
 HBRUSH BuiltWindow::OnCtlColor(UINT message, HDC dc, HWND control) {
   const UnitSpec* unit = SpecOf(control);
-  if (!unit) return nullptr;
-  COLORREF text = unit->textColour;
-  COLORREF back = unit->backColour;
-  switch (unit->kind) {
-    case UnitKind::EditBox:
-      // A disabled box without colours of its own is drawn greyed by the system.
-      if (message == WM_CTLCOLORSTATIC && text == kDefaultColour && back == kDefaultColour) {
-        return nullptr;
-      }
-      if (text == kDefaultColour) text = kBlack;
-      if (back == kDefaultColour) back = kWhite;
-      break;
-    case UnitKind::GroupBox:
-    case UnitKind::CheckBox:
-    case UnitKind::RadioBox:
-      if (text == kDefaultColour) text = kBlack;
-      if (back == kDefaultColour) back = GetSysColor(COLOR_BTNFACE);
-      break;
-    default:
-      return nullptr;
-  }
-  SetTextColor(dc, text);
-  SetBkColor(dc, back);
-  return Brush(back);
+  if (!unit || !AsksForColours(unit->kind)) return nullptr;
+  const bool ownText = unit->textColour != kDefaultColour;
+  const bool ownBackground = unit->backColour != kDefaultColour;
+  if (!ownText && !ownBackground) return nullptr;
+  if (ownText) SetTextColor(dc, unit->textColour);
+  if (!ownBackground) return SystemBackground(message, dc);
+  SetBkColor(dc, unit->backColour);
+  return Brush(unit->backColour);
 }
 
 void BuiltWindow::OnCommand(HWND control, UINT code) const {
@@ -350,8 +348,9 @@ void BuiltWindow::SelectRadio(HWND radio) const {
   }
 }
 
+// Always a brush of the window's own, even in a system colour: the skin replaces only the
+// system's brushes, and a colour the table names stays.
 HBRUSH BuiltWindow::Brush(COLORREF colour) {
-  if (colour == GetSysColor(COLOR_BTNFACE)) return GetSysColorBrush(COLOR_BTNFACE);
   auto& brush = brushes_[colour];
   if (!brush) brush = GdiObject<HBRUSH>(CreateSolidBrush(colour));
   return brush.get();

@@ -69,7 +69,9 @@ struct UnitSpec {
   unsigned state;
   bool tabStop;
   const UnitFont* font;   // nullptr: the window's font (the default GUI font)
-  COLORREF textColour;    // kDefaultColour: the kind's colour
+  // kDefaultColour: none of its own. The look in force gives it: the skin's palette, or the
+  // system's colours; a label, which paints itself, is black on the button face.
+  COLORREF textColour;
   COLORREF backColour;
   int border;             // labels only, a LabelBorder
 };
@@ -109,6 +111,8 @@ class BuiltWindow {
   bool IsSelected(std::wstring_view name) const;
 
   // Shared message handling; each returns what the window procedure returns, where it returns.
+  // OnCtlColor answers with the colours the table names; nullptr leaves the request to
+  // DefWindowProc, and so to the skin when one is attached.
   HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);
   void OnCommand(HWND control, UINT code) const;  // radio boxes select themselves
   void OnActivate(UINT state);                    // keeps the focus as a dialog does

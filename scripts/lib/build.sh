@@ -1,17 +1,29 @@
-# Sourced by the scripts: configures and builds the three build trees.
+# Sourced by the scripts: configures and builds the four build trees.
 #   build/native    host compiler, the portable code
+#   build/sanitize  host clang with ASan, UBSan and libFuzzer
 #   build/windows   the shipped program (MinGW, win32 threads)
 #   build/wintests  the Windows tests (MinGW, posix threads)
-#   build/sanitize  host clang with ASan, UBSan and libFuzzer
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 VOSSBAR_JOBS=${VOSSBAR_JOBS:-$(nproc)}
 # Another build root (several checkouts or people on one machine): VOSSBAR_BUILD_DIR.
 VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
 
+# A tree configured before with the same arguments and compilers is left as it is; any
+# change configures it afresh, since CMake's cache would keep an option that is no longer
+# given and ignore a changed compiler.
 vossbar_configure() {  # tree, extra cmake arguments...
   local tree=$1; shift
-  [ -f "$VOSSBAR_BUILD_DIR/$tree/build.ninja" ] && return 0
-  cmake -S "$VOSSBAR_ROOT" -B "$VOSSBAR_BUILD_DIR/$tree" -G Ninja "$@" >/dev/null
+  local dir=$VOSSBAR_BUILD_DIR/$tree
+  local record=$dir/vossbar-configured-with
+  local wanted
+  wanted=$(printf '%s\n' "source: $VOSSBAR_ROOT" "CC: ${CC-}" "CXX: ${CXX-}" "$@")
+  if [ -f "$dir/build.ninja" ] && [ -f "$record" ] && [ "$(cat "$record")" = "$wanted" ]; then
+    return 0
+  fi
+  local fresh=()
+  [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
+  cmake "${fresh[@]}" -S "$VOSSBAR_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return
+  printf '%s\n' "$wanted" >"$record"
 }
 
 vossbar_build_tree() {  # tree

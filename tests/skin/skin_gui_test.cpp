@@ -9,9 +9,11 @@
 
 #include "resources/builtin_skin.h"
 #include "resources/texts.h"
-#include "startup/skin/skin_palette.h"
-#include "tests/startup/pixels.h"
+#include "skin/skin_palette.h"
+#include "tests/skin/pixels.h"
 #include "tests/support/app_driver.h"
+#include "ui/help_window.h"
+#include "ui/main_window_units.h"
 
 namespace vossbar {
 namespace {
@@ -126,6 +128,21 @@ void ExpectAllOf(const std::vector<COLORREF>& pixels, COLORREF colour, const cha
                        << " background pixels are not " << Hex(colour) << ", e.g. " << Hex(first);
 }
 
+// A column near the right edge of a child's client area, clear of text that starts on the left.
+int RightInside(HWND child) {
+  RECT r;
+  GetClientRect(child, &r);
+  return r.right - 2;
+}
+
+int CountOf(const ScreenShot& shot, HWND child, COLORREF colour) {
+  int n = 0;
+  for (int y = 0; y < shot.ChildHeight(child); ++y) {
+    for (int x = 0; x < shot.ChildWidth(child); ++x) n += shot.at(child, x, y) == colour;
+  }
+  return n;
+}
+
 class ShippedProgramSkin : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -168,11 +185,31 @@ TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
   // The warning paints itself, red: the skin leaves labels alone.
   HWND warning = FindChild(main_, nullptr, t::kWarning);
   ASSERT_NE(warning, nullptr);
-  int red = 0;
-  for (int y = 0; y < shot.ChildHeight(warning); ++y) {
-    for (int x = 0; x < shot.ChildWidth(warning); ++x) red += shot.at(warning, x, y) == RGB(255, 0, 0);
-  }
-  EXPECT_GT(red, 500) << "the warning is no longer red";
+  EXPECT_GT(CountOf(shot, warning, RGB(255, 0, 0)), 500) << "the warning is no longer red";
+}
+
+// A unit whose table row names no colours wears the palette's; one that names them keeps them.
+TEST_F(ShippedProgramSkin, UnitColoursAreTheTablesOrElseThePalettes) {
+  HWND password = GetDlgItem(main_, kPasswordId);
+  HWND fileName = GetDlgItem(main_, kFileNameId);  // disabled
+  HWND showPassword = GetDlgItem(main_, kShowPasswordId);
+  ASSERT_TRUE(password && fileName && showPassword);
+  const int right = RightInside(password);
+  const ScreenShot shot =
+      Settled(main_, {{password, right, 4, palette_.edit},
+                      {fileName, RightInside(fileName), 4, palette_.editDisabled}});
+  EXPECT_EQ(Hex(shot.at(password, right, 4)), Hex(palette_.edit));
+  EXPECT_EQ(Hex(shot.at(fileName, RightInside(fileName), 4)), Hex(palette_.editDisabled));
+  EXPECT_GT(CountOf(shot, showPassword, palette_.windowText), 0) << "check box text";
+
+  ASSERT_TRUE(PressButton(main_, t::kCommandLineHelpButton));
+  HWND help = WaitForTopWindow(app_.pid(), nullptr, t::kHelpWindowCaption);
+  ASSERT_NE(help, nullptr);
+  // White in the table; disabled, so its text is the system's grey whatever the table says.
+  HWND format = GetDlgItem(help, kHelpFormatId);
+  ASSERT_NE(format, nullptr);
+  const ScreenShot helpShot = Settled(help, format, RightInside(format), 1, RGB(255, 255, 255));
+  EXPECT_EQ(Hex(helpShot.at(format, RightInside(format), 1)), Hex(RGB(255, 255, 255)));
 }
 
 TEST_F(ShippedProgramSkin, HelpWindowWearsTheSkin) {

@@ -1,4 +1,4 @@
-#include "startup/skin/skin_draw.h"
+#include "skin/skin_draw.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "startup/skin/skin.h"
+#include "skin/skin.h"
 
 #include <string>
 
 #include "resources/builtin_skin.h"
-#include "startup/skin/skin_draw.h"
+#include "skin/skin_draw.h"
 
 namespace vossbar {
 namespace {
@@ -33,10 +33,6 @@ struct Engine {
 
 Engine engine;
 
-// Set into a DC before asking a window for its colours: still there afterwards means
-// nobody chose a text colour.
-constexpr COLORREF kNoTextColour = RGB(1, 2, 3);
-
 bool IsClass(HWND hwnd, const wchar_t* name) {
   wchar_t buffer[32];
   return GetClassNameW(hwnd, buffer, 32) > 0 && lstrcmpiW(buffer, name) == 0;
@@ -48,7 +44,8 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-// A brush the system hands out for a colour request that nobody answered.
+// A brush the system hands out for a colour request that the owner left to it:
+// DefWindowProc's, or none at all.
 bool IsSystemBrush(LRESULT result) {
   if (result == 0) return true;
   // Class-brush style values (COLOR_x + 1) are not brushes of the owner's own.
@@ -59,58 +56,41 @@ bool IsSystemBrush(LRESULT result) {
   return false;
 }
 
-// An owner's answer that only restates the system's colours, with a solid brush of the
-// colour the system would have given, counts as no answer.
-bool RestatesSystemColour(LRESULT result, UINT msg) {
-  if (IsSystemBrush(result)) return true;
-  LOGBRUSH brush{};
-  if (GetObjectW(reinterpret_cast<HBRUSH>(result), sizeof brush, &brush) != sizeof brush ||
-      brush.lbStyle != BS_SOLID) {
-    return false;
+// The text colour that DefWindowProc sets: an owner that ends with it chose none.
+COLORREF SystemTextColour() { return GetSysColor(COLOR_WINDOWTEXT); }
+
+struct SkinColours {
+  COLORREF background;
+  COLORREF text;
+  HBRUSH brush;
+};
+
+// The skin's answer, by the kind of control that asks.
+SkinColours SkinColoursFor(UINT msg, HWND control) {
+  const SkinPalette& p = engine.palette;
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+    return {p.edit, p.editText, engine.editBrush};
   }
-  const bool editLike = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-  return brush.lbColor == GetSysColor(editLike ? COLOR_WINDOW : COLOR_3DFACE);
+  // Read-only and disabled edit boxes ask as labels do.
+  if (msg == WM_CTLCOLORSTATIC && control && IsClass(control, L"Edit")) {
+    return {p.editDisabled, p.editText, engine.editDisabledBrush};
+  }
+  return {p.window, p.windowText, engine.windowBrush};
 }
 
-// A text colour that only the system's defaults or the skin itself would have chosen.
-bool IsDefaultTextColour(COLORREF colour) {
-  return colour == kNoTextColour || colour == GetSysColor(COLOR_WINDOWTEXT) ||
-         colour == GetSysColor(COLOR_BTNTEXT);
-}
-
-// A WM_CTLCOLOR* request reaching a skinned container. The window's own answer comes
-// first: a brush of its own is kept as it is, and a text colour of its own survives
-// with the skin's background (a red warning stays red). Black text and the system's
-// face or window colour are what an owner asks for when it means "as usual", so the
-// skin's colours take their place.
+// A WM_CTLCOLOR* request reaching a skinned container. Each colour is the owner's where the
+// owner chose it, and the skin's where the owner left it to the system: a brush of the
+// owner's own keeps its background, the system's brush gives the skin's; a text colour
+// other than the system's stays (a red warning stays red).
 LRESULT AnswerColourRequest(const SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   HDC dc = reinterpret_cast<HDC>(wp);
-  SetTextColor(dc, kNoTextColour);
+  SetTextColor(dc, SystemTextColour());
   const LRESULT own = CallWindowProcW(w.original, hwnd, msg, wp, lp);
-  const COLORREF text = GetTextColor(dc);
-  const bool ownText = !IsDefaultTextColour(text);
-  if (!RestatesSystemColour(own, msg)) {
-    if (!ownText) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    return own;
-  }
-  const SkinPalette& p = engine.palette;
-  COLORREF background = p.window;
-  COLORREF foreground = p.windowText;
-  HBRUSH brush = engine.windowBrush;
-  HWND control = reinterpret_cast<HWND>(lp);
-  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
-    background = p.edit;
-    foreground = p.editText;
-    brush = engine.editBrush;
-  } else if (msg == WM_CTLCOLORSTATIC && control && IsClass(control, L"Edit")) {
-    // Read-only and disabled edit boxes ask as labels do.
-    background = p.editDisabled;
-    foreground = p.editText;
-    brush = engine.editDisabledBrush;
-  }
-  SetBkColor(dc, background);
-  SetTextColor(dc, ownText ? text : foreground);
-  return reinterpret_cast<LRESULT>(brush);
+  const SkinColours skinned = SkinColoursFor(msg, reinterpret_cast<HWND>(lp));
+  if (GetTextColor(dc) == SystemTextColour()) SetTextColor(dc, skinned.text);
+  if (!IsSystemBrush(own)) return own;
+  SetBkColor(dc, skinned.background);
+  return reinterpret_cast<LRESULT>(skinned.brush);
 }
 
 bool IsColourRequest(UINT msg) {
@@ -172,15 +152,15 @@ UINT TextFormat(LONG style, ButtonKind kind) {
 }
 
 // The text colour that the button's parent asks for, as the system's buttons ask it;
-// the skin's own colour when the parent leaves it open.
+// `skinColour` when the parent leaves it to the system or to the skin's window colours.
 COLORREF ParentTextColour(HWND hwnd, HDC dc, COLORREF skinColour) {
   HWND parent = GetParent(hwnd);
   if (!parent) return skinColour;
-  SetTextColor(dc, kNoTextColour);
+  SetTextColor(dc, SystemTextColour());
   SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                reinterpret_cast<LPARAM>(hwnd));
   const COLORREF text = GetTextColor(dc);
-  return IsDefaultTextColour(text) || text == engine.palette.windowText ? skinColour : text;
+  return text == SystemTextColour() || text == engine.palette.windowText ? skinColour : text;
 }
 
 // Draws the button into `target`, through an off-screen bitmap so that it never flickers.

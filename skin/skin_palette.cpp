@@ -1,4 +1,4 @@
-#include "startup/skin/skin_palette.h"
+#include "skin/skin_palette.h"
 
 #include <algorithm>
 #include <cmath>

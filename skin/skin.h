@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "startup/skin/skin_palette.h"
+#include "skin/skin_palette.h"
 
 namespace vossbar {
 

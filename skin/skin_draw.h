@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "startup/skin/skin_palette.h"
+#include "skin/skin_palette.h"
 
 namespace vossbar::skin {
 

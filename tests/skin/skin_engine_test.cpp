@@ -1,6 +1,6 @@
 // The skin engine on windows of the test's own: what AttachSkin returns, that the
 // controls really wear the skin's colours, and that they behave as before.
-#include "startup/skin/skin.h"
+#include "skin/skin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "resources/builtin_skin.h"
-#include "tests/startup/pixels.h"
+#include "tests/skin/pixels.h"
 
 namespace vossbar {
 namespace {
@@ -375,16 +375,26 @@ TEST_F(SkinEngine, WindowBackgroundWearsTheSkin) {
   EXPECT_EQ(Hex(label.at(label.width() - 1, label.height() - 1)), Hex(palette_.window));
 }
 
+// Each colour of an answer is the owner's where the owner chose it, the skin's where the owner
+// left it to the system.
 TEST_F(SkinEngine, OwnersColourAnswersSurvive) {
+  const COLORREF skinText = palette_.windowText, skinWindow = palette_.window;
+  const COLORREF skinEdit = palette_.edit;
   const struct {
+    const char* what;
     OwnerColours owner;
-    COLORREF text;
-    bool ownBrush;
+    COLORREF text;        // of the label
+    COLORREF background;  // of the label's brush
+    COLORREF edit;        // inside the edit box
+    bool redCheckBox;
   } cases[] = {
-      {OwnerColours::Silent, 0, false},
-      {OwnerColours::RedText, RGB(255, 0, 0), false},
-      {OwnerColours::OwnBrush, RGB(255, 255, 0), true},
-      {OwnerColours::UsualColours, 0, false},
+      {"silent", OwnerColours::Silent, skinText, skinWindow, skinEdit, false},
+      {"red text", OwnerColours::RedText, RGB(255, 0, 0), skinWindow, skinEdit, true},
+      {"own brush", OwnerColours::OwnBrush, RGB(255, 255, 0), RGB(0, 128, 0), skinEdit, false},
+      // Brushes of the owner's own are its choice even in the system's colours; black text
+      // is what the system answers, so it is the skin's.
+      {"usual colours", OwnerColours::UsualColours, skinText, GetSysColor(COLOR_3DFACE),
+       GetSysColor(COLOR_WINDOW), false},
   };
   for (const auto& c : cases) {
     TestWindow w(c.owner);
@@ -396,20 +406,21 @@ TEST_F(SkinEngine, OwnersColourAnswersSurvive) {
     DeleteDC(dc);
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof lb, &lb);
-    if (c.ownBrush) {
-      EXPECT_EQ(brush, OwnBrush());
-      EXPECT_EQ(Hex(text), Hex(c.text));
-      continue;
+    EXPECT_EQ(Hex(text), Hex(c.text)) << c.what;
+    EXPECT_EQ(Hex(lb.lbColor), Hex(c.background)) << c.what;
+    // The skin sets its background into the DC; an owner's own brush comes with the owner's.
+    if (c.background == skinWindow) {
+      EXPECT_EQ(Hex(background), Hex(skinWindow)) << c.what;
     }
-    EXPECT_EQ(Hex(lb.lbColor), Hex(palette_.window));
-    EXPECT_EQ(Hex(background), Hex(palette_.window));
-    const bool usual = c.owner == OwnerColours::Silent || c.owner == OwnerColours::UsualColours;
-    EXPECT_EQ(Hex(text), Hex(usual ? palette_.windowText : c.text));
+    if (c.owner == OwnerColours::OwnBrush) {
+      EXPECT_EQ(brush, OwnBrush());
+    }
     Snapshot edit(w.edit);
-    EXPECT_EQ(Hex(edit.at(edit.width() / 2, edit.height() / 2)), Hex(palette_.edit));
+    EXPECT_EQ(Hex(edit.at(edit.width() / 2, edit.height() / 2)),
+              Hex(c.edit)) << c.what;
     // A check box asks its parent for its text colour, as the system's do.
     Snapshot check(w.check);
-    EXPECT_EQ(check.Count(RGB(255, 0, 0)) > 0, c.owner == OwnerColours::RedText);
+    EXPECT_EQ(check.Count(RGB(255, 0, 0)) > 0, c.redCheckBox) << c.what;
   }
 }
 
