@@ -82,12 +82,15 @@ void ExpandKeys(const std::uint32_t* words, SlicedKeys& keys) {
 // r and r + 8, which rotates the 8-bit position (r, c) left by one bit; four steps swap r
 // and c.
 inline void TransposeBytes(__m128i* rows) {
+#pragma GCC unroll 4
   for (int step = 0; step < 4; ++step) {
     __m128i next[16];
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
       next[2 * r] = _mm_unpacklo_epi8(rows[r], rows[r + 8]);
       next[2 * r + 1] = _mm_unpackhi_epi8(rows[r], rows[r + 8]);
     }
+#pragma GCC unroll 16
     for (int r = 0; r < 16; ++r) rows[r] = next[r];
   }
 }
@@ -101,12 +104,15 @@ inline void StoreLaneBits(Lanes& word, int group, int bits) {
 // bit of each byte of a row, gathered by PMOVMSKB, is one block bit of 16 blocks.
 void SliceGroup(const std::uint8_t* blocks, int group, Lanes* state) {
   __m128i rows[16];
+#pragma GCC unroll 16
   for (int j = 0; j < 16; ++j) {
     rows[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blocks + 8 * j));
   }
   TransposeBytes(rows);  // rows[c] byte j: byte c of block j
+#pragma GCC unroll 8
   for (int c = 0; c < 8; ++c) {
     __m128i column = rows[c];
+#pragma GCC unroll 8
     for (int s = 0; s < 8; ++s) {
       StoreLaneBits(state[kWiring.slotOfBlockBit[8 * c + s]], group, _mm_movemask_epi8(column));
       column = _mm_add_epi8(column, column);
@@ -118,13 +124,16 @@ void SliceGroup(const std::uint8_t* blocks, int group, Lanes* state) {
 // is the word that becomes bit value 1 << (i % 8) of byte 2 * half + i / 8.
 void UnsliceHalfWords(const Lanes* state, int half, std::uint8_t* blocks) {
   __m128i rows[16];
+#pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) {
     const int bit = 8 * (2 * half + i / 8) + 7 - i % 8;  // from 0, most significant first
     rows[i] = state[kWiring.slotOfOutputBit[bit]].v;
   }
   TransposeBytes(rows);  // rows[k] byte i: lanes 8k .. 8k + 7 of word i
+#pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     __m128i lanes = rows[k];
+#pragma GCC unroll 8
     for (int s = 0; s < 8; ++s) {
       const auto sixteen = static_cast<std::uint16_t>(_mm_movemask_epi8(lanes));
       std::memcpy(blocks + 8 * (8 * k + 7 - s) + 2 * half, &sixteen, 2);
