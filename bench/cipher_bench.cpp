@@ -129,7 +129,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 // Short runs around the switch-over between the kernels (des::detail::kBitslicedMinBlocks).
 void ShortRuns(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bytes"});
-  for (std::int64_t blocks : {16, 24, 32, 48, 64, 128}) b->Arg(blocks * 8);
+  for (std::int64_t blocks : {16, 24, 32, 40, 48, 64, 128}) b->Arg(blocks * 8);
 }
 
 BENCHMARK_CAPTURE(KernelBench, table, des::detail::Kernel::Table)->Apply(Sizes);

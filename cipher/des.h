@@ -67,10 +67,11 @@ void InitialPermutation(std::uint32_t& left, std::uint32_t& right);
 // IP^-1 of the (rotated) halves R16, L16, by the same exchanges in reverse.
 void FinalPermutation(std::uint32_t& left, std::uint32_t& right);
 
-// The bitsliced kernel works 128 blocks per pass and a short pass costs a full one; it
-// takes a run, and the last short pass of a run, from this many blocks on, where it is
-// faster than the table kernel for the same blocks.
-inline constexpr std::size_t kBitslicedMinBlocks = 32;
+// The bitsliced kernel works 128 blocks per pass and a short pass costs a full one (and a
+// call about half a pass more, for its key bits); it takes a run, and the last short pass of
+// a run, from this many blocks on. Measured (bench/cipher_bench.cpp, short runs): the table
+// kernel needs as long for some 40 blocks as the bitsliced one for a call of one pass.
+inline constexpr std::size_t kBitslicedMinBlocks = 40;
 
 // Which kernel CryptBlocks runs: Auto as above, or one of the two for every length (tests).
 enum class Kernel { Auto, Table, Bitsliced };
