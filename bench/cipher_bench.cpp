@@ -1,6 +1,7 @@
-// Our DES (one thread and one thread per core) and RC4 beside OpenSSL's DES-ECB and RC4
-// (legacy provider, one thread), in the same binary on the same sizes; after the table, the
-// ratios that matter. Run by scripts/bench; the column MB=…/s is 10^6 bytes of input per
+// Our DES (one thread and one thread per core; each kernel alone on one thread, also on the
+// short runs around their switch-over) and RC4 beside OpenSSL's DES-ECB and RC4 (legacy
+// provider, one thread), in the same binary on the same sizes; after the table, the ratios
+// that matter. Run by scripts/bench; the column MB=…/s is 10^6 bytes of input per
 // second.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -13,6 +14,7 @@
 
 #include "bench/random_bytes.h"
 #include "cipher/data_cipher.h"
+#include "cipher/des.h"
 #include "cipher/std_thread_runner.h"
 
 namespace vossbar {
@@ -94,6 +96,26 @@ void OpenSslBench(benchmark::State& state, const char* cipherName) {
   OSSL_PROVIDER_unload(legacy);
 }
 
+// One DES kernel alone (CryptBlocks, one thread, in place, key schedule made once), as
+// OpenSslBench measures OpenSSL's.
+void KernelBench(benchmark::State& state, des::detail::Kernel kernel) {
+  const auto n = static_cast<std::size_t>(state.range(0)) / des::kBlockSize * des::kBlockSize;
+  if (kernel == des::detail::Kernel::Bitsliced && !des::detail::BitslicedAvailable()) {
+    state.SkipWithError("no SSE2 here");
+    return;
+  }
+  des::detail::ForceKernel(kernel);
+  const des::KeySchedule schedule =
+      des::MakeKeySchedule({1, 3, 5, 7, 9, 11, 13, 15}, des::Direction::Encrypt);
+  ByteString buffer = RandomBytes(n);
+  for (auto _ : state) {
+    des::CryptBlocks(schedule, buffer.data(), n / des::kBlockSize);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  des::detail::ForceKernel(des::detail::Kernel::Auto);
+  CountBytes(state, n);
+}
+
 // Arguments: size, threads (1: one thread, 0: one per core).
 void DesSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bytes", "threads"});
@@ -104,6 +126,16 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bytes"})->Arg(kMiB)->Arg(256 * kMiB)->Unit(benchmark::kMillisecond);
 }
 
+// Short runs around the switch-over between the kernels (des::detail::kBitslicedMinBlocks).
+void ShortRuns(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bytes"});
+  for (std::int64_t blocks : {16, 24, 32, 40, 48, 64, 128}) b->Arg(blocks * 8);
+}
+
+BENCHMARK_CAPTURE(KernelBench, table, des::detail::Kernel::Table)->Apply(Sizes);
+BENCHMARK_CAPTURE(KernelBench, bitsliced, des::detail::Kernel::Bitsliced)->Apply(Sizes);
+BENCHMARK_CAPTURE(KernelBench, table, des::detail::Kernel::Table)->Apply(ShortRuns);
+BENCHMARK_CAPTURE(KernelBench, bitsliced, des::detail::Kernel::Bitsliced)->Apply(ShortRuns);
 BENCHMARK_CAPTURE(EncryptDataBench, des, Des)->Apply(DesSizes);
 BENCHMARK_CAPTURE(DecryptDataBench, des, Des)->Apply(DesSizes);
 BENCHMARK_CAPTURE(OpenSslBench, des_ecb, "DES-ECB")->Apply(Sizes);
@@ -138,6 +170,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         Ratio(op, "DES all threads / one thread", s, all, one, 1.0);
         Ratio(op, "DES all threads / (threads x one thread)", s, all, one, cores);
       }
+      const std::string table = "KernelBench/table/bytes:" + s;
+      const std::string sliced = "KernelBench/bitsliced/bytes:" + s;
+      const std::string ssl = "OpenSslBench/des_ecb/bytes:" + s;
+      Ratio("kernel", "bitsliced / OpenSSL DES-ECB", s, sliced, ssl, 1.0);
+      Ratio("kernel", "bitsliced / table kernel", s, sliced, table, 1.0);
+      Ratio("kernel", "table kernel / OpenSSL DES-ECB", s, table, ssl, 1.0);
       for (const char* op : {"EncryptDataBench", "DecryptDataBench"}) {
         Ratio(op, "RC4 / OpenSSL RC4", s, std::string(op) + "/rc4/bytes:" + s,
               "OpenSslBench/rc4/bytes:" + s, 1.0);
@@ -151,7 +189,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto x = rates_.find(a), y = rates_.find(b);
     if (x == rates_.end() || y == rates_.end()) return;
     std::printf("  %-9s %4lld MiB  %-42s %6.2f   (%.1f / %.1f%s)\n",
-                op[0] == 'E' ? "encrypt" : "decrypt", std::stoll(size) / kMiB, what,
+                op[0] == 'E' ? "encrypt" : op[0] == 'D' ? "decrypt" : op, std::stoll(size) / kMiB, what,
                 x->second / (y->second * scale), x->second, y->second,
                 scale != 1.0 ? " x threads" : "");
   }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <bit>
 
+#include "cipher/des_bitslice.h"
 #include "cipher/des_tables.h"
 #include "cipher/wipe.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace vossbar::des {
 namespace {
@@ -99,6 +104,37 @@ inline void CryptLanes(const std::uint32_t* keys, std::uint8_t* blocks) {
   }
 }
 
+bool ProcessorHasSse2() {
+#if defined(__i386__) || defined(__x86_64__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  constexpr unsigned kSse2 = 1u << 26;  // CPUID leaf 1, EDX bit 26
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & kSse2) != 0;
+#else
+  return false;
+#endif
+}
+
+// Once, at start: CPUID is slow where a hypervisor answers it.
+const bool kBitslicedAvailable = bitslice::Built() && ProcessorHasSse2();
+detail::Kernel chosenKernel = detail::Kernel::Auto;
+
+void CryptTableBlocks(const std::uint32_t* keys, std::uint8_t* blocks, std::size_t blockCount) {
+  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockSize) CryptLanes<2>(keys, blocks);
+  if (blockCount == 1) CryptLanes<1>(keys, blocks);
+}
+
+// How many of the first blocks of a run go through the bitsliced kernel.
+std::size_t BitslicedBlocks(std::size_t blockCount) {
+  if (!kBitslicedAvailable) return 0;
+  switch (chosenKernel) {
+    case detail::Kernel::Table: return 0;
+    case detail::Kernel::Bitsliced: return blockCount;
+    case detail::Kernel::Auto: break;
+  }
+  const std::size_t shortPass = blockCount % bitslice::kLanes;
+  return shortPass >= detail::kBitslicedMinBlocks ? blockCount : blockCount - shortPass;
+}
+
 }  // namespace
 
 KeySchedule::~KeySchedule() { Wipe(words.data(), sizeof words); }
@@ -127,9 +163,9 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction) {
 }
 
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount) {
-  const std::uint32_t* keys = schedule.words.data();
-  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockSize) CryptLanes<2>(keys, blocks);
-  if (blockCount == 1) CryptLanes<1>(keys, blocks);
+  const std::size_t sliced = BitslicedBlocks(blockCount);
+  if (sliced > 0) bitslice::CryptBlocks(schedule.words.data(), blocks, sliced);
+  CryptTableBlocks(schedule.words.data(), blocks + sliced * kBlockSize, blockCount - sliced);
 }
 
 std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner) {
@@ -169,6 +205,10 @@ void CryptBlockRanges(const KeySchedule& schedule, std::uint8_t* blocks, std::si
 namespace detail {
 
 const SpTables& SpTable() { return kSp; }
+
+bool BitslicedAvailable() { return kBitslicedAvailable; }
+
+void ForceKernel(Kernel kernel) { chosenKernel = kernel; }
 
 void InitialPermutation(std::uint32_t& left, std::uint32_t& right) {
   Exchange(left, right, 4, 0x0f0f0f0f);

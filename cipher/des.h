@@ -32,6 +32,9 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction);
 
 // Enciphers or deciphers (as the schedule was made) blockCount contiguous blocks in place,
 // each by itself (electronic codebook). Ranges of blocks are independent of each other.
+// Runs of detail::kBitslicedMinBlocks blocks and more go through the bitsliced kernel
+// where the processor has SSE2 (chosen once, at start), the rest through the table kernel;
+// the bytes are the same either way.
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount);
 
 // Buffers of this many bytes and more are worked on by the workers of the runner, each on a
@@ -63,6 +66,20 @@ const SpTables& SpTable();
 void InitialPermutation(std::uint32_t& left, std::uint32_t& right);
 // IP^-1 of the (rotated) halves R16, L16, by the same exchanges in reverse.
 void FinalPermutation(std::uint32_t& left, std::uint32_t& right);
+
+// The bitsliced kernel works 128 blocks per pass and a short pass costs a full one (and a
+// call about half a pass more, for its key bits); it takes a run, and the last short pass of
+// a run, from this many blocks on. Measured (bench/cipher_bench.cpp, short runs): the table
+// kernel needs as long for some 40 blocks as the bitsliced one for a call of one pass.
+inline constexpr std::size_t kBitslicedMinBlocks = 40;
+
+// Which kernel CryptBlocks runs: Auto as above, or one of the two for every length (tests).
+enum class Kernel { Auto, Table, Bitsliced };
+// Whether this build and this processor can run the bitsliced kernel.
+bool BitslicedAvailable();
+// For tests; Bitsliced only where BitslicedAvailable(). Not synchronised: set it while no
+// other thread enciphers.
+void ForceKernel(Kernel kernel);
 
 }  // namespace detail
 }  // namespace vossbar::des

@@ -7,12 +7,14 @@
 
 #include "cipher/des.h"
 #include "cipher/des_tables.h"
+#include "tests/cipher/des_kernel.h"
 #include "tests/cipher/hex.h"
 
 namespace vossbar::des {
 namespace {
 
 using test::FromHex;
+using test::Kernel;
 using test::ToHex;
 
 // Bit `position` (from 1, most significant first) of the 64-bit block left:right.
@@ -141,14 +143,17 @@ Key KeyFromHex(const char* hex) {
 }
 
 TEST(DesBlockStep, PublishedKnownAnswers) {
-  for (std::size_t i = 0; i < std::size(kBlockVectors); ++i) {
-    const BlockVector& v = kBlockVectors[i];
-    const Key key = KeyFromHex(v.key);
-    ByteString block = FromHex(v.plaintext);
-    CryptBlocks(MakeKeySchedule(key, Direction::Encrypt), block.data(), 1);
-    EXPECT_EQ(ToHex(block), v.ciphertext) << "case #" << i << " encrypt";
-    CryptBlocks(MakeKeySchedule(key, Direction::Decrypt), block.data(), 1);
-    EXPECT_EQ(ToHex(block), v.plaintext) << "case #" << i << " decrypt";
+  for (const Kernel kernel : test::RunnableKernels()) {
+    const test::ScopedKernel forced(kernel);
+    for (std::size_t i = 0; i < std::size(kBlockVectors); ++i) {
+      const BlockVector& v = kBlockVectors[i];
+      const Key key = KeyFromHex(v.key);
+      ByteString block = FromHex(v.plaintext);
+      CryptBlocks(MakeKeySchedule(key, Direction::Encrypt), block.data(), 1);
+      EXPECT_EQ(ToHex(block), v.ciphertext) << test::KernelName(kernel) << " case #" << i << " encrypt";
+      CryptBlocks(MakeKeySchedule(key, Direction::Decrypt), block.data(), 1);
+      EXPECT_EQ(ToHex(block), v.plaintext) << test::KernelName(kernel) << " case #" << i << " decrypt";
+    }
   }
 }
 

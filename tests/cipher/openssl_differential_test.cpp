@@ -10,6 +10,7 @@
 
 #include "cipher/data_cipher.h"
 #include "cipher/des_frame.h"
+#include "tests/cipher/des_kernel.h"
 #include "tests/cipher/hex.h"
 
 namespace vossbar {
@@ -89,7 +90,14 @@ EVP_CIPHER* OpenSslReference::rc4_ = nullptr;
 
 constexpr int kRounds = 400;
 
-TEST_F(OpenSslReference, DesIsEcbOfTheFrameUnderTheBitReversedFoldedKey) {
+// Once for each DES kernel, and once as CryptBlocks chooses.
+class OpenSslDes : public OpenSslReference, public ::testing::WithParamInterface<test::Kernel> {};
+
+TEST_P(OpenSslDes, DesIsEcbOfTheFrameUnderTheBitReversedFoldedKey) {
+  if (GetParam() == test::Kernel::Bitsliced && !des::detail::BitslicedAvailable()) {
+    GTEST_SKIP() << "no SSE2 here";
+  }
+  const test::ScopedKernel forced(GetParam());
   for (int round = 0; round < kRounds; ++round) {
     const ByteString data = RandomBytes(1 + random_() % 5000);
     const ByteString password = RandomPassword(round);
@@ -102,6 +110,11 @@ TEST_F(OpenSslReference, DesIsEcbOfTheFrameUnderTheBitReversedFoldedKey) {
     ASSERT_EQ(DecryptData(got, password), data) << "round " << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, OpenSslDes,
+                         ::testing::Values(test::Kernel::Auto, test::Kernel::Table,
+                                           test::Kernel::Bitsliced),
+                         [](const auto& info) { return std::string(test::KernelName(info.param)); });
 
 // OpenSSL has no empty RC4 key; for it the reference is the identity permutation's
 // stream, generated here step by step.
