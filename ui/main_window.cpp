@@ -25,6 +25,7 @@ class MainWindow {
   bool Create();
 
   LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnFileDrop(const std::wstring& text);
 
  private:
   bool OnCreate(HWND hwnd);
@@ -35,7 +36,6 @@ class MainWindow {
   void RunJob(JobAction action);
   void ChooseInput();
   void ChooseOutput();
-  void OnFileDrop(const std::wstring& text);
   void TakeInput(const std::wstring& path);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
@@ -212,13 +212,14 @@ void MainWindow::ShowPasswordClicked() {
 
 }  // namespace
 
-int RunMainWindow(HINSTANCE instance) {
+int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
     ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
     return -1;
   }
+  if (!handedFile.empty()) window.OnFileDrop(handedFile);
   return RunMessageLoop();
 }
 
