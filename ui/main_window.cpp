@@ -25,6 +25,8 @@ class MainWindow {
   bool Create();
 
   LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Files dropped on the window; also the file handed to the program at start, which is
+  // chosen exactly as a dropped one.
   void OnFileDrop(const std::wstring& text);
 
  private:
