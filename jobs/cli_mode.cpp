@@ -37,11 +37,16 @@ bool PasswordFromEnvironment(std::wstring& password) {
 
 }  // namespace
 
-std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink) {
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
+                                  std::wstring* handedFile) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
   if (arguments.empty()) return std::nullopt;
+  if (arguments.size() == 1 && QueryFullFileSize(ToWide(arguments[0]))) {
+    if (handedFile) *handedFile = FullPath(ToWide(arguments[0]));
+    return std::nullopt;
+  }
 
   auto refuse = [&](const wchar_t* text) {
     sink(MessageRequest{text, 0, texts::kMessageTitle, nullptr});
@@ -73,8 +78,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine() {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox);
+std::optional<int> RunCommandLine(std::wstring* handedFile) {
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, handedFile);
 }
 
 }  // namespace vossbar

@@ -19,11 +19,15 @@ inline constexpr int kExitInvalidCall = 2;
 inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 
 // Runs a command-line job when the process has arguments and returns the exit code;
-// returns nothing when there are none (the program then shows its window).
-std::optional<int> RunCommandLine();
+// returns nothing when the program is to show its window instead: without arguments, or
+// with one argument alone that names an existing file (not a folder), the way Explorer hands
+// a file to a program (dropped on its icon, "Open with", "Send To"). That file's full path
+// then goes to `handedFile`, for the window to choose it.
+std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`.
-std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink);
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
+                                  std::wstring* handedFile = nullptr);
 
 }  // namespace vossbar

@@ -1,6 +1,8 @@
 // The program's entry point: start-up checks, then command-line mode or the window.
 #include <windows.h>
 
+#include <string>
+
 #include "jobs/cli_mode.h"
 #include "skin/skin.h"
 #include "startup/dll_search.h"
@@ -14,6 +16,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // command-line mode wear the skin too. A skin that cannot be attached leaves the
   // system's look, silently.
   vossbar::AttachBuiltinSkin();
-  if (auto exitCode = vossbar::RunCommandLine()) return *exitCode;
-  return vossbar::RunMainWindow(instance);
+  std::wstring handedFile;
+  if (auto exitCode = vossbar::RunCommandLine(&handedFile)) return *exitCode;
+  return vossbar::RunMainWindow(instance, handedFile);
 }

@@ -25,6 +25,9 @@ class MainWindow {
   bool Create();
 
   LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Files dropped on the window; also the file handed to the program at start, which is
+  // chosen exactly as a dropped one.
+  void OnFileDrop(const std::wstring& text);
 
  private:
   bool OnCreate(HWND hwnd);
@@ -35,7 +38,6 @@ class MainWindow {
   void RunJob(JobAction action);
   void ChooseInput();
   void ChooseOutput();
-  void OnFileDrop(const std::wstring& text);
   void TakeInput(const std::wstring& path);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
@@ -212,13 +214,14 @@ void MainWindow::ShowPasswordClicked() {
 
 }  // namespace
 
-int RunMainWindow(HINSTANCE instance) {
+int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
     ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
     return -1;
   }
+  if (!handedFile.empty()) window.OnFileDrop(handedFile);
   return RunMessageLoop();
 }
 

@@ -9,22 +9,21 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$1
 export VOSSBAR_WINEPREFIX=${VOSSBAR_BUILD_DIR:-$root/build}/wineprefix-desktop
 source "$root/scripts/lib/wine-env.sh"
+source "$root/scripts/lib/screenshot-stages.sh"
 vossbar_ensure_display
 vossbar_ensure_prefix
 vossbar_ensure_wineserver
 driver=$VOSSBAR_BUILD_DIR/wintests/tests/startup/screenshot_driver.exe
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+stages=$(mktemp -d)
+trap 'rm -rf "$stages"' EXIT
 desktop=vossbar-shot-$$
-wine explorer "/desktop=$desktop,840x400" "$driver" "Z:$work/ready" "Z:$work/done" \
-  </dev/null >"$work/driver.log" 2>&1 &
+wine explorer "/desktop=$desktop,840x400" "$driver" desktop "Z:$stages" \
+  </dev/null >"$stages/driver.log" 2>&1 &
 runner=$!
-for _ in $(seq 300); do [ -f "$work/ready" ] && break; sleep 0.1; done
-[ -f "$work/ready" ] || { cat "$work/driver.log" >&2; echo "the windows did not come up" >&2; exit 1; }
-window=$(xdotool search --name "^$desktop" | head -n 1)
-import -window "$window" "$out"
-touch "$work/done"
+vossbar_await_stage "$stages" desktop "$stages/driver.log"
+import -window "$(xdotool search --name "^$desktop" | head -n 1)" "$out"
+vossbar_end_stage "$stages" desktop
 wait "$runner" || true
 wineserver -k >/dev/null 2>&1 || true
 echo "wrote $out"

@@ -32,21 +32,44 @@ vossbar_ensure_display() {
   fi
 }
 
+# What a prefix is made with. A prefix whose marker names another version (or none) was made
+# by an older set-up and is made again.
+vossbar_prefix_version=2
+
+vossbar_prefix_is_current() {
+  [ "$(cat "$WINEPREFIX/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_version" ]
+}
+
 vossbar_ensure_prefix() {
-  [ -f "$WINEPREFIX/.vossbar-ready" ] && return 0
+  vossbar_prefix_is_current && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
-    [ -f "$WINEPREFIX/.vossbar-ready" ] && exit 0
+    vossbar_prefix_is_current && exit 0
+    # A server left lingering by the old prefix would keep serving the deleted one.
+    wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1
     # Xvfb has no window manager: Wine then draws the frames itself, and closing a window
     # does not wait for a manager that never answers.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    vossbar_import_registry "$VOSSBAR_ROOT/scripts/lib/chinese-fonts.reg"
+    # The caption buttons are Marlett symbols. This Wine does not load the fonts of its own
+    # data folder (fonts-wine), so Marlett goes where Windows keeps it.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     wineserver -w
-    touch "$WINEPREFIX/.vossbar-ready"
+    echo "$vossbar_prefix_version" >"$WINEPREFIX/.vossbar-ready"
   ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
+}
+
+# Imports a registry file kept in UTF-8 (regedit reads Unicode files as UTF-16 only).
+vossbar_import_registry() {
+  local converted
+  converted=$(mktemp --suffix=.reg)
+  { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$converted"
+  wine regedit /S "Z:${converted//\//\\}" >/dev/null 2>&1
+  rm -f "$converted"
 }
 
 # Sets the Windows version the prefix reports (win2k, winxp, win7, win10, ...).

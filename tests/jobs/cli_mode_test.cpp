@@ -21,11 +21,13 @@ class CommandLineModeTest : public ::testing::Test {
   std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙") {
     SetEnvironmentVariableW(kPasswordVariable, password.c_str());
     shown.clear();
+    handed.clear();
     return RunCommandLine(L"\"C:\\程序 目录\\vossbar.exe\" " + arguments,
                           [this](const MessageRequest& r) {
                             shown.push_back(r.content);
                             return 0;
-                          });
+                          },
+                          &handed);
   }
 
   static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -35,6 +37,7 @@ class CommandLineModeTest : public ::testing::Test {
   const std::wstring input = folder / L"输入 文件.txt";
   const std::wstring output = folder / L"输出 文件.vsb";
   std::vector<std::wstring> shown;
+  std::wstring handed;  // the file the window is to open with
 };
 
 TEST_F(CommandLineModeTest, NoArgumentsMeansTheWindow) {
@@ -56,6 +59,9 @@ TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
       {L"encrypt " + in + L" " + out + L" des", texts::kCommandLineInvalid},
       {L"\"\" " + in + L" " + out + L" des", texts::kCommandLineInvalid},
       {L"\"\"", texts::kCommandLineInvalid},
+      // One argument alone is a file handed to the program only when it names one.
+      {Quoted(folder / L"无.txt"), texts::kCommandLineInvalid},
+      {Quoted(folder.path()), texts::kCommandLineInvalid},
       {L"enc " + in + L" " + out + L" aes", texts::kCommandLineMethodInvalid},
       {L"dec " + in + L" " + out + L" \"\"", texts::kCommandLineMethodInvalid},
       {L"enc " + in + L" " + out + L" rc4x", texts::kCommandLineMethodInvalid},
@@ -64,8 +70,25 @@ TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
   for (const Case& c : cases) {
     EXPECT_EQ(Call(c.arguments), kExitInvalidCall) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(shown, std::vector<std::wstring>{c.message}) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(handed, L"") << ::testing::PrintToString(c.arguments);
     EXPECT_FALSE(FileExists(output));
   }
+}
+
+TEST_F(CommandLineModeTest, OneExistingFileAloneIsHandedToTheWindowWithItsFullPath) {
+  EXPECT_EQ(Call(Quoted(input)), std::nullopt);
+  EXPECT_EQ(handed, input);
+  EXPECT_TRUE(shown.empty());
+
+  // Relative to the current directory, and given in full as a drop gives it.
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+  const std::optional<int> relative = Call(L"\"输入 文件.txt\"");
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(relative, std::nullopt);
+  EXPECT_EQ(handed, input);
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {

@@ -1,47 +1,83 @@
-// Sets the program's windows out for the README picture: the main window, the help
-// window beside it and a message box in front, then waits while the picture is taken.
-//   screenshot_driver READY_FILE DONE_FILE
-// Creates READY_FILE when everything is in place; ends the program once DONE_FILE exists.
+// Sets the program's windows out for scripts/screenshot, pressing its units by their control
+// ids, and hands over to the script at each stage: it writes STAGE_DIR\<stage>.ready once the
+// windows stand still and goes on when the script has written STAGE_DIR\<stage>.done.
+//   screenshot_driver windows STAGE_DIR   stage "main": the main window alone; then
+//                                         stage "help": the help window opened from it
+//   screenshot_driver desktop STAGE_DIR   stage "desktop": the main window, the help window
+//                                         beside it and a message box in front (the README's)
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "resources/texts.h"
 #include "tests/support/app_driver.h"
+#include "ui/main_window_units.h"
 
 namespace t = vossbar::texts;
 using namespace vossbar::testing;
 
 namespace {
 
-void Place(HWND window, int x, int y) {
-  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
-}
+constexpr DWORD kStageWaitMs = 60000;
 
 int Fail(const char* what) {
   std::printf("screenshot_driver: %s\n", what);
   return 1;
 }
 
-}  // namespace
+void Place(HWND window, int x, int y) {
+  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return Fail("usage: screenshot_driver READY_FILE DONE_FILE");
-  AppProcess app = StartApp(VOSSBAR_EXE, L"");
-  HWND main = WaitForTopWindow(app.pid(), nullptr, t::kMainWindowCaption);
-  if (!main) return Fail("no main window");
+bool Press(HWND main, int unit) {
+  HWND button = GetDlgItem(main, unit);
+  if (!button) return false;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+// Lets the windows paint, tells the script and waits until it has taken its picture.
+bool Stage(const std::wstring& dir, const wchar_t* stage) {
+  Sleep(1000);
+  if (!WriteFileBytes(dir + L"\\" + stage + L".ready", "ready")) return false;
+  const std::wstring done = dir + L"\\" + stage + L".done";
+  return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
+}
+
+int EachWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
+  if (!Stage(dir, L"main")) return Fail("no picture of the main window");
+  if (!Press(main, vossbar::kHelpButtonId)) return Fail("no help button");
+  if (!WaitForTopWindow(app.pid(), nullptr, t::kHelpWindowCaption)) return Fail("no help window");
+  if (!Stage(dir, L"help")) return Fail("no picture of the help window");
+  return 0;
+}
+
+int AllWindows(const AppProcess& app, HWND main, const std::wstring& dir) {
   Place(main, 8, 8);
-  if (!PressButton(main, t::kCommandLineHelpButton)) return Fail("no help button");
+  if (!Press(main, vossbar::kHelpButtonId)) return Fail("no help button");
   HWND help = WaitForTopWindow(app.pid(), nullptr, t::kHelpWindowCaption);
   if (!help) return Fail("no help window");
   Place(help, 420, 8);
-  if (!PressButton(main, t::kEncrypt)) return Fail("no encrypt button");
+  if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
   const MessageBoxInfo box = WaitForMessageBox(app.pid());
   if (!box.window) return Fail("no message box");
   Place(box.window, 470, 300);
-  Sleep(1000);
-  if (!WriteFileBytes(argv[1], "ready")) return Fail("cannot write the ready file");
-  for (int i = 0; i < 600 && !FileExists(argv[2]); ++i) Sleep(100);
-  app.Kill();
+  if (!Stage(dir, L"desktop")) return Fail("no picture of the desktop");
   return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return Fail("usage: screenshot_driver windows|desktop STAGE_DIR");
+  const std::wstring mode = argv[1];
+  if (mode != L"windows" && mode != L"desktop") return Fail("unknown mode");
+  AppProcess app = StartApp(VOSSBAR_EXE, L"");
+  HWND main = WaitForTopWindow(app.pid(), nullptr, t::kMainWindowCaption);
+  if (!main) return Fail("no main window");
+  const int status = mode == L"windows" ? EachWindow(app, main, argv[2])
+                                        : AllWindows(app, main, argv[2]);
+  app.Kill();
+  return status;
 }

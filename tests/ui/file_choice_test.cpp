@@ -63,6 +63,24 @@ class FileChoiceTest : public MainWindowFixture {
   TempFolder folder_{L"vossbar-ui"};
 };
 
+// Explorer hands a file to the program (dropped on its icon, "Open with", "Send To") as its
+// only argument: the window opens with it chosen as if it had been dropped on the window.
+TEST(HandedFileTest, IsChosenAndProposesTheOutput) {
+  TempFolder folder{L"vossbar-ui"};
+  const std::wstring path = folder / L"交给 程序.txt";
+  ASSERT_TRUE(WriteFileBytes(path, "content"));
+  RunningWindow w = StartMainWindow(VOSSBAR_EXE, L"\"" + path + L"\"");
+  ASSERT_NE(w.main, nullptr) << "the main window did not appear";
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(w.Unit(kFileNameId)) == path; }))
+      << ::testing::PrintToString(WindowText(w.Unit(kFileNameId)));
+  EXPECT_EQ(WindowText(w.Unit(kOutputNameId)), path + L".vsb");
+  EXPECT_EQ(WaitForTopWindow(w.app.pid(), L"#32770", nullptr, 0), nullptr) << "no message box";
+  PostMessageW(w.main, WM_CLOSE, 0, 0);
+  DWORD exitCode = 1;
+  EXPECT_TRUE(w.app.WaitForExit(kWaitMs, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+}
+
 TEST_F(FileChoiceTest, CancelledDialogsChangeNothing) {
   SetControlText(Unit(kFileNameId), L"C:\\before.txt");
   SetControlText(Unit(kOutputNameId), L"C:\\before.vsb");

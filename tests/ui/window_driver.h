@@ -13,7 +13,7 @@ namespace vossbar::testing {
 
 inline constexpr DWORD kWaitMs = 10000;
 
-// The program started without arguments, with its main window found.
+// The program started, with its main window found.
 struct RunningWindow {
   AppProcess app;
   HWND main = nullptr;
@@ -22,8 +22,8 @@ struct RunningWindow {
   HWND Unit(int id) const { return GetDlgItem(main, id); }
 };
 
-// `exe`: the program to start (a copy of the shipped one, say).
-RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE);
+// `exe`: the program to start (a copy of the shipped one, say); `args`: its arguments.
+RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, const std::wstring& args = L"");
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
 HWND FocusOf(DWORD thread);
