@@ -37,7 +37,8 @@ bool PasswordFromEnvironment(std::wstring& password) {
 
 }  // namespace
 
-std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink) {
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
+                                  FileJobRunner runner) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
@@ -58,7 +59,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
-  auto run = [&] { return RunFileJob(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
+  auto run = [&] { return runner(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
 
   // An input that the job will refuse anyway is told without asking for a password first.
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
@@ -73,8 +74,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine() {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox);
+std::optional<int> RunCommandLine(FileJobRunner runner) {
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, runner);
 }
 
 }  // namespace vossbar

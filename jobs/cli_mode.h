@@ -18,12 +18,17 @@ inline constexpr int kExitInvalidCall = 2;
 // without it the program asks in a small dialog of its own.
 inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 
-// Runs a command-line job when the process has arguments and returns the exit code;
-// returns nothing when there are none (the program then shows its window).
-std::optional<int> RunCommandLine();
+// What carries out a command-line job and tells its outcome, as RunFileJob does (which is
+// the runner without a window); true when the output was written.
+using FileJobRunner = bool (*)(const FileJob& job, HWND owner, const MessageSink& sink);
+
+// Runs a command-line job by `runner` when the process has arguments and returns the exit
+// code; returns nothing when there are none (the program then shows its window).
+std::optional<int> RunCommandLine(FileJobRunner runner);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`.
-std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink);
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
+                                  FileJobRunner runner = RunFileJob);
 
 }  // namespace vossbar

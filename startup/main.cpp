@@ -5,6 +5,7 @@
 #include "startup/skin/skin.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
+#include "ui/progress_job.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!vossbar::CheckWindowsVersion()) return 1;
@@ -12,6 +13,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // command-line mode wear the skin too. A skin that cannot be attached leaves the
   // system's look, silently.
   vossbar::AttachBuiltinSkin();
-  if (auto exitCode = vossbar::RunCommandLine()) return *exitCode;
+  // A command-line job shows the progress window of the window's jobs.
+  if (auto exitCode = vossbar::RunCommandLine(vossbar::RunFileJobWithProgress)) return *exitCode;
   return vossbar::RunMainWindow(instance);
 }

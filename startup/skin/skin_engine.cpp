@@ -1,5 +1,7 @@
 #include "startup/skin/skin.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "resources/builtin_skin.h"
@@ -11,7 +13,7 @@ namespace {
 using skin::ControlLook;
 using skin::SkinPalette;
 
-enum class Kind { Button, Edit, Container };
+enum class Kind { Button, Edit, Progress, Container };
 
 // What the engine keeps for each subclassed window, as a window property.
 struct SkinnedWindow {
@@ -329,27 +331,66 @@ LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 // ---- Edit boxes ----
 
+// Draws the skin's frame over the one the system drew between the window's edge and its
+// client area, measured on the left where no scroll bar sits.
+void PaintFrame(HWND hwnd, bool dim) {
+  RECT window, client;
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const int thickness = client.left - window.left;
+  if (thickness <= 0) return;
+  OffsetRect(&window, -window.left, -window.top);
+  HDC dc = GetWindowDC(hwnd);
+  skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
+  ReleaseDC(hwnd, dc);
+}
+
 LRESULT EditProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
   if (msg == WM_ENABLE || msg == EM_SETREADONLY) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
   } else if (msg == WM_NCPAINT) {
-    // The frame between the window's edge and its client area, on the left where no
-    // scroll bar sits.
-    RECT window, client;
-    GetWindowRect(hwnd, &window);
-    GetClientRect(hwnd, &client);
-    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int thickness = client.left - window.left;
-    if (thickness > 0) {
-      OffsetRect(&window, -window.left, -window.top);
-      const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-      const bool dim = !IsWindowEnabled(hwnd) || (style & ES_READONLY);
-      HDC dc = GetWindowDC(hwnd);
-      skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
-      ReleaseDC(hwnd, dc);
-    }
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    PaintFrame(hwnd, !IsWindowEnabled(hwnd) || (style & ES_READONLY));
   }
+  return result;
+}
+
+// ---- Progress bars ----
+
+// The plain bar the skin draws; vertical and endless (marquee) bars keep the system's look.
+bool IsPlainProgressBar(HWND hwnd) {
+  return !(GetWindowLongW(hwnd, GWL_STYLE) & (PBS_VERTICAL | PBS_MARQUEE));
+}
+
+void PaintProgressBar(HWND hwnd, HDC dc) {
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  PBRANGE range{};
+  SendMessageW(hwnd, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  const int position = static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0));
+  skin::DrawProgressBar(dc, rect, engine.palette, position - range.iLow, range.iHigh - range.iLow);
+}
+
+LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!IsPlainProgressBar(hwnd)) return CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintProgressBar(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintProgressBar(hwnd, reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+  }
+  const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  if (msg == WM_NCPAINT) PaintFrame(hwnd, false);
   return result;
 }
 
@@ -382,6 +423,7 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (w->kind) {
     case Kind::Button: return ButtonProc(*w, hwnd, msg, wp, lp);
     case Kind::Edit: return EditProc(*w, hwnd, msg, wp, lp);
+    case Kind::Progress: return ProgressProc(*w, hwnd, msg, wp, lp);
     case Kind::Container: return ContainerProc(*w, hwnd, msg, wp, lp);
   }
   return CallWindowProcW(w->original, hwnd, msg, wp, lp);
@@ -393,6 +435,8 @@ bool KindForNewWindow(HWND hwnd, const CREATESTRUCTW& cs, Kind* kind) {
     *kind = Kind::Button;
   } else if (IsClass(hwnd, L"Edit")) {
     *kind = Kind::Edit;
+  } else if (IsClass(hwnd, PROGRESS_CLASSW)) {
+    *kind = Kind::Progress;
   } else if (IsClass(hwnd, L"#32770")) {
     *kind = Kind::Container;
   } else if (!(cs.style & WS_CHILD) &&

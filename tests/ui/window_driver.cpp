@@ -7,9 +7,9 @@
 
 namespace vossbar::testing {
 
-RunningWindow StartMainWindow(const std::wstring& exe) {
+RunningWindow StartMainWindow(const std::wstring& exe, DWORD_PTR processors) {
   RunningWindow running;
-  running.app = StartApp(exe, L"");
+  running.app = StartApp(exe, L"", {}, L"", processors);
   if (!running.app.started()) return running;
   running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
   if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);

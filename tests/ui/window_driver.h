@@ -22,8 +22,8 @@ struct RunningWindow {
   HWND Unit(int id) const { return GetDlgItem(main, id); }
 };
 
-// `exe`: the program to start (a copy of the shipped one, say).
-RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE);
+// `exe`: the program to start (a copy of the shipped one, say); `processors`: as StartApp takes it.
+RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, DWORD_PTR processors = 0);
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
 HWND FocusOf(DWORD thread);
