@@ -22,7 +22,7 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 // Not a tool window: on its own (command-line mode) it is the program's taskbar button.
 const WindowSpec kWindow{
-    kProgressWindowClass, t::kEncrypt, 344, 156,
+    kProgressWindowClass, t::kEncrypt, 344, 148,
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {

@@ -373,6 +373,16 @@ void PaintProgressBar(HWND hwnd, HDC dc) {
   skin::DrawProgressBar(dc, rect, engine.palette, position - range.iLow, range.iHigh - range.iLow);
 }
 
+// The control gives itself a sunken edge when it is made; the skin draws its own border inside.
+void DropSystemEdge(HWND hwnd) {
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  const LONG_PTR edges = WS_EX_STATICEDGE | WS_EX_CLIENTEDGE;
+  if (!(exStyle & edges)) return;
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, exStyle & ~edges);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!IsPlainProgressBar(hwnd)) return CallWindowProcW(w.original, hwnd, msg, wp, lp);
   switch (msg) {
@@ -390,7 +400,7 @@ LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       return 1;
   }
   const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
-  if (msg == WM_NCPAINT) PaintFrame(hwnd, false);
+  if (msg == WM_CREATE) DropSystemEdge(hwnd);
   return result;
 }
 

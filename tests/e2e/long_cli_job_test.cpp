@@ -61,6 +61,7 @@ TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
 
 TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
   const unsigned long long inputDigest = FileDigest(input_);
+  const unsigned long long targetDigest = FileDigest(target_);
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs);
@@ -74,8 +75,8 @@ TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
   DWORD exitCode = 1234;
   ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode)) << "a second message box, or none";
   EXPECT_EQ(exitCode, 1u);
-  EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
-  EXPECT_EQ(FileDigest(input_), inputDigest);
+  EXPECT_EQ(FileDigest(target_), targetDigest) << "the target is as it was";
+  EXPECT_EQ(FileDigest(input_), inputDigest) << "the input is only read";
   EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"input.bin", L"target.vsb"}))
       << "no temporary file is left";
 }

@@ -62,9 +62,11 @@ class LongJobTest : public MainWindowFixture {
     ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
     ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
     inputDigest_ = FileDigest(input_);
+    targetDigest_ = FileDigest(target_);
   }
+  // By digest: a target that was written after all may be too large to read into memory here.
   void ExpectNothingWritten() {
-    EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
+    EXPECT_EQ(FileDigest(target_), targetDigest_) << "the target is as it was";
     EXPECT_EQ(FileDigest(input_), inputDigest_) << "the input is only read";
     EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"input.bin", L"target.vsb"}))
         << "no temporary file is left";
@@ -74,6 +76,7 @@ class LongJobTest : public MainWindowFixture {
   const std::wstring input_ = folder_ / L"input.bin";
   const std::wstring target_ = folder_ / L"target.vsb";
   unsigned long long inputDigest_ = 0;
+  unsigned long long targetDigest_ = 0;
 };
 
 TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
