@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 #include "resources/builtin_skin.h"
@@ -126,6 +127,29 @@ bool IsColourRequest(UINT msg) {
       return true;
     default:
       return false;
+  }
+}
+
+// The painting messages of a control the skin draws whole, by `paint(dc)`: the window's
+// paint, a print into another DC, and no background of the system's before either. The
+// window procedure's result when `msg` is one of them.
+template <typename Paint>
+std::optional<LRESULT> PaintedBySkin(HWND hwnd, UINT msg, WPARAM wp, Paint paint) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -290,19 +314,11 @@ LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
   if (KindOf(GetWindowLongW(hwnd, GWL_STYLE)) == ButtonKind::Unskinned) {
     return CallWindowProcW(w.original, hwnd, msg, wp, lp);
   }
+  if (std::optional<LRESULT> painted =
+          PaintedBySkin(hwnd, msg, wp, [&](HDC dc) { PaintButton(hwnd, dc, w); })) {
+    return *painted;
+  }
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintButton(hwnd, dc, w);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintButton(hwnd, reinterpret_cast<HDC>(wp), w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE:
       if (!w.hot) {
         w.hot = true;
@@ -385,19 +401,9 @@ void DropSystemEdge(HWND hwnd) {
 
 LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!IsPlainProgressBar(hwnd)) return CallWindowProcW(w.original, hwnd, msg, wp, lp);
-  switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintProgressBar(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintProgressBar(hwnd, reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+  if (std::optional<LRESULT> painted =
+          PaintedBySkin(hwnd, msg, wp, [&](HDC dc) { PaintProgressBar(hwnd, dc); })) {
+    return *painted;
   }
   const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
   if (msg == WM_CREATE) DropSystemEdge(hwnd);
