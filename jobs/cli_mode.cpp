@@ -38,7 +38,7 @@ bool PasswordFromEnvironment(std::wstring& password) {
 }  // namespace
 
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  std::wstring* handedFile) {
+                                  FileJobRunner runner, std::wstring* handedFile) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
@@ -63,7 +63,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
-  auto run = [&] { return RunFileJob(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
+  auto run = [&] { return runner(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
 
   // An input that the job will refuse anyway is told without asking for a password first.
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
@@ -78,8 +78,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine(std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, handedFile);
+std::optional<int> RunCommandLine(FileJobRunner runner, std::wstring* handedFile) {
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, runner, handedFile);
 }
 
 }  // namespace vossbar

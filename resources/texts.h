@@ -29,6 +29,12 @@ inline constexpr wchar_t kDecrypting[] = L"正在解密…";
 inline constexpr wchar_t kJobCancelled[] = L"已取消，未输出任何文件。";
 inline constexpr wchar_t kPasswordUnusable[] = L"密码中含有无法使用的字符，请换一个密码！";
 inline constexpr wchar_t kReadFailed[] = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
+// The share, the bytes and the speed of the progress window: "37%", "380.0 MB / 1024.0 MB",
+// "85.3 MB/s"
+inline constexpr wchar_t kPercent[] = L"%";
+inline constexpr wchar_t kMegabytes[] = L" MB";
+inline constexpr wchar_t kBytesDoneOf[] = L" / ";
+inline constexpr wchar_t kMegabytesPerSecond[] = L" MB/s";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
 // Command-line mode

@@ -2,10 +2,10 @@
 // of a skin, without the windows' own code knowing.
 //
 // Attaching installs a window-creation hook on the calling thread. Each window created
-// afterwards is subclassed by its class: buttons, check boxes, radio buttons and group
-// boxes are drawn by the skin; edit boxes get the skin's colours and frame; dialogs and
-// the program's own top-level windows get the skin's background and answer their
-// children's colour requests. Labels, captions and frames keep the system's painting.
+// afterwards is subclassed by its class: buttons, check boxes, radio buttons, group boxes
+// and progress bars are drawn by the skin; edit boxes get the skin's colours and frame;
+// dialogs and the program's own top-level windows get the skin's background and answer
+// their children's colour requests. Labels, captions and frames keep the system's painting.
 // Behaviour is untouched: every message still reaches the control's own procedure.
 #pragma once
 

@@ -229,4 +229,17 @@ void DrawEditFrame(HDC dc, const RECT& window, int thickness, const SkinPalette&
   }
 }
 
+void DrawProgressBar(HDC dc, const RECT& rect, const SkinPalette& p, int position, int range) {
+  DcState state(dc);
+  Fill(dc, rect, p.edit);
+  SetDCBrushColor(dc, p.editBorder);
+  FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  if (range <= 0 || position <= 0) return;
+  // A pixel of the background between the frame and the bar.
+  RECT bar = Inset(rect, 2, 2);
+  const long long width = bar.right - bar.left;
+  bar.right = bar.left + static_cast<int>(width * std::min(position, range) / range);
+  if (bar.right > bar.left) Fill(dc, bar, p.buttonNormal);
+}
+
 }  // namespace vossbar::skin

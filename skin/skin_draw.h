@@ -29,6 +29,10 @@ void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
 void DrawRadioButton(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look);
 void DrawGroupBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look);
 
+// A progress bar: an edit box's border and background, and the share `position` of `range`
+// filled from the left in the buttons' colour.
+void DrawProgressBar(HDC dc, const RECT& rect, const SkinPalette& p, int position, int range);
+
 // The frame of an edit box, drawn over the system's in its window DC: `window` is the
 // window rectangle and `thickness` the width of the frame, both in window coordinates.
 void DrawEditFrame(HDC dc, const RECT& window, int thickness, const SkinPalette& p, bool disabled);

@@ -1,5 +1,8 @@
 #include "skin/skin.h"
 
+#include <commctrl.h>
+
+#include <optional>
 #include <string>
 
 #include "resources/builtin_skin.h"
@@ -11,7 +14,7 @@ namespace {
 using skin::ControlLook;
 using skin::SkinPalette;
 
-enum class Kind { Button, Edit, Container };
+enum class Kind { Button, Edit, Progress, Container };
 
 // What the engine keeps for each subclassed window, as a window property.
 struct SkinnedWindow {
@@ -104,6 +107,29 @@ bool IsColourRequest(UINT msg) {
       return true;
     default:
       return false;
+  }
+}
+
+// The painting messages of a control the skin draws whole, by `paint(dc)`: the window's
+// paint, a print into another DC, and no background of the system's before either. The
+// window procedure's result when `msg` is one of them.
+template <typename Paint>
+std::optional<LRESULT> PaintedBySkin(HWND hwnd, UINT msg, WPARAM wp, Paint paint) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -268,19 +294,11 @@ LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
   if (KindOf(GetWindowLongW(hwnd, GWL_STYLE)) == ButtonKind::Unskinned) {
     return CallWindowProcW(w.original, hwnd, msg, wp, lp);
   }
+  if (std::optional<LRESULT> painted =
+          PaintedBySkin(hwnd, msg, wp, [&](HDC dc) { PaintButton(hwnd, dc, w); })) {
+    return *painted;
+  }
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintButton(hwnd, dc, w);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintButton(hwnd, reinterpret_cast<HDC>(wp), w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE:
       if (!w.hot) {
         w.hot = true;
@@ -309,27 +327,66 @@ LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 // ---- Edit boxes ----
 
+// Draws the skin's frame over the one the system drew between the window's edge and its
+// client area, measured on the left where no scroll bar sits.
+void PaintFrame(HWND hwnd, bool dim) {
+  RECT window, client;
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const int thickness = client.left - window.left;
+  if (thickness <= 0) return;
+  OffsetRect(&window, -window.left, -window.top);
+  HDC dc = GetWindowDC(hwnd);
+  skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
+  ReleaseDC(hwnd, dc);
+}
+
 LRESULT EditProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
   if (msg == WM_ENABLE || msg == EM_SETREADONLY) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
   } else if (msg == WM_NCPAINT) {
-    // The frame between the window's edge and its client area, on the left where no
-    // scroll bar sits.
-    RECT window, client;
-    GetWindowRect(hwnd, &window);
-    GetClientRect(hwnd, &client);
-    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const int thickness = client.left - window.left;
-    if (thickness > 0) {
-      OffsetRect(&window, -window.left, -window.top);
-      const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-      const bool dim = !IsWindowEnabled(hwnd) || (style & ES_READONLY);
-      HDC dc = GetWindowDC(hwnd);
-      skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
-      ReleaseDC(hwnd, dc);
-    }
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    PaintFrame(hwnd, !IsWindowEnabled(hwnd) || (style & ES_READONLY));
   }
+  return result;
+}
+
+// ---- Progress bars ----
+
+// The plain bar the skin draws; vertical and endless (marquee) bars keep the system's look.
+bool IsPlainProgressBar(HWND hwnd) {
+  return !(GetWindowLongW(hwnd, GWL_STYLE) & (PBS_VERTICAL | PBS_MARQUEE));
+}
+
+void PaintProgressBar(HWND hwnd, HDC dc) {
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  PBRANGE range{};
+  SendMessageW(hwnd, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  const int position = static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0));
+  skin::DrawProgressBar(dc, rect, engine.palette, position - range.iLow, range.iHigh - range.iLow);
+}
+
+// The control gives itself a sunken edge when it is made; the skin draws its own border inside.
+void DropSystemEdge(HWND hwnd) {
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  const LONG_PTR edges = WS_EX_STATICEDGE | WS_EX_CLIENTEDGE;
+  if (!(exStyle & edges)) return;
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, exStyle & ~edges);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!IsPlainProgressBar(hwnd)) return CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  if (std::optional<LRESULT> painted =
+          PaintedBySkin(hwnd, msg, wp, [&](HDC dc) { PaintProgressBar(hwnd, dc); })) {
+    return *painted;
+  }
+  const LRESULT result = CallWindowProcW(w.original, hwnd, msg, wp, lp);
+  if (msg == WM_CREATE) DropSystemEdge(hwnd);
   return result;
 }
 
@@ -362,6 +419,7 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (w->kind) {
     case Kind::Button: return ButtonProc(*w, hwnd, msg, wp, lp);
     case Kind::Edit: return EditProc(*w, hwnd, msg, wp, lp);
+    case Kind::Progress: return ProgressProc(*w, hwnd, msg, wp, lp);
     case Kind::Container: return ContainerProc(*w, hwnd, msg, wp, lp);
   }
   return CallWindowProcW(w->original, hwnd, msg, wp, lp);
@@ -373,6 +431,8 @@ bool KindForNewWindow(HWND hwnd, const CREATESTRUCTW& cs, Kind* kind) {
     *kind = Kind::Button;
   } else if (IsClass(hwnd, L"Edit")) {
     *kind = Kind::Edit;
+  } else if (IsClass(hwnd, PROGRESS_CLASSW)) {
+    *kind = Kind::Progress;
   } else if (IsClass(hwnd, L"#32770")) {
     *kind = Kind::Container;
   } else if (!(cs.style & WS_CHILD) &&

@@ -8,6 +8,7 @@
 #include "startup/dll_search.h"
 #include "startup/version_check.h"
 #include "ui/main_window.h"
+#include "ui/progress_job.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vossbar::RestrictDllSearch();
@@ -16,7 +17,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // command-line mode wear the skin too. A skin that cannot be attached leaves the
   // system's look, silently.
   vossbar::AttachBuiltinSkin();
+  // A command-line job shows the progress window of the window's jobs.
   std::wstring handedFile;
-  if (auto exitCode = vossbar::RunCommandLine(&handedFile)) return *exitCode;
+  if (auto exitCode = vossbar::RunCommandLine(vossbar::RunFileJobWithProgress, &handedFile)) {
+    return *exitCode;
+  }
   return vossbar::RunMainWindow(instance, handedFile);
 }

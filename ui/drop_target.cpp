@@ -92,14 +92,14 @@ ULONG DropTarget::Release() {
 
 HRESULT DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  offered_ = CarriesFileList(data);
+  offered_ = accepting_ && CarriesFileList(data);
   *effect = offered_ ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
   return S_OK;
 }
 
 HRESULT DropTarget::DragOver(DWORD keyState, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  *effect = offered_ ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
+  *effect = offered_ && accepting_ ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
   return S_OK;
 }
 
@@ -111,7 +111,7 @@ HRESULT DropTarget::DragLeave() {
 HRESULT DropTarget::Drop(IDataObject* data, DWORD keyState, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
   offered_ = false;
-  *effect = CarriesFileList(data) ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
+  *effect = accepting_ && CarriesFileList(data) ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
   if (*effect == DROPEFFECT_NONE) return S_OK;
   const std::vector<std::wstring> paths = DroppedFilePaths(data);
   if (paths.empty()) {

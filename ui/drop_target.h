@@ -32,6 +32,8 @@ class DropTarget final : public IDropTarget {
   // Registers this target on `window`; a second registration is refused with false.
   bool Register(HWND window);
   void Revoke();
+  // A target that does not accept refuses every drop (while a job runs, say).
+  void Accept(bool accepting) { accepting_ = accepting; }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -50,6 +52,7 @@ class DropTarget final : public IDropTarget {
   ~DropTarget() = default;
 
   LONG references_ = 1;
+  bool accepting_ = true;
   bool offered_ = false;  // the data being dragged carries a file list
   HWND window_ = nullptr;
   DropHandler onDrop_;

@@ -32,27 +32,8 @@ LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   auto* self = InstanceOf<HelpWindow>(hwnd);
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   BuiltWindow& window = self->window_;
-  switch (message) {
-    case WM_CREATE:
-      return window.BuildUnits(hwnd) ? 0 : -1;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      if (HBRUSH brush = window.OnCtlColor(message, reinterpret_cast<HDC>(wParam),
-                                           reinterpret_cast<HWND>(lParam))) {
-        return reinterpret_cast<LRESULT>(brush);
-      }
-      break;
-    case WM_ACTIVATE:
-      window.OnActivate(LOWORD(wParam));
-      return 0;
-    case WM_WINDOWPOSCHANGED:
-      window.OnWindowPosChanged();
-      break;
-    case WM_NCDESTROY:
-      window.OnNcDestroy();
-      break;
-  }
+  if (message == WM_CREATE) return window.BuildUnits(hwnd) ? 0 : -1;
+  if (auto result = window.OnSharedMessage(message, wParam, lParam)) return *result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -50,6 +50,21 @@ LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(label, message, wParam, lParam);
 }
 
+// The colours the label's parent gives static text: the text colour and the background brush
+// (the system's face when the parent gives none).
+struct ParentColours {
+  COLORREF text;
+  HBRUSH background;
+};
+
+ParentColours AskParent(HWND label, HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC,
+                                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+  return {GetTextColor(dc), brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_BTNFACE)};
+}
+
 }  // namespace
 
 bool RegisterLabelClass(HINSTANCE instance) {
@@ -80,14 +95,22 @@ void PaintLabel(HWND label, HDC dc) {
 
   RECT area;
   GetClientRect(label, &area);
-  GdiObject<HBRUSH> background(CreateSolidBrush(look->background));
-  FillRect(dc, &area, background.get());
+  COLORREF ink = look->text;
+  if (look->background == CLR_INVALID || ink == CLR_INVALID) {
+    const ParentColours parent = AskParent(label, dc);
+    if (ink == CLR_INVALID) ink = parent.text;
+    if (look->background == CLR_INVALID) FillRect(dc, &area, parent.background);
+  }
+  if (look->background != CLR_INVALID) {
+    GdiObject<HBRUSH> background(CreateSolidBrush(look->background));
+    FillRect(dc, &area, background.get());
+  }
 
   auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(label, kFontSlot));
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SelectedObject selected(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, look->text);
+  SetTextColor(dc, ink);
 
   std::wstring text(GetWindowTextLengthW(label) + 1, L'\0');
   text.resize(GetWindowTextW(label, text.data(), static_cast<int>(text.size())));

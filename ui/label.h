@@ -9,6 +9,8 @@ namespace vossbar {
 
 inline constexpr wchar_t kLabelClass[] = L"VossbarLabel";
 
+// A colour of CLR_INVALID is the one the parent answers WM_CTLCOLORSTATIC with, as for the
+// system's static text: the label then lies on its window's background, whoever paints it.
 struct LabelLook {
   COLORREF text;
   COLORREF background;

@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "jobs/file_job.h"
+#include "jobs/job_progress.h"
 #include "jobs/message_box.h"
+#include "jobs/secure_wipe.h"
+#include "jobs/wait_cursor.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
@@ -13,6 +16,7 @@
 #include "ui/main_window_units.h"
 #include "ui/output_path.h"
 #include "ui/password_generator.h"
+#include "ui/progress_job.h"
 #include "ui/unit_model.h"
 #include "ui/win_handles.h"
 
@@ -33,9 +37,12 @@ class MainWindow {
   bool OnCreate(HWND hwnd);
   void OnCreated();
   void OnCommand(HWND control, UINT code);
+  bool OnSetCursor(UINT hitTest);
+  void OnClose();
   void OnDestroy();
 
   void RunJob(JobAction action);
+  JobOutcome CarryOutJob(const FileJob& job);
   void ChooseInput();
   void ChooseOutput();
   void TakeInput(const std::wstring& path);
@@ -49,6 +56,8 @@ class MainWindow {
   ComPtr<DropTarget> drop_;      // 拖放
   HelpWindow help_;
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
+  JobProgress* runningJob_ = nullptr;  // the job under way; the window waits for it to close
+  bool closeAfterJob_ = false;
 };
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,27 +91,17 @@ LRESULT MainWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      if (HBRUSH brush = window_.OnCtlColor(message, reinterpret_cast<HDC>(wParam),
-                                            reinterpret_cast<HWND>(lParam))) {
-        return reinterpret_cast<LRESULT>(brush);
-      }
+    case WM_SETCURSOR:
+      if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
-    case WM_ACTIVATE:
-      window_.OnActivate(LOWORD(wParam));
+    case WM_CLOSE:
+      OnClose();
       return 0;
-    case WM_WINDOWPOSCHANGED:
-      window_.OnWindowPosChanged();
-      break;
     case WM_DESTROY:
       OnDestroy();
       return 0;
-    case WM_NCDESTROY:
-      window_.OnNcDestroy();
-      break;
   }
+  if (auto result = window_.OnSharedMessage(message, wParam, lParam)) return *result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -134,6 +133,23 @@ void MainWindow::OnCommand(HWND control, UINT code) {
   else if (name == L"命令行使用方法") help_.Open(instance_, window_.hwnd());
 }
 
+// The window is busy, not gone: over its units the wait cursor shows while a job runs.
+bool MainWindow::OnSetCursor(UINT hitTest) {
+  if (!runningJob_ || hitTest != HTCLIENT) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+
+// A running job is cancelled first; the window goes once the job has ended and been told.
+void MainWindow::OnClose() {
+  if (!runningJob_) {
+    DestroyWindow(window_.hwnd());
+    return;
+  }
+  closeAfterJob_ = true;
+  runningJob_->Cancel();
+}
+
 void MainWindow::OnDestroy() {
   if (drop_) drop_->Revoke();
   drop_.reset();
@@ -141,17 +157,38 @@ void MainWindow::OnDestroy() {
 }
 
 void MainWindow::RunJob(JobAction action) {
+  if (runningJob_) return;  // one job at a time, whatever reaches a locked button
   FileJob job;
   job.action = action;
   job.inputPath = window_.Text(L"文件名");
   job.outputPath = window_.Text(L"加密后文件名");
   job.password = window_.Text(L"密码");
+  WipeOnExit<std::wstring> wipePassword(job.password);
   if (window_.IsSelected(L"加密A")) job.method = CipherMethod::Des;
   else if (window_.IsSelected(L"加密B")) job.method = CipherMethod::Rc4;
-  const bool written = RunFileJob(job, window_.hwnd());
-  SecureZeroMemory(job.password.data(), job.password.size() * sizeof(wchar_t));
-  // The job's message box has been closed when RunFileJob returns.
-  if (written && window_.IsSelected(L"执行后自动退出")) DestroyWindow(window_.hwnd());
+  const JobOutcome outcome = CarryOutJob(job);
+  ShowMessageBox(outcome.text, 0, texts::kMessageTitle, window_.hwnd());
+  if (closeAfterJob_ || (outcome.written && window_.IsSelected(L"执行后自动退出"))) {
+    DestroyWindow(window_.hwnd());
+  }
+}
+
+// The job runs on a worker thread; meanwhile the window answers, but takes nothing that
+// would start or change a job.
+JobOutcome MainWindow::CarryOutJob(const FileJob& job) {
+  JobProgress progress;
+  runningJob_ = &progress;
+  window_.LockJobUnits(true);
+  if (drop_) drop_->Accept(false);
+  JobOutcome outcome;
+  {
+    WaitCursor wait;
+    outcome = CarryOutWithProgress(job, window_.hwnd(), progress);
+  }
+  if (drop_) drop_->Accept(true);
+  window_.LockJobUnits(false);
+  runningJob_ = nullptr;
+  return outcome;
 }
 
 void MainWindow::ChooseInput() {

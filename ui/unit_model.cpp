@@ -1,7 +1,10 @@
 #include "ui/unit_model.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "ui/label.h"
 
@@ -57,11 +60,23 @@ ControlClass ClassFor(const UnitSpec& unit) {
       const int border = (unit.border >= 0 && unit.border <= kBlackLine) ? unit.border : 0;
       return {kLabelClass, kBorders[border].style, kBorders[border].exStyle};
     }
+    case UnitKind::ProgressBar:
+      return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
     case UnitKind::CommonDlg:
     case UnitKind::DropTarget:
       break;
   }
   return {nullptr, 0, 0};
+}
+
+// The progress bar's class comes from the common controls, which register it only on request.
+bool RegisterCommonControls(std::span<const UnitSpec> units) {
+  const bool needed = std::any_of(units.begin(), units.end(), [](const UnitSpec& unit) {
+    return unit.kind == UnitKind::ProgressBar;
+  });
+  if (!needed) return true;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  return InitCommonControlsEx(&classes) != FALSE;
 }
 
 // A one-line edit box is at least one line of its font plus the two edges high.
@@ -123,6 +138,7 @@ bool BuiltWindow::BuildUnits(HWND window) {
   window_ = window;
   auto* instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
   handles_.assign(units_.size(), nullptr);
+  if (!RegisterCommonControls(units_)) return false;
 
   for (size_t i = 0; i < units_.size(); ++i) {
     const UnitSpec& unit = units_[i];
@@ -163,10 +179,8 @@ bool BuiltWindow::BuildUnits(HWND window) {
         }
         break;
       case UnitKind::Label:
-        SetLabelLook(control, {unit.textColour == kDefaultColour ? kBlack : unit.textColour,
-                               unit.backColour == kDefaultColour ? GetSysColor(COLOR_BTNFACE)
-                                                                 : unit.backColour,
-                               (unit.state & kWordWrap) != 0});
+        // A colour left open is the window's (kDefaultColour is the label's "ask the parent").
+        SetLabelLook(control, {unit.textColour, unit.backColour, (unit.state & kWordWrap) != 0});
         break;
       case UnitKind::CheckBox:
       case UnitKind::RadioBox:
@@ -273,6 +287,48 @@ void BuiltWindow::OnNcDestroy() {
   handles_.clear();
   fonts_.clear();
   savedFocus_ = nullptr;
+  focusBeforeLock_ = nullptr;
+}
+
+std::optional<LRESULT> BuiltWindow::OnSharedMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (HBRUSH brush = OnCtlColor(message, reinterpret_cast<HDC>(wParam),
+                                    reinterpret_cast<HWND>(lParam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam));
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      OnWindowPosChanged();
+      break;
+    case WM_NCDESTROY:
+      OnNcDestroy();
+      break;
+  }
+  return std::nullopt;
+}
+
+void BuiltWindow::LockJobUnits(bool locked) {
+  HWND focus = GetFocus();
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (!handles_[i] || !(units_[i].state & kJobInput)) continue;
+    if (locked && handles_[i] == focus) {
+      // A disabled unit cannot keep the keyboard; the window takes it, so Tab and Esc still work.
+      focusBeforeLock_ = focus;
+      SetFocus(window_);
+    }
+    EnableWindow(handles_[i], !locked && !(units_[i].state & kDisabled));
+  }
+  if (locked) return;
+  HWND before = std::exchange(focusBeforeLock_, nullptr);
+  if (before && IsWindow(before) && IsWindowEnabled(before) && GetActiveWindow() == window_) {
+    SetFocus(before);
+  }
 }
 
 bool BuiltWindow::OnKey(HWND target, WPARAM key) {
@@ -385,17 +441,19 @@ void DetachInstance(HWND window) {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
+void DispatchLoopMessage(const MSG& msg) {
+  if (msg.message == WM_KEYDOWN) {
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    auto* window = static_cast<BuiltWindow*>(GetPropW(root, kBuiltWindowProperty));
+    if (window && window->OnKey(msg.hwnd, msg.wParam)) return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_KEYDOWN) {
-      HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-      auto* window = static_cast<BuiltWindow*>(GetPropW(root, kBuiltWindowProperty));
-      if (window && window->OnKey(msg.hwnd, msg.wParam)) continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchLoopMessage(msg);
   return static_cast<int>(msg.wParam);
 }
 

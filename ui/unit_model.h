@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@
 
 namespace vossbar {
 
-enum class UnitKind { GroupBox, Label, EditBox, Button, CheckBox, RadioBox, CommonDlg, DropTarget };
+enum class UnitKind {
+  GroupBox, Label, EditBox, Button, CheckBox, RadioBox, CommonDlg, DropTarget, ProgressBar
+};
 
 // Initial state of a unit, or-ed together.
 enum UnitState : unsigned {
@@ -30,6 +33,7 @@ enum UnitState : unsigned {
   kPassword = 1u << 3,   // edit box: every character shown as "*"
   kMultiLine = 1u << 4,  // edit box: several lines, wrapped at its width, no scroll bars
   kWordWrap = 1u << 5,   // label: breaks at word boundaries and line breaks, starts at the top
+  kJobInput = 1u << 6,   // starts or changes a job: takes no input while one runs
 };
 
 // A unit's own font. Height is the character height in pixels.
@@ -120,6 +124,14 @@ class BuiltWindow {
   void OnNcDestroy();                             // forgets the window and its units
   // Keys for the whole window, taken from the message loop. True when the key was used.
   bool OnKey(HWND target, WPARAM key);
+  // The part of the window procedure every unit window shares: colours, focus, fixed size,
+  // forgetting the units. A value when the procedure returns it; nothing when the message
+  // goes on to the window's own handling and DefWindowProc.
+  std::optional<LRESULT> OnSharedMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // While a job runs the kJobInput units take no input; afterwards they are as the table
+  // says, and a unit that had the keyboard has it back.
+  void LockJobUnits(bool locked);
 
  private:
   std::vector<HWND> FocusOrder() const;
@@ -136,6 +148,7 @@ class BuiltWindow {
   std::vector<GdiObject<HFONT>> fonts_;
   std::map<COLORREF, GdiObject<HBRUSH>> brushes_;
   HWND savedFocus_ = nullptr;
+  HWND focusBeforeLock_ = nullptr;
 };
 
 // The window procedure's side of the instance data: WM_NCCREATE stores the pointer handed to
@@ -149,5 +162,8 @@ void DetachInstance(HWND window);
 
 // Runs the thread's message loop, with the unit windows' keys, until WM_QUIT; returns its code.
 int RunMessageLoop();
+// One message of such a loop: the unit windows' keys first, then the usual translation and
+// dispatch. For loops of their own that must behave as the main one does.
+void DispatchLoopMessage(const MSG& msg);
 
 }  // namespace vossbar

@@ -1,5 +1,6 @@
 // Owners for the handles the windows use: GDI objects, selections into a DC, global memory,
-// the open clipboard, OLE and COM interface pointers. Each closes what it holds exactly once.
+// the open clipboard, OLE and COM sessions, COM interface pointers. Each closes what it holds
+// exactly once.
 #pragma once
 
 #include <windows.h>
@@ -109,6 +110,22 @@ class OleSession {
   OleSession& operator=(const OleSession&) = delete;
   ~OleSession() {
     if (ok_) OleUninitialize();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+// COM on the calling thread, in its single-threaded apartment, for as long as this value
+// lives. A thread that has COM (or OLE) already counts once more, as COM asks.
+class ComSession {
+ public:
+  ComSession() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ComSession(const ComSession&) = delete;
+  ComSession& operator=(const ComSession&) = delete;
+  ~ComSession() {
+    if (ok_) CoUninitialize();
   }
   bool ok() const { return ok_; }
 

@@ -27,7 +27,7 @@ class CommandLineModeTest : public ::testing::Test {
                             shown.push_back(r.content);
                             return 0;
                           },
-                          &handed);
+                          RunFileJob, &handed);
   }
 
   static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -109,6 +109,49 @@ TEST_F(CommandLineModeTest, ThePasswordComesFromTheEnvironmentAsGbkBytes) {
   EXPECT_EQ(Bytes(ReadFileBytes(output)), expected);
   EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, nullptr, 0), 0u)
       << "the password does not stay in the environment for processes started later";
+}
+
+// A runner in place of the real one: it records the job it is given and answers as told.
+struct RunnerCalls {
+  std::vector<FileJob> jobs;
+  bool written = true;
+};
+RunnerCalls runnerCalls;
+
+bool RecordingRunner(const FileJob& job, HWND owner, const MessageSink& sink) {
+  runnerCalls.jobs.push_back(job);
+  EXPECT_EQ(owner, nullptr) << "command-line mode has no window to own the box";
+  sink(MessageRequest{L"told by the runner", 0, texts::kMessageTitle, owner});
+  return runnerCalls.written;
+}
+
+TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCode) {
+  const std::wstring line = L"\"C:\\vossbar.exe\" dec " + Quoted(input) + L" " + Quoted(output);
+  auto call = [&](const std::wstring& method) {
+    SetEnvironmentVariableW(kPasswordVariable, L"口令");
+    shown.clear();
+    return RunCommandLine(line + L" " + method,
+                          [this](const MessageRequest& r) {
+                            shown.push_back(r.content);
+                            return 0;
+                          },
+                          RecordingRunner);
+  };
+  for (const bool written : {true, false}) {
+    runnerCalls = {{}, written};
+    EXPECT_EQ(call(L"RC4"), written ? kExitSuccess : kExitJobFailed);
+    ASSERT_EQ(runnerCalls.jobs.size(), 1u);
+    const FileJob& job = runnerCalls.jobs[0];
+    EXPECT_EQ(job.action, JobAction::Decrypt);
+    EXPECT_EQ(job.inputPath, input);
+    EXPECT_EQ(job.outputPath, output);
+    EXPECT_EQ(job.method, std::optional<CipherMethod>(Rc4));
+    EXPECT_EQ(job.password, L"口令");
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"told by the runner"});
+  }
+  runnerCalls = {};
+  EXPECT_EQ(call(L"aes"), kExitInvalidCall);
+  EXPECT_TRUE(runnerCalls.jobs.empty()) << "an invalid call runs no job";
 }
 
 TEST_F(CommandLineModeTest, JobFailuresGiveExitCodeOne) {

@@ -21,6 +21,7 @@
 #include "tests/reliability/test_password.h"
 #include "tests/support/app_driver.h"
 #include "ui/password_generator.h"
+#include "ui/progress_job.h"
 
 namespace vossbar::testing {
 namespace {
@@ -250,15 +251,19 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
       {JobAction::Encrypt, L"原文.txt", L"无目录\\x.vsb", Rc4, false},  // the write fails
   };
   FreeWatch watch;
-  for (const Step& step : steps) {
-    FileJob job;
-    job.action = step.action;
-    job.inputPath = folder / step.in;
-    job.outputPath = folder / step.out;
-    job.method = step.method;
-    job.password = kPassword;
-    EXPECT_EQ(RunFileJob(job, nullptr, sink), step.written) << ::testing::PrintToString(step.out);
-    SecureWipe(job.password);  // the caller's own copy
+  // On this thread, and on the worker thread that the window and command-line mode use.
+  const FileJobRunner runners[] = {RunFileJob, RunFileJobWithProgress};
+  for (const FileJobRunner runner : runners) {
+    for (const Step& step : steps) {
+      FileJob job;
+      job.action = step.action;
+      job.inputPath = folder / step.in;
+      job.outputPath = folder / step.out;
+      job.method = step.method;
+      job.password = kPassword;
+      EXPECT_EQ(runner(job, nullptr, sink), step.written) << ::testing::PrintToString(step.out);
+      SecureWipe(job.password);  // the caller's own copy
+    }
   }
   EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
   EXPECT_EQ(ReadFileBytes(folder / L"des.txt"), ReadFileBytes(input));
@@ -273,7 +278,7 @@ TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
     const std::wstring line = L"\"vossbar.exe\" enc \"" + input + L"\" \"" +
                               (folder / L"cli.vsb") + L"\" " + method;
     messages.clear();
-    EXPECT_EQ(RunCommandLine(line, sink), kExitSuccess);
+    EXPECT_EQ(RunCommandLine(line, sink, RunFileJobWithProgress), kExitSuccess);
     EXPECT_EQ(messages, std::vector<std::wstring>{texts::kEncryptSucceeded + (folder / L"cli.vsb")});
   }
   EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#ifdef VOSSBAR_COMMON_CONTROLS_6
 #include <commctrl.h>
+#ifdef VOSSBAR_COMMON_CONTROLS_6
 #include <shlwapi.h>
 #endif
 
@@ -105,7 +105,12 @@ void RegisterTestClass() {
   done = true;
 }
 
-enum ControlId { kPush = 101, kCheck, kRadio1, kRadio2, kGroup, kEdit, kLabel };
+enum ControlId { kPush = 101, kCheck, kRadio1, kRadio2, kGroup, kEdit, kLabel, kProgress };
+
+bool RegisterProgressClass() {
+  INITCOMMONCONTROLSEX init = {sizeof init, ICC_PROGRESS_CLASS};
+  return InitCommonControlsEx(&init) != FALSE;
+}
 
 // A top-level window with one control of each kind, created while the skin is (or is
 // not) attached.
@@ -113,7 +118,7 @@ struct TestWindow {
   TestWindowState state;
   HWND window = nullptr;
   HWND push = nullptr, check = nullptr, radio1 = nullptr, radio2 = nullptr;
-  HWND group = nullptr, edit = nullptr, label = nullptr;
+  HWND group = nullptr, edit = nullptr, label = nullptr, progress = nullptr;
 
   explicit TestWindow(OwnerColours colours = OwnerColours::Silent) {
     state.colours = colours;
@@ -130,6 +135,9 @@ struct TestWindow {
     edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10,
                            140, 180, 24, window, reinterpret_cast<HMENU>(kEdit), nullptr, nullptr);
     label = Child(L"Static", L"请输入密码：", SS_LEFT, 200, 140, 150, 20, kLabel);
+    if (RegisterProgressClass()) {
+      progress = Child(PROGRESS_CLASSW, L"", PBS_SMOOTH, 10, 180, 200, 18, kProgress);
+    }
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (HWND c : {push, check, radio1, radio2, group, edit, label}) {
       SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -373,6 +381,36 @@ TEST_F(SkinEngine, WindowBackgroundWearsTheSkin) {
   EXPECT_EQ(Hex(window.at(window.width() - 5, window.height() - 5)), Hex(palette_.window));
   Snapshot label(w.label);  // a label paints itself, on the skin's colours
   EXPECT_EQ(Hex(label.at(label.width() - 1, label.height() - 1)), Hex(palette_.window));
+}
+
+TEST_F(SkinEngine, ProgressBarShowsItsShareInTheSkinsColoursWithinItsBorder) {
+  TestWindow w;
+  ASSERT_NE(w.progress, nullptr);
+  SendMessageW(w.progress, PBM_SETRANGE32, 10, 110);
+  const struct {
+    int position;
+    int filledUpTo;  // of the inside's width, in percent
+  } cases[] = {{10, 0}, {35, 25}, {60, 50}, {110, 100}, {200, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    SendMessageW(w.progress, PBM_SETPOS, c.position, 0);
+    Snapshot bar(w.progress);
+    const int middle = bar.height() / 2;
+    EXPECT_EQ(bar.width(), 200) << "the system's edge is gone: the skin's border is inside";
+    EXPECT_EQ(Hex(bar.at(0, middle)), Hex(palette_.editBorder));
+    EXPECT_EQ(Hex(bar.at(bar.width() - 1, middle)), Hex(palette_.editBorder));
+    EXPECT_EQ(Hex(bar.at(bar.width() / 2, 0)), Hex(palette_.editBorder));
+    const int inside = bar.width() - 4;
+    const int filled = inside * c.filledUpTo / 100;
+    for (int x = 2; x < bar.width() - 2; ++x) {
+      const bool done = x - 2 < filled;
+      if (bar.at(x, middle) != (done ? palette_.buttonNormal : palette_.edit)) {
+        ADD_FAILURE() << "pixel " << x << " is " << Hex(bar.at(x, middle)) << ", want "
+                      << Hex(done ? palette_.buttonNormal : palette_.edit);
+        break;
+      }
+    }
+  }
 }
 
 // Each colour of an answer is the owner's where the owner chose it, the skin's where the owner

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace vossbar::testing {
 namespace {
@@ -104,17 +105,27 @@ void AppProcess::Kill() {
 }
 
 AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env,
-                    const std::wstring& cwd) {
+                    const std::wstring& cwd, DWORD_PTR processors) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!args.empty()) commandLine += L" " + args;
   std::wstring environment = EnvironmentBlock(env);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
+  const DWORD suspended = processors ? CREATE_SUSPENDED : 0;
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                      CREATE_UNICODE_ENVIRONMENT | suspended, environment.data(),
                       cwd.empty() ? nullptr : cwd.c_str(), &startup, &info)) {
     return {};
+  }
+  if (processors) {
+    // Before its first thread runs, so that every thread it starts inherits the mask.
+    const bool held = SetProcessAffinityMask(info.hProcess, processors) != FALSE;
+    ResumeThread(info.hThread);
+    if (!held) {
+      AppProcess(info.hProcess, info.hThread, info.dwProcessId).Kill();
+      return {};
+    }
   }
   WaitForInputIdle(info.hProcess, 5000);
   return AppProcess(info.hProcess, info.hThread, info.dwProcessId);
@@ -249,6 +260,40 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
 
 bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteLargeFile(const std::wstring& path, unsigned long long size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static const char kMark[] = "large file mark";
+  DWORD written = 0;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  LARGE_INTEGER tail;
+  tail.QuadPart = end.QuadPart - static_cast<LONGLONG>(sizeof kMark);
+  const bool ok = size >= 2 * sizeof kMark &&
+                  WriteFile(file, kMark, sizeof kMark, &written, nullptr) &&
+                  SetFilePointerEx(file, tail, nullptr, FILE_BEGIN) &&
+                  WriteFile(file, kMark, sizeof kMark, &written, nullptr) &&
+                  SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return ok;
+}
+
+unsigned long long FileDigest(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  unsigned long long hash = 14695981039346656037ull;
+  unsigned long long size = 0;
+  std::vector<unsigned char> piece(1 << 20);
+  DWORD read = 0;
+  while (ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr) && read) {
+    size += read;
+    for (DWORD i = 0; i < read; ++i) hash = (hash ^ piece[i]) * 1099511628211ull;
+  }
+  CloseHandle(file);
+  return hash ^ (size * 0x9E3779B97F4A7C15ull);
 }
 
 TempFolder::TempFolder(const std::wstring& prefix) {

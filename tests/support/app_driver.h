@@ -40,8 +40,11 @@ class AppProcess {
 // Starts `exe` with `args` (the part of the command line after the quoted program path).
 // `env` entries are added to (or replace those of) this process's environment; an entry with an
 // empty value removes the variable. An empty `cwd` keeps this process's current directory.
+// `processors`, when not 0, is the affinity mask the process runs under from its first
+// instruction on (kOneProcessor stands in for a machine of one core).
+inline constexpr DWORD_PTR kOneProcessor = 1;
 AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env = {},
-                    const std::wstring& cwd = L"");
+                    const std::wstring& cwd = L"", DWORD_PTR processors = 0);
 
 // Calls `done` every `pollMs` until it returns true (true then) or `timeoutMs` has passed
 // (false then).
@@ -95,6 +98,12 @@ void PasteText(HWND control, const std::wstring& text);
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
+// A file of `size` bytes that costs no time to write: zeros, with a few marked bytes at its
+// start and its end (a sparse file where the file system has them).
+bool WriteLargeFile(const std::wstring& path, unsigned long long size);
+// A digest of the whole file (its size and an FNV-1a hash of its bytes); 0 when it cannot be
+// read. Equal digests: the file is, as far as a test can tell, unchanged.
+unsigned long long FileDigest(const std::wstring& path);
 
 // A fresh empty folder under the system's temporary folder, removed with its files on destruction.
 class TempFolder {

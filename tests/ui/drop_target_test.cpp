@@ -196,6 +196,32 @@ TEST_F(DropTargetTest, DropWithAnEffectTheSourceRefusesFiresNothing) {
   EXPECT_TRUE(recorder_.drops.empty());
 }
 
+TEST_F(DropTargetTest, FileListsAreRefusedWhileNotAcceptingEvenInTheMiddleOfADrag) {
+  DataPtr data = DataPtr::Adopt(OneFormatData::FileList({L"C:\\one.txt"}));
+  DWORD effect = kAll;
+  target_->DragEnter(data.get(), 0, {0, 0}, &effect);
+  ASSERT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  target_->Accept(false);  // a job starts while the file is dragged over the window
+  effect = kAll;
+  target_->DragOver(0, {1, 1}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  effect = kAll;
+  target_->Drop(data.get(), 0, {1, 1}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  effect = kAll;
+  target_->DragEnter(data.get(), 0, {0, 0}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_TRUE(recorder_.drops.empty());
+
+  target_->Accept(true);
+  effect = kAll;
+  target_->DragEnter(data.get(), 0, {0, 0}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = kAll;
+  target_->Drop(data.get(), 0, {0, 0}, &effect);
+  EXPECT_EQ(recorder_.drops, std::vector<std::wstring>{L"C:\\one.txt"});
+}
+
 TEST_F(DropTargetTest, RegistersOnceOnAWindow) {
   OleSession ole;
   ASSERT_TRUE(ole.ok());

@@ -15,7 +15,7 @@ namespace vossbar::testing {
 class MainWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    w_ = StartMainWindow();
+    w_ = StartMainWindow(VOSSBAR_EXE, L"", processors_);
     ASSERT_TRUE(w_.app.started());
     ASSERT_NE(w_.main, nullptr) << "the main window did not appear";
   }
@@ -40,6 +40,7 @@ class MainWindowFixture : public ::testing::Test {
     return box.text;
   }
 
+  DWORD_PTR processors_ = 0;  // a fixture may hold the program to some processors
   RunningWindow w_;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/clipboard.h"
 #include "ui/file_dialog.h"
 #include "ui/output_path.h"
+#include "ui/progress_window.h"
 
 namespace vossbar {
 namespace {
@@ -29,6 +30,32 @@ TEST(ProposeOutputPath, EncryptedInputLosesItsExtensionOtherInputGainsIt) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProposeOutputPath(c.input), c.proposal) << ::testing::PrintToString(std::wstring(c.input));
+  }
+}
+
+TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
+  constexpr unsigned long long kMiB = 1ull << 20;
+  struct Case {
+    unsigned long long done, total, elapsedMs;
+    const wchar_t* share;
+    const wchar_t* bytes;
+    const wchar_t* speed;
+  };
+  const Case cases[] = {
+      {0, 0, 0, L"0%", L"0.0 MB / 0.0 MB", L"0.0 MB/s"},  // before the job knows its size
+      {0, 1024 * kMiB, 500, L"0%", L"0.0 MB / 1024.0 MB", L"0.0 MB/s"},
+      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"380.0 MB / 1024.0 MB", L"95.0 MB/s"},
+      // One byte short of the whole is not yet 100%, nor a full megabyte.
+      {kMiB - 1, kMiB, 1000, L"99%", L"0.9 MB / 1.0 MB", L"0.9 MB/s"},
+      {kMiB, kMiB, 1, L"100%", L"1.0 MB / 1.0 MB", L"1000.0 MB/s"},
+      {2 * kMiB, kMiB, 1000, L"100%", L"2.0 MB / 1.0 MB", L"2.0 MB/s"},  // more than announced
+      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1024.0 MB / 1024.0 MB", L"341333.3 MB/s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.done << " of " << c.total << " in " << c.elapsedMs);
+    EXPECT_EQ(ShareText(c.done, c.total), c.share);
+    EXPECT_EQ(BytesDoneText(c.done, c.total), c.bytes);
+    EXPECT_EQ(SpeedText(c.done, c.elapsedMs), c.speed);
   }
 }
 

@@ -7,9 +7,10 @@
 
 namespace vossbar::testing {
 
-RunningWindow StartMainWindow(const std::wstring& exe, const std::wstring& args) {
+RunningWindow StartMainWindow(const std::wstring& exe, const std::wstring& args,
+                              DWORD_PTR processors) {
   RunningWindow running;
-  running.app = StartApp(exe, args);
+  running.app = StartApp(exe, args, {}, L"", processors);
   if (!running.app.started()) return running;
   running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
   if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);

@@ -22,8 +22,10 @@ struct RunningWindow {
   HWND Unit(int id) const { return GetDlgItem(main, id); }
 };
 
-// `exe`: the program to start (a copy of the shipped one, say); `args`: its arguments.
-RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, const std::wstring& args = L"");
+// `exe`: the program to start (a copy of the shipped one, say); `args`: its arguments;
+// `processors`: as StartApp takes it.
+RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, const std::wstring& args = L"",
+                              DWORD_PTR processors = 0);
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
 HWND FocusOf(DWORD thread);

@@ -1,0 +1,85 @@
+// Long command-line jobs of the real program, held to one processor: the progress window on
+// its own, gone before the outcome's message box, and a cancel that writes nothing and ends
+// with exit code 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/texts.h"
+#include "tests/support/app_driver.h"
+#include "tests/support/program_run.h"
+#include "ui/progress_window.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr unsigned long long kLongJobBytes = 256ull << 20;
+constexpr DWORD kWaitMs = 20000;
+constexpr DWORD kLongJobTimeoutMs = 120000;
+
+class LongCliJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+    ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
+  }
+
+  AppProcess StartEncryption() {
+    return StartApp(VOSSBAR_EXE, L"enc " + Quoted(input_) + L" " + Quoted(target_) + L" des",
+                    {{kPasswordVariable, L"命令行 长任务"}}, L"", kOneProcessor);
+  }
+
+  TempFolder folder_{L"vossbar-e2e-long"};
+  const std::wstring input_ = folder_ / L"input.bin";
+  const std::wstring target_ = folder_ / L"target.vsb";
+};
+
+TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
+  AppProcess app = StartEncryption();
+  ASSERT_TRUE(app.started());
+  HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, texts::kEncrypt, kWaitMs);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(GetWindow(progress, GW_OWNER), nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
+
+  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_FALSE(IsWindow(progress)) << "the progress window goes before the message box comes";
+  EXPECT_EQ(box.text, texts::kEncryptSucceeded + target_);
+  AnswerMessageBox(box.window);
+  DWORD exitCode = 1234;
+  ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  WIN32_FILE_ATTRIBUTE_DATA written = {};
+  ASSERT_TRUE(GetFileAttributesExW(target_.c_str(), GetFileExInfoStandard, &written));
+  EXPECT_EQ((static_cast<unsigned long long>(written.nFileSizeHigh) << 32) | written.nFileSizeLow,
+            kLongJobBytes + 8)
+      << "the DES file: the length field and the data, a multiple of 8 already";
+}
+
+TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
+  const unsigned long long inputDigest = FileDigest(input_);
+  const unsigned long long targetDigest = FileDigest(target_);
+  AppProcess app = StartEncryption();
+  ASSERT_TRUE(app.started());
+  HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(PressButton(progress, texts::kCancel));
+
+  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_EQ(box.text, texts::kJobCancelled);
+  AnswerMessageBox(box.window);
+  DWORD exitCode = 1234;
+  ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode)) << "a second message box, or none";
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_EQ(FileDigest(target_), targetDigest) << "the target is as it was";
+  EXPECT_EQ(FileDigest(input_), inputDigest) << "the input is only read";
+  EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"input.bin", L"target.vsb"}))
+      << "no temporary file is left";
+}
+
+}  // namespace
+}  // namespace vossbar::testing

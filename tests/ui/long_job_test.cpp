@@ -1,0 +1,173 @@
+// Long jobs started from the real main window, with the program held to one processor so that
+// the job and the window compete for it: the window keeps answering, the progress window comes
+// and goes, and a cancel (from the progress window or by closing the main window) writes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/texts.h"
+#include "tests/ui/main_window_fixture.h"
+#include "tests/ui/window_driver.h"
+#include "ui/main_window_units.h"
+#include "ui/progress_window.h"
+
+namespace vossbar::testing {
+namespace {
+
+// Long enough on one processor to outlast the progress window's delay many times over.
+constexpr unsigned long long kLongJobBytes = 256ull << 20;
+constexpr unsigned long long kShortJobBytes = 1ull << 20;
+// Windows counts a window that has not answered for 5 s as hung; a live one answers at once.
+constexpr UINT kAnswerTimeoutMs = 2000;
+constexpr DWORD kLongJobTimeoutMs = 120000;
+
+bool StartsWith(const std::wstring& text, const wchar_t* start) {
+  return text.rfind(start, 0) == 0;
+}
+
+HWND ProgressWindowOf(DWORD pid, DWORD timeoutMs) {
+  return WaitForTopWindow(pid, kProgressWindowClass, nullptr, timeoutMs);
+}
+
+class LongJobTest : public MainWindowFixture {
+ protected:
+  LongJobTest() { processors_ = kOneProcessor; }
+
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    MainWindowFixture::SetUp();
+  }
+
+  // Fills the boxes for a DES job from `input` to `output` and presses 加密.
+  void StartEncryption(const std::wstring& input, const std::wstring& output) {
+    SetControlText(Unit(kFileNameId), input);
+    SetControlText(Unit(kOutputNameId), output);
+    SetControlText(Unit(kPasswordId), L"长 任务");
+    PostMessageW(Unit(kEncryptId), BM_CLICK, 0, 0);
+  }
+
+  // The job's message box: read, closed, and its text returned.
+  std::wstring AnswerJobMessage() {
+    const MessageBoxInfo box = WaitForMessageBox(w_.app.pid(), kLongJobTimeoutMs);
+    if (!box.window) return L"(no message box)";
+    AnswerMessageBox(box.window);
+    WaitForWindowGone(box.window);
+    return box.text;
+  }
+
+  // A large input and a target that exists already, and what they hold.
+  void MakeLongJobFiles() {
+    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+    ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
+    inputDigest_ = FileDigest(input_);
+    targetDigest_ = FileDigest(target_);
+  }
+  // By digest: a target that was written after all may be too large to read into memory here.
+  void ExpectNothingWritten() {
+    EXPECT_EQ(FileDigest(target_), targetDigest_) << "the target is as it was";
+    EXPECT_EQ(FileDigest(input_), inputDigest_) << "the input is only read";
+    EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"input.bin", L"target.vsb"}))
+        << "no temporary file is left";
+  }
+
+  TempFolder folder_{L"vossbar-ui-long-job"};
+  const std::wstring input_ = folder_ / L"input.bin";
+  const std::wstring target_ = folder_ / L"target.vsb";
+  unsigned long long inputDigest_ = 0;
+  unsigned long long targetDigest_ = 0;
+};
+
+TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
+  ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+  StartEncryption(input_, target_);
+
+  HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
+  ASSERT_NE(progress, nullptr) << "a long job shows the progress window";
+  EXPECT_EQ(GetWindow(progress, GW_OWNER), w_.main);
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressCancelId)), texts::kCancel);
+  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kOutputNameId,
+                 kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
+    EXPECT_FALSE(IsWindowEnabled(Unit(id))) << "unit " << id << " takes input during the job";
+  }
+  for (int id : {kShowPasswordId, kExitAfterRunId, kHelpButtonId}) {
+    EXPECT_TRUE(IsWindowEnabled(Unit(id))) << "unit " << id << " is locked for no reason";
+  }
+
+  // The window is asked, again and again, while the job runs on the one processor.
+  int asked = 0, answered = 0;
+  while (IsWindow(progress) && !WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0)) {
+    DWORD_PTR result = 0;
+    ++asked;
+    answered += SendMessageTimeoutW(w_.main, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs,
+                                    &result) != 0;
+    Sleep(50);
+  }
+  EXPECT_GT(asked, 3) << "the job ended too soon to tell";
+  EXPECT_EQ(answered, asked) << "the window did not answer within " << kAnswerTimeoutMs << " ms";
+
+  const MessageBoxInfo box = WaitForMessageBox(w_.app.pid(), kLongJobTimeoutMs);
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_FALSE(IsWindow(progress)) << "the progress window goes before the message box comes";
+  EXPECT_PRED2(StartsWith, box.text, texts::kEncryptSucceeded);
+  AnswerMessageBox(box.window);
+  WaitForWindowGone(box.window);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
+  EXPECT_FALSE(IsWindowEnabled(Unit(kFileNameId))) << "the file name box stays as it was";
+  EXPECT_TRUE(IsWindowEnabled(Unit(kOutputNameId)));
+}
+
+TEST_F(LongJobTest, AShortJobShowsNoProgressWindow) {
+  ASSERT_TRUE(WriteLargeFile(input_, kShortJobBytes));
+  StartEncryption(input_, target_);
+  bool progressSeen = false;
+  ASSERT_TRUE(PollUntil(kLongJobTimeoutMs, [&] {
+    progressSeen = progressSeen || ProgressWindowOf(w_.app.pid(), 0) != nullptr;
+    return WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0) != nullptr;
+  }, 5));
+  EXPECT_FALSE(progressSeen);
+  EXPECT_PRED2(StartsWith, AnswerJobMessage(), texts::kEncryptSucceeded);
+}
+
+TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
+  struct Way {
+    const char* name;
+    void (*cancel)(HWND progress);
+  };
+  const Way ways[] = {
+      {"取消", [](HWND progress) { PressButton(progress, texts::kCancel); }},
+      {"Esc", [](HWND progress) { PostKey(GetDlgItem(progress, kProgressCancelId), VK_ESCAPE); }},
+      {"closed", [](HWND progress) { PostMessageW(progress, WM_CLOSE, 0, 0); }},
+  };
+  MakeLongJobFiles();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    StartEncryption(input_, target_);
+    HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
+    ASSERT_NE(progress, nullptr);
+    way.cancel(progress);
+    EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
+    EXPECT_EQ(WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 500), nullptr)
+        << "a second message box";
+    EXPECT_FALSE(IsWindow(progress));
+    ExpectNothingWritten();
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
+  }
+}
+
+TEST_F(LongJobTest, ClosingTheMainWindowCancelsTheJobFirst) {
+  MakeLongJobFiles();
+  StartEncryption(input_, target_);
+  ASSERT_NE(ProgressWindowOf(w_.app.pid(), kWaitMs), nullptr);
+  PostMessageW(w_.main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
+  DWORD exitCode = 1234;
+  ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the program closes after the job";
+  EXPECT_EQ(exitCode, 0u);
+  ExpectNothingWritten();
+}
+
+}  // namespace
+}  // namespace vossbar::testing
