@@ -1,0 +1,232 @@
+#include "jobs/file_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "cipher/des_frame.h"
+#include "jobs/thread_runner.h"
+#include "jobs/unique_handle.h"
+
+namespace vossbar {
+namespace {
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
+  while (size > 0) {
+    OVERLAPPED at = At(offset);
+    DWORD written = 0;
+    if (!WriteFile(file, from, static_cast<DWORD>(size), &written, &at) || written == 0) {
+      return false;
+    }
+    offset += written;
+    from += written;
+    size -= written;
+  }
+  return true;
+}
+
+enum class Kind { DesEncrypt, DesDecrypt, Rc4 };
+
+// Where one piece's bytes come from and where they go. The cipher works on
+// buffer[0, cipherSize); the input lands at buffer + inputAt and the output leaves from
+// buffer + outputAt, so that the DES frame's length field and fill need no copy.
+struct PiecePlan {
+  std::uint64_t inputOffset = 0;
+  std::size_t inputSize = 0;
+  std::size_t inputAt = 0;
+  std::size_t cipherSize = 0;
+  std::uint64_t outputOffset = 0;
+  std::size_t outputSize = 0;
+  std::size_t outputAt = 0;
+};
+
+// RC4's key stream runs in the order of the pieces, while their reads and writes overlap:
+// the thread of piece i enciphers it only after piece i - 1's turn has passed to it. The
+// pieces taken and not yet past their turn are consecutive and at most one per thread, so
+// each waits on an event of its own (its number modulo the threads).
+class Turns {
+ public:
+  explicit Turns(std::size_t slots) {
+    if (slots < 2) return;
+    for (std::size_t k = 0; k < slots; ++k) {
+      UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+      if (!event) break;
+      events_.push_back(std::move(event));
+    }
+  }
+  // One thread needs no events; more need one each.
+  std::size_t threads() const { return std::max<std::size_t>(1, events_.size()); }
+
+  void Wait(std::size_t piece) {
+    while (next_.load() != piece) {
+      WaitForSingleObject(events_[piece % events_.size()].get(), INFINITE);
+    }
+  }
+  void Pass(std::size_t piece) {
+    next_.store(piece + 1);
+    if (!events_.empty()) SetEvent(events_[(piece + 1) % events_.size()].get());
+  }
+
+ private:
+  std::vector<UniqueHandle> events_;
+  std::atomic<std::size_t> next_{0};
+};
+
+struct Pass {
+  Kind kind;
+  HANDLE input;
+  HANDLE output;
+  std::uint64_t length;  // what is cut into pieces: the frame (DES) or the data (RC4)
+  std::size_t n;         // DES: the frame's data bytes
+  const des::KeySchedule* schedule;
+  rc4::State* rc4;
+  JobProgress* progress;
+  std::size_t pieces = 0;
+  std::uint8_t* buffers = nullptr;
+  Turns* turns = nullptr;
+  std::atomic<std::size_t> nextPiece{0};
+  std::atomic<StreamEnd> end{StreamEnd::Done};
+
+  bool Stopped() const { return end.load() != StreamEnd::Done; }
+  void Stop(StreamEnd why) {
+    StreamEnd running = StreamEnd::Done;
+    end.compare_exchange_strong(running, why);  // the first reason stays
+  }
+};
+
+PiecePlan Plan(const Pass& pass, std::size_t piece) {
+  const std::uint64_t begin = std::uint64_t{piece} * kStreamPiece;
+  const std::uint64_t end = std::min<std::uint64_t>(begin + kStreamPiece, pass.length);
+  const auto size = static_cast<std::size_t>(end - begin);
+  switch (pass.kind) {
+    case Kind::DesEncrypt: {
+      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
+                                                static_cast<std::size_t>(end));
+      return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
+    }
+    case Kind::DesDecrypt: {
+      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
+                                                static_cast<std::size_t>(end));
+      return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
+    }
+    case Kind::Rc4:
+      break;
+  }
+  return {begin, size, 0, size, begin, size, 0};
+}
+
+// The piece's bytes before the cipher: what the input holds for it, and for a DES frame
+// being made the length field and the zero fill around them.
+bool Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
+  std::uint8_t* const data = buffer + plan.inputAt;
+  std::fill(buffer, data, std::uint8_t{0});
+  std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
+  if (pass.kind == Kind::DesEncrypt && plan.outputOffset == 0) StoreDesLengthField(buffer, pass.n);
+  return ReadAt(pass.input, plan.inputOffset, data, plan.inputSize);
+}
+
+void Cipher(Pass& pass, std::size_t piece, std::uint8_t* buffer, std::size_t size) {
+  if (pass.kind != Kind::Rc4) {
+    if (!pass.Stopped()) des::CryptBlocks(*pass.schedule, buffer, size / des::kBlockSize);
+    return;
+  }
+  // Stopped or not, the turn is passed on: the threads of later pieces wait for it.
+  pass.turns->Wait(piece);
+  if (!pass.Stopped()) rc4::Stream(*pass.rc4, buffer, size);
+  pass.turns->Pass(piece);
+}
+
+void Work(Pass& pass, std::size_t worker) {
+  std::uint8_t* const buffer = pass.buffers + worker * kStreamPiece;
+  for (;;) {
+    if (pass.progress->Cancelled()) pass.Stop(StreamEnd::Cancelled);
+    if (pass.Stopped()) return;
+    const std::size_t piece = pass.nextPiece.fetch_add(1);
+    if (piece >= pass.pieces) return;
+    const PiecePlan plan = Plan(pass, piece);
+    if (!Fill(pass, plan, buffer)) pass.Stop(StreamEnd::ReadFailed);
+    Cipher(pass, piece, buffer, plan.cipherSize);
+    if (pass.Stopped()) continue;
+    if (!WriteAt(pass.output, plan.outputOffset, buffer + plan.outputAt, plan.outputSize)) {
+      pass.Stop(StreamEnd::WriteFailed);
+      continue;
+    }
+    pass.progress->Add(plan.inputSize);
+  }
+}
+
+// DES pieces are independent: one thread per processor the process may run on, as long as
+// each has enough work to be worth its start. RC4 needs no more than a reader, the cipher
+// and a writer at a time.
+std::size_t ThreadsFor(const Pass& pass) {
+  const Win32ThreadRunner processors;
+  if (pass.kind != Kind::Rc4) {
+    return des::RangeCount(static_cast<std::size_t>(pass.length), processors);
+  }
+  return std::min<std::size_t>({3, processors.Workers(), pass.pieces});
+}
+
+StreamEnd Run(Pass& pass) {
+  pass.pieces = static_cast<std::size_t>((pass.length + kStreamPiece - 1) / kStreamPiece);
+  Turns turns(pass.kind == Kind::Rc4 ? ThreadsFor(pass) : 1);
+  const std::size_t threads = pass.kind == Kind::Rc4 ? turns.threads() : ThreadsFor(pass);
+  std::vector<std::uint8_t> buffers;
+  try {
+    buffers.resize(threads * kStreamPiece);
+  } catch (const std::bad_alloc&) {
+    return StreamEnd::ReadFailed;
+  }
+  pass.buffers = buffers.data();
+  pass.turns = &turns;
+  const Win32ThreadRunner runner(threads);
+  runner.Run(
+      threads, [](void* context, std::size_t worker) { Work(*static_cast<Pass*>(context), worker); },
+      &pass);
+  return pass.end.load();
+}
+
+}  // namespace
+
+bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+  while (size > 0) {
+    OVERLAPPED at = At(offset);
+    DWORD arrived = 0;
+    if (!ReadFile(file, into, static_cast<DWORD>(size), &arrived, &at) || arrived == 0) {
+      return false;
+    }
+    offset += arrived;
+    into += arrived;
+    size -= arrived;
+  }
+  return true;
+}
+
+StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
+                           const des::KeySchedule& schedule, JobProgress& progress) {
+  Pass pass{Kind::DesEncrypt, input, output, DesFrameLength(static_cast<std::size_t>(size)),
+            static_cast<std::size_t>(size), &schedule, nullptr, &progress};
+  return Run(pass);
+}
+
+StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
+                           const des::KeySchedule& schedule, JobProgress& progress) {
+  Pass pass{Kind::DesDecrypt, input, output, frameLength, n, &schedule, nullptr, &progress};
+  return Run(pass);
+}
+
+StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
+                    JobProgress& progress) {
+  Pass pass{Kind::Rc4, input, output, size, 0, nullptr, &state, &progress};
+  return Run(pass);
+}
+
+}  // namespace vossbar
