@@ -13,26 +13,48 @@
 namespace vossbar {
 namespace {
 
-OVERLAPPED At(std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
+bool SeekTo(HANDLE file, std::uint64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
 }
 
 bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
-  while (size > 0) {
-    OVERLAPPED at = At(offset);
-    DWORD written = 0;
-    if (!WriteFile(file, from, static_cast<DWORD>(size), &written, &at) || written == 0) {
-      return false;
-    }
-    offset += written;
-    from += written;
-    size -= written;
-  }
-  return true;
+  if (size == 0) return true;
+  if (!SeekTo(file, offset)) return false;
+  DWORD written = 0;
+  return WriteFile(file, from, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
+
+// One handle that the threads of a pass read or write at their own offsets, a seek and the
+// call under a lock. Reads and writes at an offset given with the call (OVERLAPPED) would
+// need no lock, but cost ten times as much per call under Wine, and the system serialises
+// the calls on one synchronous handle anyway.
+class SharedFile {
+ public:
+  explicit SharedFile(HANDLE file) : file_(file) { InitializeCriticalSection(&lock_); }
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile() { DeleteCriticalSection(&lock_); }
+
+  bool Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    Locked locked(lock_);
+    return ReadAt(file_, offset, into, size);
+  }
+  bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
+    Locked locked(lock_);
+    return WriteAt(file_, offset, from, size);
+  }
+
+ private:
+  struct Locked {
+    explicit Locked(CRITICAL_SECTION& lock) : lock(lock) { EnterCriticalSection(&lock); }
+    ~Locked() { LeaveCriticalSection(&lock); }
+    CRITICAL_SECTION& lock;
+  };
+  HANDLE file_;
+  CRITICAL_SECTION lock_;
+};
 
 enum class Kind { DesEncrypt, DesDecrypt, Rc4 };
 
@@ -52,7 +74,12 @@ struct PiecePlan {
 // RC4's key stream runs in the order of the pieces, while their reads and writes overlap:
 // the thread of piece i enciphers it only after piece i - 1's turn has passed to it. The
 // pieces taken and not yet past their turn are consecutive and at most one per thread, so
-// each waits on an event of its own (its number modulo the threads).
+// each has a slot of its own (its number modulo the threads) to sleep on.
+//
+// A turn usually comes within one piece's cipher time, so a thread first yields for a
+// while before it sleeps, and the passing thread wakes only a thread that sleeps: under
+// Wine every event call is a round trip to the server, which per piece cost more than
+// the overlap gained.
 class Turns {
  public:
   explicit Turns(std::size_t slots) {
@@ -62,29 +89,45 @@ class Turns {
       if (!event) break;
       events_.push_back(std::move(event));
     }
+    if (events_.size() < 2) events_.clear();
+    sleepers_ = std::vector<std::atomic<std::size_t>>(events_.size());
+    for (auto& sleeper : sleepers_) sleeper.store(kNobody);
   }
   // One thread needs no events; more need one each.
   std::size_t threads() const { return std::max<std::size_t>(1, events_.size()); }
 
   void Wait(std::size_t piece) {
-    while (next_.load() != piece) {
-      WaitForSingleObject(events_[piece % events_.size()].get(), INFINITE);
+    for (int round = 0; next_.load() != piece; ++round) {
+      if (round < kYieldsBeforeSleep) {
+        SwitchToThread();
+        continue;
+      }
+      const std::size_t slot = piece % events_.size();
+      sleepers_[slot].store(piece);
+      if (next_.load() == piece) break;  // passed meanwhile: Pass may not have seen us
+      WaitForSingleObject(events_[slot].get(), INFINITE);
     }
   }
   void Pass(std::size_t piece) {
     next_.store(piece + 1);
-    if (!events_.empty()) SetEvent(events_[(piece + 1) % events_.size()].get());
+    if (events_.empty()) return;
+    const std::size_t slot = (piece + 1) % events_.size();
+    if (sleepers_[slot].load() == piece + 1) SetEvent(events_[slot].get());
   }
 
  private:
+  static constexpr std::size_t kNobody = ~std::size_t{0};
+  // A yield costs about a microsecond; a turn takes one piece's cipher time (some 100 us).
+  static constexpr int kYieldsBeforeSleep = 2000;
   std::vector<UniqueHandle> events_;
+  std::vector<std::atomic<std::size_t>> sleepers_;
   std::atomic<std::size_t> next_{0};
 };
 
 struct Pass {
   Kind kind;
-  HANDLE input;
-  HANDLE output;
+  SharedFile& input;
+  SharedFile& output;
   std::uint64_t length;  // what is cut into pieces: the frame (DES) or the data (RC4)
   std::size_t n;         // DES: the frame's data bytes
   const des::KeySchedule* schedule;
@@ -131,7 +174,7 @@ bool Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
   std::fill(buffer, data, std::uint8_t{0});
   std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
   if (pass.kind == Kind::DesEncrypt && plan.outputOffset == 0) StoreDesLengthField(buffer, pass.n);
-  return ReadAt(pass.input, plan.inputOffset, data, plan.inputSize);
+  return pass.input.Read(plan.inputOffset, data, plan.inputSize);
 }
 
 void Cipher(Pass& pass, std::size_t piece, std::uint8_t* buffer, std::size_t size) {
@@ -156,7 +199,7 @@ void Work(Pass& pass, std::size_t worker) {
     if (!Fill(pass, plan, buffer)) pass.Stop(StreamEnd::ReadFailed);
     Cipher(pass, piece, buffer, plan.cipherSize);
     if (pass.Stopped()) continue;
-    if (!WriteAt(pass.output, plan.outputOffset, buffer + plan.outputAt, plan.outputSize)) {
+    if (!pass.output.Write(plan.outputOffset, buffer + plan.outputAt, plan.outputSize)) {
       pass.Stop(StreamEnd::WriteFailed);
       continue;
     }
@@ -197,35 +240,32 @@ StreamEnd Run(Pass& pass) {
 }  // namespace
 
 bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-  while (size > 0) {
-    OVERLAPPED at = At(offset);
-    DWORD arrived = 0;
-    if (!ReadFile(file, into, static_cast<DWORD>(size), &arrived, &at) || arrived == 0) {
-      return false;
-    }
-    offset += arrived;
-    into += arrived;
-    size -= arrived;
-  }
-  return true;
+  if (size == 0) return true;
+  if (!SeekTo(file, offset)) return false;
+  // A disk file gives all that was asked for unless it ends first.
+  DWORD arrived = 0;
+  return ReadFile(file, into, static_cast<DWORD>(size), &arrived, nullptr) && arrived == size;
 }
 
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
-  Pass pass{Kind::DesEncrypt, input, output, DesFrameLength(static_cast<std::size_t>(size)),
+  SharedFile in(input), out(output);
+  Pass pass{Kind::DesEncrypt, in, out, DesFrameLength(static_cast<std::size_t>(size)),
             static_cast<std::size_t>(size), &schedule, nullptr, &progress};
   return Run(pass);
 }
 
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
-  Pass pass{Kind::DesDecrypt, input, output, frameLength, n, &schedule, nullptr, &progress};
+  SharedFile in(input), out(output);
+  Pass pass{Kind::DesDecrypt, in, out, frameLength, n, &schedule, nullptr, &progress};
   return Run(pass);
 }
 
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
                     JobProgress& progress) {
-  Pass pass{Kind::Rc4, input, output, size, 0, nullptr, &state, &progress};
+  SharedFile in(input), out(output);
+  Pass pass{Kind::Rc4, in, out, size, 0, nullptr, &state, &progress};
   return Run(pass);
 }
 

@@ -3,9 +3,9 @@
 // Memory stays at one piece per thread whatever the file's size, and each piece stays in
 // the processor's cache from its read to its write.
 //
-// Every piece is read and written at its offset, so the handles need no file position; the
-// threads are started once per pass. The output gets exactly the bytes that EncryptData or
-// DecryptData would give for the whole input.
+// Every piece is read and written at its own offset, so pieces may be done in any order;
+// the threads are started once per pass. The output gets exactly the bytes that EncryptData
+// or DecryptData would give for the whole input.
 #pragma once
 
 #include <windows.h>
@@ -32,7 +32,8 @@ enum class StreamEnd {
   Cancelled,    // JobProgress::Cancel, seen between pieces
 };
 
-// Reads exactly `size` bytes at `offset`; false on an error or at the end of the file.
+// Reads exactly `size` bytes at `offset` (moving the file position); false on an error or
+// when the file ends first.
 bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
 
 // The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
