@@ -208,8 +208,8 @@ void Work(Pass& pass, std::size_t worker) {
 }
 
 // DES pieces are independent: one thread per processor the process may run on, as long as
-// each has enough work to be worth its start. RC4 needs no more than a reader, the cipher
-// and a writer at a time.
+// each has enough work to be worth its start. RC4 enciphers one piece at a time, so three
+// threads are enough: while one enciphers, one reads the next piece and one writes the last.
 std::size_t ThreadsFor(const Pass& pass) {
   const Win32ThreadRunner processors;
   if (pass.kind != Kind::Rc4) {
@@ -226,7 +226,7 @@ StreamEnd Run(Pass& pass) {
   try {
     buffers.resize(threads * kStreamPiece);
   } catch (const std::bad_alloc&) {
-    return StreamEnd::ReadFailed;
+    return StreamEnd::ReadFailed;  // told as the cipher's failure, as no memory always was
   }
   pass.buffers = buffers.data();
   pass.turns = &turns;

@@ -27,7 +27,8 @@ static_assert(kStreamPiece % des::kBlockSize == 0);
 
 enum class StreamEnd {
   Done,
-  ReadFailed,   // a read failed or came short: the input is not the size it was
+  ReadFailed,   // a read failed or came short (the input is not the size it was), or no
+                // memory for the pieces
   WriteFailed,  // a write failed or came short (a full disk)
   Cancelled,    // JobProgress::Cancel, seen between pieces
 };
