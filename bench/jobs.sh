@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # Whole command-line jobs of the real vossbar.exe under Wine, beside `openssl enc` with the
-# same cipher on the same file and beside `cp` of the file: a 256 MiB and a 1 GiB random file,
-# encrypt and decrypt, DES and RC4. The three tools take turns within every run; each figure
-# is the median of the runs. Wall time and peak memory come from /usr/bin/time -v (for Wine,
-# the maximum resident set of the Wine process, which is the Windows program). Prints figures
-# and ratios; asserts nothing.
+# same cipher on the same file and beside `cp` + `sync` of the file (the limit a job that
+# must read, write and flush the file cannot beat): a random file of 1 GiB, encrypt and
+# decrypt, DES and RC4. The tools take turns within every run, each timed command starts
+# with no dirty pages (a `sync` before it, not timed), and each figure is the median of the
+# runs. Wall time and peak memory come from /usr/bin/time -v (for Wine, the maximum resident
+# set of the Wine process, which is the Windows program). Prints figures, ratios and the
+# targets beside them; asserts nothing.
 #
-#   bench/jobs.sh [runs]            runs per figure, default 3
-#   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB
+#   bench/jobs.sh [--runs N] [--cpus LIST]...
+#     --runs N       runs per figure, default 3
+#     --cpus LIST    hold every timed command to these processors (taskset -c LIST); "all"
+#                    for no hold. Each --cpus is one pass; default: all, then 0,1
+#   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB (default 1024)
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
-# compare. vossbar flushes its output to the disk before it replaces the target; cp and
-# openssl leave it in the page cache.
+# compare. vossbar flushes its output to the disk before it replaces the target, as cp +
+# sync does; openssl leaves it in the page cache. The load average is printed before and
+# after: figures taken beside other work are indicative only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-3}
-sizes=${VOSSBAR_BENCH_SIZES:-256 1024}
+runs=3
+cpu_sets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --cpus) cpu_sets+=("$2"); shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--cpus LIST]..." >&2; exit 2 ;;
+  esac
+done
+[ ${#cpu_sets[@]} -gt 0 ] || cpu_sets=(all 0,1)
+sizes=${VOSSBAR_BENCH_SIZES:-1024}
 
 "$root/scripts/lib/install-deps.sh"
 source "$root/scripts/lib/build.sh"
@@ -43,20 +58,23 @@ export VOSSBAR_PASSWORD='bench password 1'
 des_key=0123456789abcdef
 rc4_key=00112233445566778899aabbccddeeff
 win() { local p="Z:$1"; echo "${p//\//\\}"; }
+hold=()
 
-# timed NAME COMMAND...: runs it under /usr/bin/time -v; leaves the wall time in seconds
-# (taken here, to the nanosecond) and the peak MiB in $work/NAME.wall and $work/NAME.rss.
+# timed NAME COMMAND...: syncs (not timed), then runs it under /usr/bin/time -v, held to the
+# pass's processors; leaves the wall time in seconds (taken here, to the nanosecond) and the
+# peak MiB in $work/NAME.wall and $work/NAME.rss.
 timed() {
   local name=$1; shift
+  sync
   local start; start=$(date +%s%N)
-  /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -v -o "$work/time" "${hold[@]}" "$@" >/dev/null 2>"$work/stderr" ||
     { echo "FAILED: $*"; cat "$work/stderr"; exit 1; }
   echo "($(date +%s%N) - $start) / 1000000000" | bc -l >>"$work/$name.wall"
   awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' \
     "$work/time" >>"$work/$name.rss"
 }
 
-# A job of the program; its closing message box answered by the watcher.
+# A job of the program; its closing message box answered by the watcher (not held).
 vossbar_job() {
   local name=$1; shift
   rm -f "$work/answer"
@@ -68,43 +86,77 @@ vossbar_job() {
 }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+ratio() { echo "$1 / $2" | bc -l; }
+# verdict VALUE OP LIMIT: "met" or "missed" for VALUE OP LIMIT (OP: >= or <=).
+verdict() { if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo met; else echo missed; fi; }
 
-echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -f1-2) and cp;" \
-     "$(nproc) cores; median of $runs runs"
-printf '%-18s %9s %9s %9s %9s %9s %10s %14s\n' "job" "vossbar" "openssl" "cp" \
-  "ssl/vsb" "vsb/cp" "peak RSS" "bound 1.1n+16"
-for mib in $sizes; do
-  in=$work/in.bin
-  head -c "$((mib << 20))" /dev/urandom >"$in"
-  for method in des rc4; do
-    if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
-    ssl+=(-provider legacy -provider default)
-    for action in enc dec; do
-      rm -f "$work"/*.wall "$work"/*.rss
-      for _ in $(seq "$runs"); do
-        if [ "$action" = enc ]; then
-          vossbar_job vsb enc "$(win "$in")" "$(win "$work/vsb.$method")" "$method"
-          timed ssl openssl enc "${ssl[@]}" -in "$in" -out "$work/ssl.$method"
-          timed cp cp "$in" "$work/cp.out"
-        else
-          vossbar_job vsb dec "$(win "$work/vsb.$method")" "$(win "$work/back.$method")" "$method"
-          timed ssl openssl enc -d "${ssl[@]}" -in "$work/ssl.$method" -out "$work/sslback.$method"
-          timed cp cp "$work/vsb.$method" "$work/cp.out"
+echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -f1-2), cp and" \
+     "sync; $(nproc) processors; median of $runs runs; load average before: $(load)"
+for cpus in "${cpu_sets[@]}"; do
+  if [ "$cpus" = all ]; then hold=(); else hold=(taskset -c "$cpus"); fi
+  # Held to two processors the DES job is to be 3 times openssl's speed, else 10 times.
+  des_target=10
+  [ "$cpus" = all ] || [ "$(taskset -c "$cpus" nproc)" -gt 2 ] || des_target=3
+  echo
+  echo "processors: $cpus"
+  printf '%-18s %9s %9s %9s %9s %9s %9s\n' "job" "vossbar" "openssl" "cp+sync" \
+    "ssl/vsb" "vsb/cp" "peak RSS"
+  verdicts=()
+  for mib in $sizes; do
+    in=$work/in.bin
+    head -c "$((mib << 20))" /dev/urandom >"$in"
+    for method in des rc4; do
+      if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
+      ssl+=(-provider legacy -provider default)
+      for action in enc dec; do
+        rm -f "$work"/*.wall "$work"/*.rss
+        for _ in $(seq "$runs"); do
+          if [ "$action" = enc ]; then
+            vossbar_job vsb enc "$(win "$in")" "$(win "$work/vsb.$method")" "$method"
+            timed ssl openssl enc "${ssl[@]}" -in "$in" -out "$work/ssl.$method"
+            timed cp sh -c 'cp "$1" "$2" && sync "$2"' - "$in" "$work/cp.out"
+          else
+            vossbar_job vsb dec "$(win "$work/vsb.$method")" "$(win "$work/back.$method")" \
+              "$method"
+            timed ssl openssl enc -d "${ssl[@]}" -in "$work/ssl.$method" \
+              -out "$work/sslback.$method"
+            timed cp sh -c 'cp "$1" "$2" && sync "$2"' - "$work/vsb.$method" "$work/cp.out"
+          fi
+          rm -f "$work/cp.out"
+        done
+        v=$(median "$work/vsb.wall") o=$(median "$work/ssl.wall") c=$(median "$work/cp.wall")
+        rss=$(median "$work/vsb.rss")
+        faster=$(ratio "$o" "$v") over=$(ratio "$v" "$c")
+        printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB\n' \
+          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss"
+        [ "$mib" = 1024 ] || continue
+        verdicts+=("$(printf '  %-40s %8.1f MiB  <= 64 MiB  %s' "peak memory, $method $action" \
+          "$rss" "$(verdict "$rss" "<=" 64)")")
+        if [ "$method" = des ]; then
+          verdicts+=("$(printf '  %-40s %8.2fx     >= %2dx    %s' "DES $action against openssl" \
+            "$faster" "$des_target" "$(verdict "$faster" ">=" "$des_target")")")
+          [ "$cpus" != all ] || verdicts+=("$(printf '  %-40s %8.2fx     <= 2x     %s' \
+            "DES $action over cp + sync" "$over" "$(verdict "$over" "<=" 2)")")
+        elif [ "$cpus" = all ]; then
+          verdicts+=("$(printf '  %-40s %8.2fx     >= 1.5x   %s' "RC4 $action against openssl" \
+            "$faster" "$(verdict "$faster" ">=" 1.5)")")
+        fi
+        if [ "$action" = dec ]; then
+          cmp -s "$in" "$work/back.$method" || echo "  DIFFERENT: $method round trip of $mib MiB"
+          cmp -s "$in" "$work/sslback.$method" || echo "  DIFFERENT: openssl $method round trip"
+          rm -f "$work/vsb.$method" "$work/back.$method" "$work/ssl.$method" \
+            "$work/sslback.$method"
         fi
       done
-      v=$(median "$work/vsb.wall") o=$(median "$work/ssl.wall") c=$(median "$work/cp.wall")
-      rss=$(median "$work/vsb.rss")
-      printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %6.0f MiB %10.0f MiB\n' \
-        "$mib MiB $method $action" "$v" "$o" "$c" "$(echo "$o / $v" | bc -l)" \
-        "$(echo "$v / $c" | bc -l)" "$rss" "$(echo "1.1 * $mib + 16" | bc -l)"
-      if [ "$action" = dec ]; then
-        cmp -s "$in" "$work/back.$method" || echo "  DIFFERENT: $method round trip of $mib MiB"
-        cmp -s "$in" "$work/sslback.$method" || echo "  DIFFERENT: openssl $method round trip"
-        rm -f "$work/vsb.$method" "$work/back.$method" "$work/ssl.$method" "$work/sslback.$method"
-      fi
     done
   done
+  if [ ${#verdicts[@]} -gt 0 ]; then
+    echo "targets of the 1 GiB jobs ($cpus):"
+    printf '%s\n' "${verdicts[@]}"
+  fi
 done
+echo
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
-echo "time over a plain copy. Peak RSS: /usr/bin/time -v of the Wine process (the program),"
-echo "median of the runs, beside the bound 1.1 x file size + 16 MiB."
+echo "time over cp + sync of the same file. Peak RSS: /usr/bin/time -v of the Wine process"
+echo "(the program), median of the runs. Load average after: $(load)"

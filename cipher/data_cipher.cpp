@@ -2,7 +2,6 @@
 
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
-#include "cipher/wipe.h"
 
 namespace vossbar {
 namespace {
@@ -18,12 +17,9 @@ ByteString ApplyRc4(ByteString data, const ByteString& password) {
 
 ByteString ApplyDes(ByteString data, const ByteString& password, des::Direction direction,
                     const BlockRangeRunner& runner) {
-  FoldedKey folded = FoldPassword(password);
-  des::Key key = DesKeyFromFoldedKey(folded);
-  const bool done = direction == des::Direction::Encrypt ? EncryptDesFrame(data, key, runner)
-                                                         : DecryptDesFrame(data, key, runner);
-  Wipe(folded.data(), folded.size());
-  Wipe(key.data(), key.size());
+  const des::KeySchedule schedule = DesKeySchedule(password, direction);
+  const bool done = direction == des::Direction::Encrypt ? EncryptDesFrame(data, schedule, runner)
+                                                         : DecryptDesFrame(data, schedule, runner);
   if (!done) return {};
   return data;
 }

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include "cipher/wipe.h"
+
 namespace vossbar {
 namespace {
-
-constexpr std::size_t kLengthFieldSize = 4;
 
 std::uint8_t ReverseBits(std::uint8_t byte) {
   std::uint8_t reversed = 0;
@@ -15,11 +15,6 @@ std::uint8_t ReverseBits(std::uint8_t byte) {
     reversed = static_cast<std::uint8_t>(reversed << 1 | (byte & 1));
   }
   return reversed;
-}
-
-void StoreLengthField(std::uint8_t* p, std::int32_t n) {
-  const auto v = static_cast<std::uint32_t>(n);
-  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 std::int32_t LoadLengthField(const std::uint8_t* p) {
@@ -42,7 +37,39 @@ des::Key DesKeyFromFoldedKey(const FoldedKey& folded) {
   return key;
 }
 
-bool EncryptDesFrame(ByteString& buffer, const des::Key& key, const BlockRangeRunner& runner) {
+des::KeySchedule DesKeySchedule(const ByteString& password, des::Direction direction) {
+  FoldedKey folded = FoldPassword(password);
+  des::Key key = DesKeyFromFoldedKey(folded);
+  des::KeySchedule schedule = des::MakeKeySchedule(key, direction);
+  Wipe(folded.data(), folded.size());
+  Wipe(key.data(), key.size());
+  return schedule;
+}
+
+void StoreDesLengthField(std::uint8_t* frame, std::size_t n) {
+  const auto v = static_cast<std::uint32_t>(n);
+  for (int k = 0; k < 4; ++k) frame[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+std::optional<std::size_t> DesDataLength(const std::uint8_t* firstBlock,
+                                         std::uint64_t frameLength) {
+  if (frameLength == 0 || frameLength % des::kBlockSize != 0) return std::nullopt;
+  const std::int64_t n = LoadLengthField(firstBlock);
+  const auto l = static_cast<std::int64_t>(frameLength);
+  if (n < 1 || n > l - 4 || l >= n + 12) return std::nullopt;
+  return static_cast<std::size_t>(n);
+}
+
+DataInFrame DataInFrameRange(std::size_t n, std::size_t frameBegin, std::size_t frameEnd) {
+  // Frame byte 4 + i holds data byte i.
+  const std::size_t begin = std::max(frameBegin, kDesLengthFieldSize);
+  const std::size_t end = std::min(frameEnd, n + kDesLengthFieldSize);
+  if (begin >= end) return {};
+  return {begin - kDesLengthFieldSize, end - kDesLengthFieldSize, begin - frameBegin};
+}
+
+bool EncryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
+                     const BlockRangeRunner& runner) {
   const std::size_t n = buffer.size();
   if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return false;
@@ -53,35 +80,31 @@ bool EncryptDesFrame(ByteString& buffer, const des::Key& key, const BlockRangeRu
   buffer.resize(frameLength);
 
   std::uint8_t* frame = buffer.data();
-  std::memmove(frame + kLengthFieldSize, frame, n);
-  StoreLengthField(frame, static_cast<std::int32_t>(n));
-  std::fill(frame + kLengthFieldSize + n, frame + frameLength, std::uint8_t{0});
-  des::CryptBlockRanges(des::MakeKeySchedule(key, des::Direction::Encrypt), frame,
-                        frameLength / des::kBlockSize, des::RangeCount(frameLength, runner),
-                        runner);
+  std::memmove(frame + kDesLengthFieldSize, frame, n);
+  StoreDesLengthField(frame, n);
+  std::fill(frame + kDesLengthFieldSize + n, frame + frameLength, std::uint8_t{0});
+  des::CryptBlockRanges(schedule, frame, frameLength / des::kBlockSize,
+                        des::RangeCount(frameLength, runner), runner);
   return true;
 }
 
-bool DecryptDesFrame(ByteString& buffer, const des::Key& key, const BlockRangeRunner& runner) {
+bool DecryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
+                     const BlockRangeRunner& runner) {
   const std::size_t length = buffer.size();
-  if (length == 0 || length % des::kBlockSize != 0) {
-    buffer.clear();
-    return false;
-  }
   std::uint8_t* frame = buffer.data();
-  const des::KeySchedule schedule = des::MakeKeySchedule(key, des::Direction::Decrypt);
-  des::CryptBlocks(schedule, frame, 1);
-
-  const std::int64_t n = LoadLengthField(frame);
-  const auto l = static_cast<std::int64_t>(length);
-  if (n < 1 || n > l - 4 || l >= n + 12) {
+  std::optional<std::size_t> n;
+  if (length != 0 && length % des::kBlockSize == 0) {
+    des::CryptBlocks(schedule, frame, 1);
+    n = DesDataLength(frame, length);
+  }
+  if (!n) {
     buffer.clear();
     return false;
   }
   des::CryptBlockRanges(schedule, frame + des::kBlockSize, length / des::kBlockSize - 1,
                         des::RangeCount(length, runner), runner);
-  std::memmove(frame, frame + kLengthFieldSize, static_cast<std::size_t>(n));
-  buffer.resize(static_cast<std::size_t>(n));
+  std::memmove(frame, frame + kDesLengthFieldSize, *n);
+  buffer.resize(*n);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "cipher/data_cipher.h"
 #include "cipher/des.h"
@@ -24,23 +25,49 @@ FoldedKey FoldPassword(const ByteString& password);
 // so that bit 0x80 of a folded byte lands on a parity bit and has no effect.
 des::Key DesKeyFromFoldedKey(const FoldedKey& folded);
 
+// The round keys of the DES key made from the password; the folded key and the DES key on
+// the way are wiped.
+des::KeySchedule DesKeySchedule(const ByteString& password, des::Direction direction);
+
 // The frame length F for n data bytes: the smallest multiple of 8 not below n + 4.
 constexpr std::size_t DesFrameLength(std::size_t n) { return (n + 4 + 7) / 8 * 8; }
+
+inline constexpr std::size_t kDesLengthFieldSize = 4;
+
+// Writes n into the length field at the start of a frame.
+void StoreDesLengthField(std::uint8_t* frame, std::size_t n);
+
+// The data length n that a deciphered first block announces for a frame of `frameLength`
+// bytes; nothing when the frame length is not a positive multiple of 8 or the length field
+// breaks the rule 4 <= L - n <= 11, n >= 1. A wrong key fails here in practice.
+std::optional<std::size_t> DesDataLength(const std::uint8_t* firstBlock,
+                                         std::uint64_t frameLength);
+
+// Where the data bytes lie in the frame bytes [frameBegin, frameEnd) of a frame of n data
+// bytes: data bytes [dataBegin, dataEnd), starting `offset` bytes after frameBegin. The
+// rest of that range is the length field or the fill. A frame cut into pieces at any
+// offsets maps each piece onto its own stretch of the data this way.
+struct DataInFrame {
+  std::size_t dataBegin = 0;
+  std::size_t dataEnd = 0;
+  std::size_t offset = 0;
+  std::size_t size() const { return dataEnd - dataBegin; }
+};
+DataInFrame DataInFrameRange(std::size_t n, std::size_t frameBegin, std::size_t frameEnd);
 
 // Turns the n data bytes in `buffer` into the enciphered frame of F bytes, in place: no
 // allocation when the capacity already holds F bytes, otherwise one of exactly F bytes.
 // Frames of des::kParallelBytes and more are enciphered in ranges through `runner`.
 // False for empty data or data too long for the length field. Throws std::bad_alloc when
 // the storage cannot be had.
-bool EncryptDesFrame(ByteString& buffer, const des::Key& key,
+bool EncryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
                      const BlockRangeRunner& runner = SerialRunner());
 
 // Deciphers the frame in place and leaves its n data bytes in `buffer`. False, with
-// `buffer` emptied, when the length is not a positive multiple of 8 or the length field
-// is outside 4 <= L - n <= 11, n >= 1. The first block is deciphered and its length field
-// checked before anything else, so a wrong key costs one block; the rest goes through
-// `runner` as for encryption. The fill bytes are not examined.
-bool DecryptDesFrame(ByteString& buffer, const des::Key& key,
+// `buffer` emptied, when DesDataLength rejects the first block. The first block is
+// deciphered and its length field checked before anything else, so a wrong key costs one
+// block; the rest goes through `runner` as for encryption. The fill bytes are not examined.
+bool DecryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
                      const BlockRangeRunner& runner = SerialRunner());
 
 }  // namespace vossbar

@@ -39,8 +39,12 @@ struct JobOutcome {
 };
 
 // Carries out the job (its checks, the work, the safe replace of the output) and tells
-// nothing: it touches no window, so it may run on a thread of its own. `progress`, when
-// given, receives the bytes done and is watched for a cancel.
+// nothing: it touches no window, so it may run on a thread of its own. The input is read,
+// ciphered and written in pieces, and other programs may not write to it meanwhile; if its
+// size still changes, the job ends with the action's cipher failure text and writes
+// nothing. `progress`, when given, gets the input's size as its total and the bytes done
+// as pieces complete; a cancel is seen between pieces, and the job then ends as cancelled
+// with every file as it was.
 JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
 
 // Runs the job and tells its outcome in exactly one message box, through `sink`

@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "jobs/unique_handle.h"
 
 namespace vossbar {
 namespace {
@@ -97,26 +96,42 @@ ByteString ReadWholeFile(const std::wstring& path) {
   return data;
 }
 
-bool WriteWholeFile(const std::wstring& path, std::initializer_list<ByteView> parts) {
-  if (path.empty()) return false;
+ReplacementFile::ReplacementFile(const std::wstring& target) : target_(target) {
+  if (target.empty()) return;
   // A read-only file or a directory is never replaced (the file system would let a rename
   // replace a read-only file on some systems, and a directory is no place for the bytes).
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return false;
+    return;
   }
-  std::wstring tempPath;
-  UniqueHandle temp = CreateTempBeside(path, tempPath);
-  if (!temp) return false;
-  bool ok = true;
-  for (ByteView part : parts) ok = ok && WriteAll(temp.get(), part);
-  ok = ok && FlushFileBuffers(temp.get());
-  ok = temp.reset() && ok;
-  ok = ok && MoveFileExW(tempPath.c_str(), path.c_str(),
+  file_ = CreateTempBeside(target, tempPath_);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (tempPath_.empty()) return;
+  file_.reset();
+  DeleteFileW(tempPath_.c_str());
+}
+
+bool ReplacementFile::Flush() { return file_ && FlushFileBuffers(file_.get()); }
+
+bool ReplacementFile::Commit() {
+  bool ok = Flush();
+  ok = file_.reset() && ok;
+  ok = ok && MoveFileExW(tempPath_.c_str(), target_.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(tempPath.c_str());
+  if (!ok) DeleteFileW(tempPath_.c_str());
+  tempPath_.clear();  // the target now, or gone
   return ok;
+}
+
+bool WriteWholeFile(const std::wstring& path, std::initializer_list<ByteView> parts) {
+  ReplacementFile file(path);
+  if (!file.ok()) return false;
+  bool ok = true;
+  for (ByteView part : parts) ok = ok && WriteAll(file.handle(), part);
+  return ok && file.Commit();
 }
 
 bool FileExists(const std::wstring& path) {

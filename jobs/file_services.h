@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
+#include "jobs/unique_handle.h"
 
 namespace vossbar {
 
@@ -39,6 +40,34 @@ bool WriteWholeFile(const std::wstring& path, std::initializer_list<ByteView> pa
 inline bool WriteWholeFile(const std::wstring& path, ByteView data) {
   return WriteWholeFile(path, {data});
 }
+
+// A new file beside a target that takes the target's place only when committed: the safe
+// replace of WriteWholeFile, for writers that write in pieces. The new file is open for
+// writing with no sharing; until Commit succeeds the target is untouched, and a file that
+// is not committed is deleted when the object goes.
+class ReplacementFile {
+ public:
+  // Not ok() for an empty path, a read-only target or a directory (neither is ever
+  // replaced), or when no new file can be made in the target's folder.
+  explicit ReplacementFile(const std::wstring& target);
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  bool ok() const { return file_.valid(); }
+  HANDLE handle() const { return file_.get(); }
+
+  // Writes the bytes to the disk; true when they are there.
+  bool Flush();
+  // Flushes, closes and moves the new file over the target in one step. False when any of
+  // that fails; the new file is then deleted and the target is as it was.
+  bool Commit();
+
+ private:
+  std::wstring target_;
+  std::wstring tempPath_;
+  UniqueHandle file_;
+};
 
 // True when at least one entry matches `path`, a file or a directory; a wildcard
 // pattern in the last component counts when anything matches it.

@@ -30,7 +30,16 @@ DWORD WINAPI WorkerMain(void* parameter) {
   return 0;
 }
 
+// The processors this process may run on: more threads than these only take turns on
+// them (under `start /affinity` or taskset a job would otherwise be slowed, not sped up).
 std::size_t ProcessorCount() {
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
+    std::size_t count = 0;
+    for (; processMask != 0; processMask &= processMask - 1) ++count;
+    return count;
+  }
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   return info.dwNumberOfProcessors;

@@ -2,6 +2,7 @@
 // the method code, the password fold and the ownership of the buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -345,6 +346,33 @@ TEST(Ownership, EveryDataLengthFitsTheHeadroom) {
   for (std::size_t n = 1; n <= 64; ++n) {
     EXPECT_LE(DesFrameLength(n) - n, kDesFrameHeadroom) << "n = " << n;
     EXPECT_GE(DesFrameLength(n) - n, 4u) << "n = " << n;
+  }
+}
+
+// A frame cut into pieces of whole blocks, each filled from the data by DataInFrameRange (its
+// length field by StoreDesLengthField, the rest zero), is the frame that EncryptData
+// enciphers; and DesDataLength reads back the length from its first block.
+TEST(DesFramePieces, PiecesFilledFromTheDataMakeTheWholeFrame) {
+  const des::KeySchedule decrypt = DesKeySchedule(Bytes("p"), des::Direction::Decrypt);
+  for (const std::size_t n : {1, 3, 4, 5, 12, 13, 20, 61}) {
+    const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n));
+    ByteString whole = EncryptData(data, Bytes("p"));
+    des::CryptBlocks(decrypt, whole.data(), whole.size() / des::kBlockSize);
+    ASSERT_EQ(whole.size(), DesFrameLength(n));
+    EXPECT_EQ(DesDataLength(whole.data(), whole.size()), n) << "n " << n;
+    for (const std::size_t piece : {8, 16, 24, 64}) {  // whole blocks, as DES takes them
+      ByteString frame(whole.size(), 0xEE);
+      for (std::size_t begin = 0; begin < frame.size(); begin += piece) {
+        const std::size_t end = std::min(begin + piece, frame.size());
+        std::fill(frame.begin() + begin, frame.begin() + end, std::uint8_t{0});
+        const DataInFrame part = DataInFrameRange(n, begin, end);
+        ASSERT_LE(part.offset + part.size(), end - begin) << "n " << n << " piece " << piece;
+        std::copy(data.begin() + part.dataBegin, data.begin() + part.dataEnd,
+                  frame.begin() + begin + part.offset);
+        if (begin == 0) StoreDesLengthField(frame.data(), n);
+      }
+      EXPECT_EQ(ToHex(frame), ToHex(whole)) << "n " << n << " piece " << piece;
+    }
   }
 }
 

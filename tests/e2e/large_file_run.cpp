@@ -1,7 +1,8 @@
-// A manual run, too slow for every test run: the real program encrypts and decrypts a file of
-// exactly 2^30 bytes (the largest it takes) by both methods, and this tool prints the wall time
-// of each job and the program's peak memory as the system counts it, next to the same figures
-// for a 1 KiB file. Run it with the project's Wine wrapper:
+// The real program encrypts and decrypts a file of exactly 2^30 bytes (the largest it takes)
+// by both methods, and the decrypted file is the input again. The input's pieces all differ,
+// so that a piece written at the wrong place shows. Prints the wall time of each job and the
+// program's peak memory as the system counts it, next to the same figures for a 1 KiB file
+// (figures only: the limits are the benchmark's). It runs with the Windows tests; by hand:
 //   scripts/lib/wine-run <build root>/wintests/tests/e2e/large_file_run.exe
 #include <windows.h>
 #include <psapi.h>

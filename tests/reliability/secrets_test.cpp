@@ -222,6 +222,8 @@ class SecretsAfterJobs : public ::testing::Test {
     ASSERT_FALSE(folder.path().empty());
     ASSERT_TRUE(WriteFileBytes(input, std::string(5000, 'q') + "plain"));
     ASSERT_TRUE(WriteFileBytes(folder / L"odd.vsb", std::string(13, 'x')));
+    // Pieces on several threads: DES on every processor, RC4 reader, cipher and writer.
+    ASSERT_TRUE(WriteFileBytes(large, std::string(2 << 20, 'L') + "arge"));
     ASSERT_EQ(Describe(PasswordCopies()), "") << "copies from before the test";
   }
 
@@ -232,6 +234,7 @@ class SecretsAfterJobs : public ::testing::Test {
   std::vector<std::wstring> messages;
   TempFolder folder{L"vossbar-secrets"};
   const std::wstring input = folder / L"原文.txt";
+  const std::wstring large = folder / L"大文件.txt";
 };
 
 TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
@@ -247,6 +250,9 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
       {JobAction::Decrypt, L"des.vsb", L"des.txt", Des, true},
       {JobAction::Encrypt, L"原文.txt", L"rc4.vsb", Rc4, true},
       {JobAction::Decrypt, L"rc4.vsb", L"rc4.txt", Rc4, true},
+      {JobAction::Encrypt, L"大文件.txt", L"大.des", Des, true},
+      {JobAction::Decrypt, L"大.des", L"大.txt", Des, true},
+      {JobAction::Encrypt, L"大文件.txt", L"大.rc4", Rc4, true},
       {JobAction::Decrypt, L"odd.vsb", L"odd.txt", Des, false},  // the cipher refuses it
       {JobAction::Encrypt, L"原文.txt", L"无目录\\x.vsb", Rc4, false},  // the write fails
   };
@@ -268,6 +274,7 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
   EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
   EXPECT_EQ(ReadFileBytes(folder / L"des.txt"), ReadFileBytes(input));
   EXPECT_EQ(ReadFileBytes(folder / L"rc4.txt"), ReadFileBytes(input));
+  EXPECT_EQ(ReadFileBytes(folder / L"大.txt"), ReadFileBytes(large));
   EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
 }
 

@@ -1,0 +1,54 @@
+// The file job's pass over the file: the input read in pieces, each piece ciphered and
+// written at its own place in the output, several pieces at a time on the job's threads.
+// Memory stays at one piece per thread whatever the file's size, and each piece stays in
+// the processor's cache from its read to its write.
+//
+// Every piece is read and written at its own offset, so pieces may be done in any order;
+// the threads are started once per pass. The output gets exactly the bytes that EncryptData
+// or DecryptData would give for the whole input.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/des.h"
+#include "cipher/rc4.h"
+#include "jobs/job_progress.h"
+
+namespace vossbar {
+
+// The bytes a piece covers: small enough to stay in the cache beside the cipher's tables,
+// large enough that the per-piece calls cost nothing (a 64 KiB copy was the fastest here).
+// A multiple of the DES block.
+inline constexpr std::size_t kStreamPiece = std::size_t{64} << 10;
+static_assert(kStreamPiece % des::kBlockSize == 0);
+
+enum class StreamEnd {
+  Done,
+  ReadFailed,   // a read failed or came short (the input is not the size it was), or no
+                // memory for the pieces
+  WriteFailed,  // a write failed or came short (a full disk)
+  Cancelled,    // JobProgress::Cancel, seen between pieces
+};
+
+// Reads exactly `size` bytes at `offset` (moving the file position); false on an error or
+// when the file ends first.
+bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
+
+// The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
+StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
+                           const des::KeySchedule& schedule, JobProgress& progress);
+
+// The n data bytes of the DES file of `frameLength` bytes in `input`, its length field
+// already checked (DesDataLength gave n).
+StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
+                           const des::KeySchedule& schedule, JobProgress& progress);
+
+// The `size` bytes of `input` XORed with the key stream of `state`, which moves on by
+// `size` bytes.
+StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
+                    JobProgress& progress);
+
+}  // namespace vossbar

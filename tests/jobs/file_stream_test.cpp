@@ -1,0 +1,349 @@
+// The file job in pieces: the same bytes as the one-shot cipher wherever the pieces fall, the
+// input changed under a running job from outside (the Linux side, as only it can while the
+// job holds the file), a cancel from another thread, and the number of DES workers.
+#include "jobs/file_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cipher/des_frame.h"
+#include "jobs/file_job.h"
+#include "jobs/file_services.h"
+#include "jobs/gbk_text.h"
+#include "jobs/unique_handle.h"
+#include "jobs/thread_runner.h"
+#include "resources/texts.h"
+#include "tests/jobs/test_files.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr wchar_t kPassword[] = L"分块 密码";
+constexpr std::size_t P = kStreamPiece;
+
+ByteString Gbk(const wchar_t* text) { return ToGbk(text).value_or(ByteString{}); }
+
+// Bytes that differ from piece to piece and block to block, so that a piece written at the
+// wrong place or ciphered twice shows.
+std::string Pattern(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (char& byte : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    byte = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+JobOutcome Carry(JobAction action, const std::wstring& in, const std::wstring& out,
+                 CipherMethod method, JobProgress* progress = nullptr) {
+  return CarryOutFileJob({action, in, out, method, kPassword}, progress);
+}
+
+class StreamedJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+  TempFolder folder{L"vossbar-stream"};
+};
+
+// Around one piece of the input, of the DES frame (4 bytes behind the input) and of the DES
+// file, around a multiple of it by a byte and by a block, the smallest inputs, and inputs on
+// several DES threads (from 1 MiB on).
+TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
+  const std::size_t sizes[] = {1,         7,         8,         9,         P - 12,    P - 5,
+                               P - 4,     P - 3,     P - 1,     P,         P + 1,     P + 4,
+                               P + 8,     3 * P - 8, 3 * P - 4, 3 * P - 1, 3 * P,     3 * P + 1,
+                               3 * P + 8, 16 * P + 1, 40 * P - 3};
+  const ByteString password = Gbk(kPassword);
+  ASSERT_FALSE(password.empty());
+  const std::wstring plainPath = folder / L"plain", cipherPath = folder / L"cipher",
+                     backPath = folder / L"back";
+  for (const std::size_t size : sizes) {
+    for (const CipherMethod method : {Des, Rc4}) {
+      const std::string what = "size " + std::to_string(size) + (method == Des ? " des" : " rc4");
+      const std::string plain = Pattern(size, static_cast<std::uint32_t>(size));
+      ASSERT_TRUE(WriteFileBytes(plainPath, plain));
+
+      JobProgress progress;
+      EXPECT_TRUE(Carry(JobAction::Encrypt, plainPath, cipherPath, method, &progress).written)
+          << what;
+      const ByteString cipher = Bytes(ReadFileBytes(cipherPath));
+      EXPECT_EQ(cipher, EncryptData(Bytes(plain), password, method)) << what;
+      EXPECT_EQ(progress.Total(), size) << what;
+      EXPECT_EQ(progress.Done(), size) << what;
+
+      EXPECT_TRUE(Carry(JobAction::Decrypt, cipherPath, backPath, method).written) << what;
+      EXPECT_EQ(Bytes(ReadFileBytes(backPath)), DecryptData(cipher, password, method)) << what;
+      EXPECT_EQ(ReadFileBytes(backPath), plain) << what;
+    }
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"back", L"cipher", L"plain"}));
+}
+
+TEST_F(StreamedJobTest, OutputOverItsInputInManyPieces) {
+  const std::string plain = Pattern(5 * P + 3, 5);
+  const std::wstring path = folder / L"same";
+  for (const CipherMethod method : {Des, Rc4}) {
+    ASSERT_TRUE(WriteFileBytes(path, plain));
+    ASSERT_TRUE(Carry(JobAction::Encrypt, path, path, method).written);
+    EXPECT_EQ(Bytes(ReadFileBytes(path)), EncryptData(Bytes(plain), Gbk(kPassword), method));
+    ASSERT_TRUE(Carry(JobAction::Decrypt, path, path, method).written);
+    EXPECT_EQ(ReadFileBytes(path), plain);
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"same"});
+}
+
+// A read that comes short ends the pass, whichever piece it is in: the job never takes a
+// short read for the end of the file.
+TEST_F(StreamedJobTest, APassOverMoreBytesThanTheInputHoldsFails) {
+  const std::size_t size = 3 * P + 5;
+  ASSERT_TRUE(WriteFileBytes(folder / L"in", Pattern(size, 9)));
+  const des::KeySchedule encrypt = DesKeySchedule(Gbk(kPassword), des::Direction::Encrypt);
+  const des::KeySchedule decrypt = DesKeySchedule(Gbk(kPassword), des::Direction::Decrypt);
+  const std::size_t blocks = size / des::kBlockSize * des::kBlockSize;
+  struct Case {
+    const char* what;
+    std::uint64_t stated;
+    std::uint64_t statedFrame;  // to decipher: whole blocks
+    StreamEnd end;
+  };
+  for (const Case c : {Case{"as large as it is", size, blocks, StreamEnd::Done},
+                       Case{"a byte more", size + 1, blocks + 8, StreamEnd::ReadFailed},
+                       Case{"a piece more", size + P, blocks + P, StreamEnd::ReadFailed}}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      UniqueHandle in(CreateFileW((folder / L"in").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+      UniqueHandle out(CreateFileW((folder / L"out").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, 0, nullptr));
+      ASSERT_TRUE(in && out);
+      JobProgress progress;
+      rc4::State state;
+      rc4::KeySetup(state, nullptr, 0);
+      const std::size_t n = static_cast<std::size_t>(c.statedFrame) - 8;
+      const StreamEnd end =
+          kind == 0   ? EncryptDesStream(in.get(), c.stated, out.get(), encrypt, progress)
+          : kind == 1 ? DecryptDesStream(in.get(), c.statedFrame, n, out.get(), decrypt, progress)
+                      : Rc4Stream(in.get(), c.stated, out.get(), state, progress);
+      EXPECT_EQ(end, c.end) << c.what << ", kind " << kind;
+    }
+  }
+}
+
+// The Unix path of a file, where Wine tells it; empty on Windows itself.
+std::string UnixPath(const std::wstring& path) {
+  using Convert = char*(__cdecl*)(const wchar_t*);
+  const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = convert ? convert(path.c_str()) : nullptr;
+  if (!unix) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Gives the file `size` bytes from the Linux side (cut short, or zeros appended), past the
+// share mode the job holds it with. Wine starts a Unix program without a handle to wait on,
+// so the file is watched until it has its new size. False when that cannot be done.
+bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
+  const std::string unix = UnixPath(path);
+  if (unix.empty()) return false;
+  std::wstring line = L"truncate -s " + std::to_wstring(size) + L" \"" +
+                      std::wstring(unix.begin(), unix.end()) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\truncate", line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  return PollUntil(10000, [&] { return QueryFullFileSize(path) == size; }, 1);
+}
+
+// A large input whose job takes long enough to be caught in the middle, each piece alike
+// (sparse, all zero); to decrypt, a DES file whose first block passes the length rule.
+bool MakeLargeInput(const std::wstring& path, JobAction action) {
+  const std::uint64_t size = action == JobAction::Encrypt ? kMaxInputSize
+                                                          : MaxInputSize(JobAction::Decrypt);
+  if (!MakeSparseFile(path, size)) return false;
+  if (action == JobAction::Encrypt) return true;
+  std::uint8_t first[des::kBlockSize] = {};
+  StoreDesLengthField(first, kMaxInputSize);
+  des::CryptBlocks(DesKeySchedule(Gbk(kPassword), des::Direction::Encrypt), first, 1);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, first, sizeof first, &written, nullptr) && written == sizeof first;
+  CloseHandle(file);
+  return ok;
+}
+
+// A job on its own thread, as the window runs it; `during` runs once the job has done its
+// first piece.
+template <typename During>
+JobOutcome CarryWhile(const FileJob& job, JobProgress& progress, During during) {
+  JobOutcome outcome;
+  std::atomic<bool> ended{false};
+  std::thread worker([&] {
+    outcome = CarryOutFileJob(job, &progress);
+    ended = true;
+  });
+  while (progress.Done() == 0 && !ended) SwitchToThread();
+  during();
+  worker.join();
+  return outcome;
+}
+
+// The first bytes of a file too large to read whole.
+std::string FirstBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes(64, '\0');
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), 64, &got, nullptr)) got = 0;
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+struct FolderState {
+  std::vector<std::wstring> names;
+  std::string target;
+};
+
+class InterruptedJobTest : public StreamedJobTest {
+ protected:
+  FolderState State() const { return {folder.Names(), ReadFileBytes(target)}; }
+  const std::wstring input = folder / L"large.in";
+  const std::wstring target = folder / L"earlier.out";
+};
+
+TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWritesNothing) {
+  struct Case {
+    const char* what;
+    JobAction action;
+    CipherMethod method;
+    std::int64_t change;  // bytes added, or taken away when negative
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, texts::kEncryptFailed},
+      {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, texts::kEncryptFailed},
+      {"appended to while encrypting", JobAction::Encrypt, Des, 1, texts::kEncryptFailed},
+      {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmError},
+      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmError},
+  };
+  if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
+  for (const Case& c : cases) {
+    ASSERT_TRUE(MakeLargeInput(input, c.action)) << c.what;
+    ASSERT_TRUE(WriteFileBytes(target, "earlier output")) << c.what;
+    const FolderState before = State();
+    bool shareRefused = false;
+    bool changed = false;
+    JobProgress progress;
+    const JobOutcome outcome = CarryWhile({c.action, input, target, c.method, kPassword}, progress, [&] {
+      // No Windows program can write to the input meanwhile...
+      HANDLE writer = CreateFileW(input.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+      shareRefused = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+      if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+      // ...but the Linux side can.
+      changed = ResizeFromOutside(input, *QueryFullFileSize(input) + c.change);
+    });
+    EXPECT_TRUE(shareRefused) << c.what;
+    ASSERT_TRUE(changed) << c.what;
+    EXPECT_EQ(outcome.text, c.text) << c.what;
+    EXPECT_FALSE(outcome.written) << c.what;
+    EXPECT_FALSE(outcome.cancelled) << c.what;
+    const FolderState after = State();
+    EXPECT_EQ(after.names, before.names) << c.what << ": no temporary file left";
+    EXPECT_EQ(after.target, "earlier output") << c.what;
+  }
+}
+
+TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    JobAction action;
+    CipherMethod method;
+    bool overItsInput;
+  };
+  const Case cases[] = {
+      {"DES encryption", JobAction::Encrypt, Des, false},
+      {"RC4 encryption", JobAction::Encrypt, Rc4, false},
+      {"DES decryption", JobAction::Decrypt, Des, false},
+      {"DES encryption over its input", JobAction::Encrypt, Des, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(MakeLargeInput(input, c.action)) << c.what;
+    ASSERT_TRUE(WriteFileBytes(target, "earlier output")) << c.what;
+    const std::optional<std::uint64_t> inputSize = QueryFullFileSize(input);
+    const std::string inputStart = FirstBytes(input);
+    const FolderState before = State();
+    JobProgress progress;
+    std::chrono::steady_clock::time_point cancelled;
+    const JobOutcome outcome = CarryWhile(
+        {c.action, input, c.overItsInput ? input : target, c.method, kPassword}, progress, [&] {
+          cancelled = std::chrono::steady_clock::now();
+          progress.Cancel();
+        });
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    std::printf("%s: the job ended %.1f ms after the cancel, %.1f of %.1f MiB done\n", c.what,
+                std::chrono::duration<double, std::milli>(took).count(), progress.Done() / 1048576.0,
+                progress.Total() / 1048576.0);
+    EXPECT_EQ(outcome.text, texts::kJobCancelled) << c.what;
+    EXPECT_FALSE(outcome.written) << c.what;
+    EXPECT_TRUE(outcome.cancelled) << c.what;
+    EXPECT_LT(progress.Done(), progress.Total()) << c.what << ": stopped before the end";
+    const FolderState after = State();
+    EXPECT_EQ(after.names, before.names) << c.what << ": no temporary file left";
+    EXPECT_EQ(after.target, "earlier output") << c.what;
+    EXPECT_EQ(QueryFullFileSize(input), inputSize) << c.what;
+    EXPECT_EQ(FirstBytes(input), inputStart) << c.what;
+  }
+}
+
+// The share mode is what keeps other programs from writing during the job: a program that
+// already writes to the input keeps the job from starting.
+TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
+  ASSERT_TRUE(WriteFileBytes(input, Pattern(3 * P, 3)));
+  ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
+  HANDLE writer = CreateFileW(input.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const JobOutcome encrypted = Carry(JobAction::Encrypt, input, target, Des);
+  const JobOutcome decrypted = Carry(JobAction::Decrypt, input, target, Rc4);
+  CloseHandle(writer);
+  EXPECT_EQ(encrypted.text, texts::kEncryptFailed);
+  EXPECT_EQ(decrypted.text, texts::kAlgorithmError);
+  EXPECT_EQ(ReadFileBytes(target), "earlier output");
+  EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"earlier.out", L"large.in"}));
+}
+
+// Under `start /affinity` or taskset the DES workers are as many as the processors the
+// process may use, not as the machine has.
+TEST(StreamWorkers, AreAsManyAsTheProcessorsTheProcessMayRunOn) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  if ((system & 3) != 3) GTEST_SKIP() << "needs two processors";
+  struct Case {
+    DWORD_PTR mask;
+    std::size_t workers;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}}) {
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), c.mask));
+    EXPECT_EQ(Win32ThreadRunner().Workers(), c.workers) << "mask " << c.mask;
+  }
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process));
+}
+
+}  // namespace
+}  // namespace vossbar::testing
