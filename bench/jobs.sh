@@ -102,6 +102,15 @@ for cpus in "${cpu_sets[@]}"; do
   echo "processors: $cpus"
   printf '%-18s %9s %9s %9s %9s %9s %9s\n' "job" "vossbar" "openssl" "cp+sync" \
     "ssl/vsb" "vsb/cp" "peak RSS"
+  # What every job costs whatever its size: Wine starting the program, its message box, its
+  # exit. The work of a large job is its time less this.
+  head -c 1048576 /dev/urandom >"$work/small.bin"
+  rm -f "$work"/*.wall "$work"/*.rss
+  for _ in $(seq "$runs"); do
+    vossbar_job vsb enc "$(win "$work/small.bin")" "$(win "$work/small.des")" des
+  done
+  printf '%-18s %8.2fs  (the cost of any job: start, message box, exit)\n' "1 MiB des enc" \
+    "$(median "$work/vsb.wall")"
   verdicts=()
   for mib in $sizes; do
     in=$work/in.bin
