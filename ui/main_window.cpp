@@ -158,15 +158,19 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::RunJob(JobAction action) {
   if (runningJob_) return;  // one job at a time, whatever reaches a locked button
-  FileJob job;
-  job.action = action;
-  job.inputPath = window_.Text(L"文件名");
-  job.outputPath = window_.Text(L"加密后文件名");
-  job.password = window_.Text(L"密码");
-  WipeOnExit<std::wstring> wipePassword(job.password);
-  if (window_.IsSelected(L"加密A")) job.method = CipherMethod::Des;
-  else if (window_.IsSelected(L"加密B")) job.method = CipherMethod::Rc4;
-  const JobOutcome outcome = CarryOutJob(job);
+  JobOutcome outcome;
+  {
+    FileJob job;
+    job.action = action;
+    job.inputPath = window_.Text(L"文件名");
+    job.outputPath = window_.Text(L"加密后文件名");
+    job.password = window_.Text(L"密码");
+    // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
+    WipeOnExit<std::wstring> wipePassword(job.password);
+    if (window_.IsSelected(L"加密A")) job.method = CipherMethod::Des;
+    else if (window_.IsSelected(L"加密B")) job.method = CipherMethod::Rc4;
+    outcome = CarryOutJob(job);
+  }
   ShowMessageBox(outcome.text, 0, texts::kMessageTitle, window_.hwnd());
   if (closeAfterJob_ || (outcome.written && window_.IsSelected(L"执行后自动退出"))) {
     DestroyWindow(window_.hwnd());

@@ -20,13 +20,11 @@
 namespace vossbar::testing {
 namespace {
 
-// A freed block keeps the heap's bookkeeping over its first bytes: each quarter is sought.
-constexpr std::size_t kQuarter = sizeof kPasswordGbk / 4;
-
-// Where a quarter of the GBK bytes of the password occurs in the private memory of
-// `process`, as "address (region base)" items; empty when nowhere.
-std::string FindGbkPassword(HANDLE process) {
-  std::string found;
+// Calls `visit(address, regionBase)` for every place where `needle` occurs in the private,
+// writable memory of `process`.
+template <typename Visit>
+void ForEachOccurrence(HANDLE process, const unsigned char* needle, std::size_t length,
+                       Visit visit) {
   std::vector<unsigned char> buffer;
   MEMORY_BASIC_INFORMATION region;
   const unsigned char* address = nullptr;
@@ -39,21 +37,41 @@ std::string FindGbkPassword(HANDLE process) {
       SIZE_T read = 0;
       if (ReadProcessMemory(process, base, buffer.data(), buffer.size(), &read) && read > 0) {
         const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(read);
-        for (const unsigned char* quarter = kPasswordGbk; quarter < std::end(kPasswordGbk);
-             quarter += kQuarter) {
-          for (auto p = buffer.begin();
-               (p = std::search(p, end, quarter, quarter + kQuarter)) != end; ++p) {
-            char item[64];
-            std::snprintf(item, sizeof item, " %p (region %p)", base + (p - buffer.begin()), base);
-            found += item;
-          }
+        for (auto p = buffer.begin(); (p = std::search(p, end, needle, needle + length)) != end;
+             ++p) {
+          visit(base + (p - buffer.begin()), base);
         }
       }
     }
     address = base + region.RegionSize;
     if (address < base) break;
   }
+}
+
+// A freed block keeps the heap's bookkeeping over its first bytes: each quarter is sought.
+constexpr std::size_t kQuarter = sizeof kPasswordGbk / 4;
+
+// Where a quarter of the GBK bytes of the password occurs in the private memory of
+// `process`, as "address (region base)" items; empty when nowhere.
+std::string FindGbkPassword(HANDLE process) {
+  std::string found;
+  for (const unsigned char* quarter = kPasswordGbk; quarter < std::end(kPasswordGbk);
+       quarter += kQuarter) {
+    ForEachOccurrence(process, quarter, kQuarter, [&](const void* at, const void* region) {
+      char item[64];
+      std::snprintf(item, sizeof item, " %p (region %p)", at, region);
+      found += item;
+    });
+  }
   return found;
+}
+
+// How many whole copies of the password's characters the private memory of `process` holds.
+int CountPasswordCopies(HANDLE process) {
+  int copies = 0;
+  ForEachOccurrence(process, reinterpret_cast<const unsigned char*>(kPassword),
+                    sizeof kPassword - sizeof(wchar_t), [&](const void*, const void*) { ++copies; });
+  return copies;
 }
 
 class ProgramSecrets : public ::testing::Test {
@@ -87,6 +105,26 @@ TEST_F(ProgramSecrets, AWindowJobLeavesNoGbkPasswordBehind) {
   EXPECT_EQ(FindGbkPassword(w.app.handle()), "") << "after the jobs";
   EXPECT_TRUE(FileExists(folder / L"des.vsb"));
   EXPECT_TRUE(FileExists(folder / L"rc4.vsb"));
+  PostMessageW(w.main, WM_CLOSE, 0, 0);
+  w.app.WaitForExit(kWaitMs);
+}
+
+// The characters stay where the user typed them, and nowhere else once the job has ended:
+// the job's own copies are wiped before its outcome is shown, not when the box has closed.
+TEST_F(ProgramSecrets, AWindowJobsCopiesOfThePasswordAreGoneWhileItsOutcomeIsShown) {
+  RunningWindow w = StartMainWindow();
+  ASSERT_NE(w.main, nullptr);
+  SetControlText(w.Unit(kPasswordId), kPassword);
+  SetControlText(w.Unit(kFileNameId), input);
+  SetControlText(w.Unit(kOutputNameId), folder / L"copies.vsb");
+  const int typed = CountPasswordCopies(w.app.handle());
+  ASSERT_GE(typed, 1) << "the scan does not see the password box";
+  PostMessageW(w.Unit(kEncryptId), BM_CLICK, 0, 0);
+  const MessageBoxInfo box = WaitForMessageBox(w.app.pid());
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_LE(CountPasswordCopies(w.app.handle()), typed) << "while the outcome is shown";
+  AnswerMessageBox(box.window);
+  ASSERT_TRUE(WaitForWindowGone(box.window));
   PostMessageW(w.main, WM_CLOSE, 0, 0);
   w.app.WaitForExit(kWaitMs);
 }
