@@ -67,7 +67,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 
   // An input that the job will refuse anyway is told without asking for a password first.
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
-  if (!size || *size > MaxInputSize(job.action)) return run();
+  if (!size || *size > MaxInputSize(job.action, *job.method)) return run();
 
   WipeOnExit<std::wstring> wipePassword(job.password);
   if (!PasswordFromEnvironment(job.password) &&

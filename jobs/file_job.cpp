@@ -33,13 +33,36 @@ struct ActionTexts {
   const wchar_t* succeeded;
 };
 
+// The texts of the ends of a pass that are no success.
+const wchar_t* FailureText(StreamEnd end, const ActionTexts& told) {
+  switch (end) {
+    case StreamEnd::ReadFailed:
+      return texts::kReadFailed;
+    case StreamEnd::WriteFailed:
+      return texts::kOutputFailed;
+    case StreamEnd::Cancelled:
+      return texts::kJobCancelled;
+    case StreamEnd::Done:
+    case StreamEnd::InputChanged:
+    case StreamEnd::NoMemory:
+      break;
+  }
+  return told.cipherFailed;
+}
+
 // The DES file's data length, from its first block alone: a wrong password or a file that
-// is no DES file is refused here, before anything is written.
+// is no DES file is refused here, before anything is written. Nothing, with `end` saying
+// why, when the first block cannot be read or its length field is refused.
 std::optional<std::size_t> CheckedDesDataLength(HANDLE input, std::uint64_t size,
-                                                const des::KeySchedule& schedule) {
+                                                const des::KeySchedule& schedule, StreamEnd& end) {
+  end = StreamEnd::InputChanged;  // told as the cipher's failure, as a refused frame is
   if (size % des::kBlockSize != 0) return std::nullopt;
   std::uint8_t first[des::kBlockSize];
-  if (!ReadAt(input, 0, first, sizeof first)) return std::nullopt;
+  const ReadResult read = ReadAt(input, 0, first, sizeof first);
+  if (read != ReadResult::Read) {
+    if (read == ReadResult::Failed) end = StreamEnd::ReadFailed;
+    return std::nullopt;
+  }
   des::CryptBlocks(schedule, first, 1);
   const std::optional<std::size_t> n = DesDataLength(first, size);
   Wipe(first, sizeof first);
@@ -57,21 +80,12 @@ JobOutcome StreamInto(const FileJob& job, UniqueHandle& input, std::uint64_t siz
   progress.SetTotal(size);
   StreamEnd end = stream(output.handle());
   // A size that changed means pieces read from different contents: never a success.
-  if (end == StreamEnd::Done && !HasSize(input.get(), size)) end = StreamEnd::ReadFailed;
+  if (end == StreamEnd::Done && !HasSize(input.get(), size)) end = StreamEnd::InputChanged;
   input.reset();  // closed before the move: the output may replace the input itself
   if (end == StreamEnd::Done && !output.Flush()) end = StreamEnd::WriteFailed;
   if (end == StreamEnd::Done && progress.Cancelled()) end = StreamEnd::Cancelled;
   if (end == StreamEnd::Done && !output.Commit()) end = StreamEnd::WriteFailed;
-  switch (end) {
-    case StreamEnd::Done:
-      break;
-    case StreamEnd::ReadFailed:
-      return {told.cipherFailed};
-    case StreamEnd::WriteFailed:
-      return {texts::kOutputFailed};
-    case StreamEnd::Cancelled:
-      return {texts::kJobCancelled, false, true};
-  }
+  if (end != StreamEnd::Done) return {FailureText(end, told), false, end == StreamEnd::Cancelled};
   const std::wstring where = FullPath(job.outputPath);
   return {told.succeeded + (where.empty() ? job.outputPath : where), true};
 }
@@ -79,35 +93,34 @@ JobOutcome StreamInto(const FileJob& job, UniqueHandle& input, std::uint64_t siz
 // Ciphers the input of `size` bytes (as checked) into the output; returns the text that
 // tells the outcome and whether the output was written.
 JobOutcome Process(const FileJob& job, CipherMethod method, std::uint64_t size,
-                   JobProgress& progress) {
+                   const ByteString& password, JobProgress& progress) {
   const bool encrypt = job.action == JobAction::Encrypt;
   const ActionTexts told = encrypt
                                ? ActionTexts{texts::kEncryptFailed, texts::kEncryptSucceeded}
                                : ActionTexts{texts::kAlgorithmError, texts::kDecryptSucceeded};
 
-  std::optional<ByteString> password = ToGbk(job.password);
-  if (!password) return {told.cipherFailed};
-  WipeOnExit<ByteString> wipePassword(*password);
-
+  // Another program holds it (a lock, no read sharing) or the user may not read it.
   UniqueHandle input = OpenInput(job.inputPath);
-  if (!input || size == 0 || !HasSize(input.get(), size)) return {told.cipherFailed};
+  if (!input) return {texts::kReadFailed};
+  if (size == 0 || !HasSize(input.get(), size)) return {told.cipherFailed};
 
   if (method == Rc4) {
     rc4::State state;
-    rc4::KeySetup(state, password->data(), password->size());
+    rc4::KeySetup(state, password.data(), password.size());
     return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
       return Rc4Stream(input.get(), size, output, state, progress);
     });
   }
   const des::KeySchedule schedule =
-      DesKeySchedule(*password, encrypt ? des::Direction::Encrypt : des::Direction::Decrypt);
+      DesKeySchedule(password, encrypt ? des::Direction::Encrypt : des::Direction::Decrypt);
   if (encrypt) {
     return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
       return EncryptDesStream(input.get(), size, output, schedule, progress);
     });
   }
-  const std::optional<std::size_t> n = CheckedDesDataLength(input.get(), size, schedule);
-  if (!n) return {told.cipherFailed};
+  StreamEnd refused = StreamEnd::Done;
+  const std::optional<std::size_t> n = CheckedDesDataLength(input.get(), size, schedule, refused);
+  if (!n) return {FailureText(refused, told)};
   return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
     return DecryptDesStream(input.get(), size, *n, output, schedule, progress);
   });
@@ -115,8 +128,10 @@ JobOutcome Process(const FileJob& job, CipherMethod method, std::uint64_t size,
 
 }  // namespace
 
-std::uint64_t MaxInputSize(JobAction action) {
-  return action == JobAction::Encrypt ? kMaxInputSize : DesFrameLength(kMaxInputSize);
+std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
+  // An RC4 file is as long as its data: more than kMaxInputSize is no file this program wrote.
+  if (action == JobAction::Encrypt || method == Rc4) return kMaxInputSize;
+  return DesFrameLength(kMaxInputSize);
 }
 
 JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress) {
@@ -126,9 +141,14 @@ JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   }
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
   if (!size) return {texts::kInputMissing};
-  if (*size > MaxInputSize(job.action)) return {texts::kFileTooLarge};
+  if (*size > MaxInputSize(job.action, *job.method)) return {texts::kFileTooLarge};
+  // Refused before any file is read: a character GBK lacks would be changed on its way to
+  // the cipher, and passwords that differ would open each other's files.
+  std::optional<ByteString> password = ToGbk(job.password);
+  if (!password) return {texts::kPasswordUnusable};
+  WipeOnExit<ByteString> wipePassword(*password);
   JobProgress unwatched;
-  return Process(job, *job.method, *size, progress ? *progress : unwatched);
+  return Process(job, *job.method, *size, *password, progress ? *progress : unwatched);
 }
 
 bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {

@@ -26,10 +26,11 @@ struct FileJob {
 // The largest input an encryption takes: 1 GB, counted as 2^30 bytes of the file's full size.
 inline constexpr std::uint64_t kMaxInputSize = std::uint64_t{1} << 30;
 
-// The largest input of a job, by its full size: kMaxInputSize to encrypt; to decrypt, the
-// size of the DES file of kMaxInputSize bytes (its length field and fill add 8 bytes), so
-// that every file the program encrypts decrypts again.
-std::uint64_t MaxInputSize(JobAction action);
+// The largest input of a job, by its full size: kMaxInputSize to encrypt and to decrypt by
+// RC4; to decrypt by DES, the size of the DES file of kMaxInputSize bytes (its length field
+// and fill add 8 bytes), so that every file the program encrypts decrypts again and no
+// output is larger than the program would encrypt.
+std::uint64_t MaxInputSize(JobAction action, CipherMethod method = Des);
 
 // How a job ended: the text that tells it, and whether the output was written.
 struct JobOutcome {
@@ -50,8 +51,9 @@ JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
 // Runs the job and tells its outcome in exactly one message box, through `sink`
 // (the real message box by default) with `owner` as the box's owner.
 // The checks, in order: a method is chosen; the input is an existing file (for both
-// actions); it is at most MaxInputSize(action) bytes. A failed check, an empty cipher result
-// or a failed write leaves every file as it was. Success is told with the action's
+// actions); it is at most MaxInputSize(action, method) bytes; GBK holds the password
+// exactly. A failed check, a failed read, an empty cipher result or a failed write leaves
+// every file as it was. Success is told with the action's
 // success text followed by the full path of the output.
 // Returns true when the output was written.
 bool RunFileJob(const FileJob& job, HWND owner = nullptr,

@@ -37,7 +37,7 @@ class SharedFile {
   SharedFile& operator=(const SharedFile&) = delete;
   ~SharedFile() { DeleteCriticalSection(&lock_); }
 
-  bool Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+  ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
     Locked locked(lock_);
     return ReadAt(file_, offset, into, size);
   }
@@ -169,7 +169,7 @@ PiecePlan Plan(const Pass& pass, std::size_t piece) {
 
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
-bool Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
+ReadResult Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
   std::uint8_t* const data = buffer + plan.inputAt;
   std::fill(buffer, data, std::uint8_t{0});
   std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
@@ -196,7 +196,16 @@ void Work(Pass& pass, std::size_t worker) {
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
     const PiecePlan plan = Plan(pass, piece);
-    if (!Fill(pass, plan, buffer)) pass.Stop(StreamEnd::ReadFailed);
+    switch (Fill(pass, plan, buffer)) {
+      case ReadResult::Read:
+        break;
+      case ReadResult::Short:
+        pass.Stop(StreamEnd::InputChanged);
+        break;
+      case ReadResult::Failed:
+        pass.Stop(StreamEnd::ReadFailed);
+        break;
+    }
     Cipher(pass, piece, buffer, plan.cipherSize);
     if (pass.Stopped()) continue;
     if (!pass.output.Write(plan.outputOffset, buffer + plan.outputAt, plan.outputSize)) {
@@ -226,7 +235,7 @@ StreamEnd Run(Pass& pass) {
   try {
     buffers.resize(threads * kStreamPiece);
   } catch (const std::bad_alloc&) {
-    return StreamEnd::ReadFailed;  // told as the cipher's failure, as no memory always was
+    return StreamEnd::NoMemory;
   }
   pass.buffers = buffers.data();
   pass.turns = &turns;
@@ -239,12 +248,13 @@ StreamEnd Run(Pass& pass) {
 
 }  // namespace
 
-bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-  if (size == 0) return true;
-  if (!SeekTo(file, offset)) return false;
+ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+  if (size == 0) return ReadResult::Read;
+  if (!SeekTo(file, offset)) return ReadResult::Failed;
   // A disk file gives all that was asked for unless it ends first.
   DWORD arrived = 0;
-  return ReadFile(file, into, static_cast<DWORD>(size), &arrived, nullptr) && arrived == size;
+  if (!ReadFile(file, into, static_cast<DWORD>(size), &arrived, nullptr)) return ReadResult::Failed;
+  return arrived == size ? ReadResult::Read : ReadResult::Short;
 }
 
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,

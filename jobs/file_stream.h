@@ -27,15 +27,18 @@ static_assert(kStreamPiece % des::kBlockSize == 0);
 
 enum class StreamEnd {
   Done,
-  ReadFailed,   // a read failed or came short (the input is not the size it was), or no
-                // memory for the pieces
-  WriteFailed,  // a write failed or came short (a full disk)
-  Cancelled,    // JobProgress::Cancel, seen between pieces
+  InputChanged,  // a read came short: the input is not the size it was
+  ReadFailed,    // the system could not read the input (a device error, a lock)
+  WriteFailed,   // a write failed or came short (a full disk)
+  Cancelled,     // JobProgress::Cancel, seen between pieces
+  NoMemory,      // no memory for the pieces
 };
 
-// Reads exactly `size` bytes at `offset` (moving the file position); false on an error or
-// when the file ends first.
-bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
+enum class ReadResult { Read, Short, Failed };
+
+// Reads exactly `size` bytes at `offset` (moving the file position): Short when the file
+// ends first.
+ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
 
 // The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,

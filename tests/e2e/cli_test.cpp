@@ -171,6 +171,17 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
   EXPECT_EQ(wrong.exitCode, 1u);
   EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmError});
   EXPECT_FALSE(FileExists(decrypted));
+
+  // A password GBK cannot hold, from the environment and from the prompt alike.
+  const ProgramRun fromEnvironment = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"😀");
+  const ProgramRun fromPrompt =
+      RunCli(Call(L"enc", input, decrypted, L"rc4"), std::nullopt, {L"한글"});
+  for (const ProgramRun* run : {&fromEnvironment, &fromPrompt}) {
+    ASSERT_TRUE(run->exited);
+    EXPECT_EQ(run->exitCode, 1u);
+    EXPECT_EQ(run->messages, std::vector<std::wstring>{texts::kPasswordUnusable});
+  }
+  EXPECT_FALSE(FileExists(decrypted));
 }
 
 TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {

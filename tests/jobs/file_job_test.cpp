@@ -141,6 +141,12 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
        output, Des, L"p", texts::kFileTooLarge},
       {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
        texts::kFileTooLarge},
+      {"1 GiB + 1 byte to decrypt by RC4: an output larger than is ever encrypted", dec,
+       folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
+      {"a password with a character GBK lacks, to encrypt", enc, input, output, Des, L"口令😀",
+       texts::kPasswordUnusable},
+      {"a password with a character GBK lacks, to decrypt", dec, des, output, Rc4, L"한글",
+       texts::kPasswordUnusable},
       {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
       {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmError},
       {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmError},
@@ -173,6 +179,37 @@ TEST(FileJobBounds, TheDesFileOfTheLargestInputCanBeDecrypted) {
   const size_t overhead = EncryptData(ByteString(small, 0x5A), Bytes("p"), Des).size() - small;
   ASSERT_GT(overhead, 0u);
   EXPECT_EQ(MaxInputSize(JobAction::Decrypt), kMaxInputSize + overhead);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Des), kMaxInputSize + overhead);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Rc4), kMaxInputSize);
+}
+
+// A file that another program holds open without read sharing is no wrong password: the
+// failed read is told as such, and the same file is worked on once it is released.
+TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
+  const std::wstring des = folder / L"des.vsb";
+  const std::wstring rc4 = folder / L"rc4.vsb";
+  const std::wstring output = folder / L"output.bin";
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, Rc4));
+  struct Case {
+    JobAction action;
+    std::wstring in;
+    CipherMethod method;
+  };
+  for (const Case& c : {Case{JobAction::Encrypt, input, Des}, Case{JobAction::Encrypt, input, Rc4},
+                        Case{JobAction::Decrypt, des, Des}, Case{JobAction::Decrypt, rc4, Rc4}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.in) + (c.method == Des ? " des" : " rc4"));
+    {
+      HeldOpen held(c.in);
+      ASSERT_TRUE(held.ok());
+      const std::vector<std::wstring> before = folder.Names();
+      EXPECT_FALSE(Run(c.action, c.in, output, c.method));
+      EXPECT_EQ(messages.only(), texts::kReadFailed);
+      EXPECT_EQ(folder.Names(), before);
+    }
+    EXPECT_TRUE(Run(c.action, c.in, output, c.method));
+    if (c.action == JobAction::Decrypt) EXPECT_EQ(ReadFileBytes(output), kPlain);
+  }
 }
 
 TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {

@@ -115,8 +115,8 @@ TEST_F(StreamedJobTest, APassOverMoreBytesThanTheInputHoldsFails) {
     StreamEnd end;
   };
   for (const Case c : {Case{"as large as it is", size, blocks, StreamEnd::Done},
-                       Case{"a byte more", size + 1, blocks + 8, StreamEnd::ReadFailed},
-                       Case{"a piece more", size + P, blocks + P, StreamEnd::ReadFailed}}) {
+                       Case{"a byte more", size + 1, blocks + 8, StreamEnd::InputChanged},
+                       Case{"a piece more", size + P, blocks + P, StreamEnd::InputChanged}}) {
     for (int kind = 0; kind < 3; ++kind) {
       UniqueHandle in(CreateFileW((folder / L"in").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, 0, nullptr));
@@ -167,12 +167,10 @@ bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
 }
 
 // A large input whose job takes long enough to be caught in the middle, each piece alike
-// (sparse, all zero); to decrypt, a DES file whose first block passes the length rule.
-bool MakeLargeInput(const std::wstring& path, JobAction action) {
-  const std::uint64_t size = action == JobAction::Encrypt ? kMaxInputSize
-                                                          : MaxInputSize(JobAction::Decrypt);
-  if (!MakeSparseFile(path, size)) return false;
-  if (action == JobAction::Encrypt) return true;
+// (sparse, all zero); to decrypt by DES, a DES file whose first block passes the length rule.
+bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod method) {
+  if (!MakeSparseFile(path, MaxInputSize(action, method))) return false;
+  if (action == JobAction::Encrypt || method == Rc4) return true;
   std::uint8_t first[des::kBlockSize] = {};
   StoreDesLengthField(first, kMaxInputSize);
   des::CryptBlocks(DesKeySchedule(Gbk(kPassword), des::Direction::Encrypt), first, 1);
@@ -242,7 +240,7 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {
-    ASSERT_TRUE(MakeLargeInput(input, c.action)) << c.what;
+    ASSERT_TRUE(MakeLargeInput(input, c.action, c.method)) << c.what;
     ASSERT_TRUE(WriteFileBytes(target, "earlier output")) << c.what;
     const FolderState before = State();
     bool shareRefused = false;
@@ -283,7 +281,7 @@ TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
       {"DES encryption over its input", JobAction::Encrypt, Des, true},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(MakeLargeInput(input, c.action)) << c.what;
+    ASSERT_TRUE(MakeLargeInput(input, c.action, c.method)) << c.what;
     ASSERT_TRUE(WriteFileBytes(target, "earlier output")) << c.what;
     const std::optional<std::uint64_t> inputSize = QueryFullFileSize(input);
     const std::string inputStart = FirstBytes(input);
@@ -312,7 +310,7 @@ TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
 }
 
 // The share mode is what keeps other programs from writing during the job: a program that
-// already writes to the input keeps the job from starting.
+// already writes to the input keeps the job from starting, and is told as a failed read.
 TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   ASSERT_TRUE(WriteFileBytes(input, Pattern(3 * P, 3)));
   ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
@@ -322,8 +320,8 @@ TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   const JobOutcome encrypted = Carry(JobAction::Encrypt, input, target, Des);
   const JobOutcome decrypted = Carry(JobAction::Decrypt, input, target, Rc4);
   CloseHandle(writer);
-  EXPECT_EQ(encrypted.text, texts::kEncryptFailed);
-  EXPECT_EQ(decrypted.text, texts::kAlgorithmError);
+  EXPECT_EQ(encrypted.text, texts::kReadFailed);
+  EXPECT_EQ(decrypted.text, texts::kReadFailed);
   EXPECT_EQ(ReadFileBytes(target), "earlier output");
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"earlier.out", L"large.in"}));
 }
