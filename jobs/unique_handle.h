@@ -50,6 +50,7 @@ class UniqueFindHandle {
     if (valid()) FindClose(handle_);
   }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
 
  private:
   HANDLE handle_;

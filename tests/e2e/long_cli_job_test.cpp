@@ -81,5 +81,38 @@ TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
       << "no temporary file is left";
 }
 
+// The names of the new files of jobs in `folder`.
+std::vector<std::wstring> TempFilesIn(const TempFolder& folder) {
+  std::vector<std::wstring> temps;
+  for (const std::wstring& name : folder.Names()) {
+    if (name.rfind(L"~vsb", 0) == 0) temps.push_back(name);
+  }
+  return temps;
+}
+
+// A job killed while it writes leaves its new file, hidden; the next job into that folder
+// removes it.
+TEST_F(LongCliJobTest, TheNextJobRemovesTheNewFileOfAKilledOne) {
+  AppProcess app = StartEncryption();
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return !TempFilesIn(folder_).empty(); }, 5));
+  app.Kill();
+  ASSERT_TRUE(app.WaitForExit(kWaitMs));
+  const std::vector<std::wstring> left = TempFilesIn(folder_);
+  ASSERT_EQ(left.size(), 1u) << "the killed job's new file is left behind";
+  EXPECT_TRUE(GetFileAttributesW((folder_ / left[0]).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
+
+  ASSERT_TRUE(WriteFileBytes(folder_ / L"small.txt", "small"));
+  RunOptions options;
+  options.password = L"p";
+  const ProgramRun next = RunProgram(
+      L"enc " + Quoted(folder_ / L"small.txt") + L" " + Quoted(folder_ / L"small.vsb") + L" rc4",
+      options);
+  ASSERT_TRUE(next.exited);
+  EXPECT_EQ(next.exitCode, 0u);
+  EXPECT_EQ(TempFilesIn(folder_), std::vector<std::wstring>{});
+}
+
 }  // namespace
 }  // namespace vossbar::testing

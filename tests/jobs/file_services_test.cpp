@@ -195,5 +195,43 @@ TEST_F(FileServicesTest, WriteFileHandleTakesOnlyOpenHandlesOfItsOwn) {
   EXPECT_EQ(ReadFileBytes(path), "");
 }
 
+// The new file of a job that never ended (killed, or the machine switched off) stays behind,
+// with decrypted data in it perhaps: the next replace in that folder removes it, though not
+// the one a running job is writing (it holds its own without sharing), nor any other file.
+TEST_F(FileServicesTest, AReplaceRemovesTheNewFilesOfJobsThatNeverEnded) {
+  const std::wstring stale = folder / L"~vsb0badf00d.tmp";
+  const std::wstring running = folder / L"~vsb12345678.tmp";
+  const std::wstring others[] = {folder / L"~vsb1234.tmp", folder / L"~vsbzzzzzzzz.tmp",
+                                 folder / L"~vsb0badf00d.tmp.txt", folder / L"笔记.tmp"};
+  ASSERT_TRUE(WriteFileBytes(stale, "decrypted data of a killed job"));
+  ASSERT_TRUE(SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
+  ASSERT_TRUE(WriteFileBytes(running, "a running job's"));
+  for (const std::wstring& other : others) ASSERT_TRUE(WriteFileBytes(other, "keep"));
+  {
+    HeldOpen held(running);
+    ASSERT_TRUE(held.ok());
+    EXPECT_TRUE(WriteWholeFile(folder / L"target.bin", ByteView(Bytes("new"))));
+  }
+  EXPECT_FALSE(vossbar::FileExists(stale));
+  EXPECT_EQ(ReadFileBytes(running), "a running job's");
+  for (const std::wstring& other : others) EXPECT_EQ(ReadFileBytes(other), "keep") << ::testing::PrintToString(other);
+  EXPECT_EQ(ReadFileBytes(folder / L"target.bin"), "new");
+}
+
+// While it is written the new file is hidden from the user; in the target's place it is a
+// file like any other.
+TEST_F(FileServicesTest, TheNewFileIsHiddenUntilItTakesTheTargetsPlace) {
+  const std::wstring target = folder / L"target.bin";
+  ReplacementFile replacement(target);
+  ASSERT_TRUE(replacement.ok());
+  std::vector<std::wstring> names = folder.Names();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(GetFileAttributesW((folder / names[0]).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(replacement.Commit());
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  EXPECT_FALSE(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY)) << attributes;
+  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"target.bin"});
+}
+
 }  // namespace
 }  // namespace vossbar::testing
