@@ -231,7 +231,7 @@ std::vector<FaultCase> Cases() {
                 SetFileAttributesW(s.output.c_str(), FILE_ATTRIBUTE_READONLY);
        }},
       {"input held open by another program that shares nothing", false, kEnc, L"des",
-       texts::kEncryptFailed, 1,
+       texts::kReadFailed, 1,
        [](Scene& s) {
          s.input = s.In(L"锁定 原文.txt");
          s.output = s.In(L"输出.vsb");
@@ -240,7 +240,7 @@ std::vector<FaultCase> Cases() {
          return s.held.back() != INVALID_HANDLE_VALUE;
        }},
       {"input held open by another program that shares nothing, to decrypt", false, kDec,
-       L"rc4", texts::kAlgorithmError, 1,
+       L"rc4", texts::kReadFailed, 1,
        [](Scene& s) {
          s.input = s.In(L"锁定 密文.vsb");
          s.output = s.In(L"输出.txt");
@@ -249,7 +249,7 @@ std::vector<FaultCase> Cases() {
          return s.held.back() != INVALID_HANDLE_VALUE;
        }},
       {"input being written by another program (which shares reading and writing)", false, kEnc,
-       L"rc4", texts::kEncryptFailed, 1,
+       L"rc4", texts::kReadFailed, 1,
        [](Scene& s) {
          s.input = s.In(L"写入中.txt");
          s.output = s.In(L"输出.vsb");
