@@ -35,9 +35,7 @@ sizes=${VOSSBAR_BENCH_SIZES:-1024}
 "$root/scripts/lib/install-deps.sh"
 source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
-vossbar_configure wintests \
-  -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
-  -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF
+vossbar_configure_wintests
 cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
