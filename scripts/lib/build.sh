@@ -50,8 +50,12 @@ vossbar_configure_wintests() {
     -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF
 }
 
-vossbar_build_all() {
+vossbar_configure_native() {
   vossbar_configure native -DVOSSBAR_PROGRAM=OFF
+}
+
+vossbar_build_all() {
+  vossbar_configure_native
   vossbar_build_tree native
   vossbar_build_sanitize
   vossbar_build_program
