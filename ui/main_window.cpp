@@ -5,9 +5,6 @@
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
-#include "jobs/message_box.h"
-#include "jobs/secure_wipe.h"
-#include "jobs/wait_cursor.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
@@ -18,7 +15,10 @@
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
-#include "ui/win_handles.h"
+#include "win32/handles.h"
+#include "win32/message_box.h"
+#include "win32/secure_wipe.h"
+#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "ui/label.h"
+#include "win32/window_class.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -81,7 +83,7 @@ bool RegisterCommonControls(std::span<const UnitSpec> units) {
 
 // A one-line edit box is at least one line of its font plus the two edges high.
 int EditHeight(HWND edit, HFONT font, int height) {
-  WindowDC dc(edit);
+  ClientDC dc(edit);
   if (!dc.get()) return height;
   SelectedObject selected(dc.get(), font);
   TEXTMETRICW metrics = {};
@@ -108,22 +110,16 @@ BuiltWindow::BuiltWindow(const WindowSpec& window, std::span<const UnitSpec> uni
 
 HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void* instanceData) {
   if (!RegisterLabelClass(instance)) return nullptr;
-  WNDCLASSEXW existing = {};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, spec_.className, &existing)) {
-    WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
+  const bool registered = RegisterClassOnce(instance, spec_.className, [&](WNDCLASSEXW& wc) {
     wc.lpfnWndProc = procedure;
-    wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, spec_.iconName);
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, spec_.iconName, IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = spec_.className;
-    if (!RegisterClassExW(&wc)) return nullptr;
-  }
+  });
+  if (!registered) return nullptr;
   // Quotients rounded toward zero, as C++ division does.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
@@ -221,11 +217,7 @@ const UnitSpec* BuiltWindow::SpecOf(HWND control) const {
 }
 
 std::wstring BuiltWindow::Text(std::wstring_view name) const {
-  HWND unit = Unit(name);
-  if (!unit) return {};
-  std::wstring text(GetWindowTextLengthW(unit) + 1, L'\0');
-  text.resize(GetWindowTextW(unit, text.data(), static_cast<int>(text.size())));
-  return text;
+  return WindowText(Unit(name));
 }
 
 void BuiltWindow::SetText(std::wstring_view name, const std::wstring& text) const {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 

@@ -13,7 +13,7 @@
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
 #include "ui/unit_model.h"
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
@@ -85,7 +85,7 @@ int WrappedTextHeight(HWND label) {
   GetClientRect(label, &client);
   std::wstring text(GetWindowTextLengthW(label) + 1, L'\0');
   text.resize(GetWindowTextW(label, text.data(), static_cast<int>(text.size())));
-  WindowDC dc(label);
+  ClientDC dc(label);
   SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT needed = {0, 0, client.right, 0};
   DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
