@@ -33,7 +33,7 @@ class HostedWindow {
   ~HostedWindow() {
     if (built_.hwnd()) DestroyWindow(built_.hwnd());
   }
-  HWND Unit(const wchar_t* name) const { return built_.Unit(name); }
+  HWND Unit(int id) const { return built_.Unit(id); }
 
  private:
   BuiltWindow built_;
@@ -98,11 +98,11 @@ TEST(WrappedLabels, ShowTheirWholeTextInTheirFont) {
     const char* what;
     const WindowSpec& spec;
     std::span<const UnitSpec> units;
-    const wchar_t* label;
+    int label;
   };
   const Case cases[] = {
-      {"main window, warning 标签4", MainWindowSpec(), MainWindowUnits(), L"标签4"},
-      {"help window, notes 标签2", HelpWindowSpec(), HelpWindowUnits(), L"标签2"},
+      {"main window, warning 标签4", MainWindowSpec(), MainWindowUnits(), kWarningId},
+      {"help window, notes 标签2", HelpWindowSpec(), HelpWindowUnits(), kHelpNotesId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
