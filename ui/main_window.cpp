@@ -222,9 +222,12 @@ void MainWindow::GeneratePasswordClicked() {
   if (!length.correctedText.empty()) window_.SetText(kLengthId, length.correctedText);
   std::optional<std::wstring> password = GeneratePassword(length.length);
   if (!password) return;
-  window_.SetText(kPasswordId, *password);
-  const bool copied = SetClipboardText(*password);
-  SecureZeroMemory(password->data(), password->size() * sizeof(wchar_t));
+  bool copied = false;
+  {
+    WipeOnExit<std::wstring> wipePassword(*password);
+    window_.SetText(kPasswordId, *password);
+    copied = SetClipboardText(*password);
+  }
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
     ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
