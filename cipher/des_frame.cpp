@@ -19,7 +19,7 @@ std::uint8_t ReverseBits(std::uint8_t byte) {
 
 std::int32_t LoadLengthField(const std::uint8_t* p) {
   std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | p[k];
+  for (std::size_t k = kDesLengthFieldSize; k-- > 0;) v = v << 8 | p[k];
   return static_cast<std::int32_t>(v);
 }
 
@@ -48,20 +48,25 @@ des::KeySchedule DesKeySchedule(const ByteString& password, des::Direction direc
 
 void StoreDesLengthField(std::uint8_t* frame, std::size_t n) {
   const auto v = static_cast<std::uint32_t>(n);
-  for (int k = 0; k < 4; ++k) frame[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  for (std::size_t k = 0; k < kDesLengthFieldSize; ++k) {
+    frame[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
 }
 
 std::optional<std::size_t> DesDataLength(const std::uint8_t* firstBlock,
                                          std::uint64_t frameLength) {
   if (frameLength == 0 || frameLength % des::kBlockSize != 0) return std::nullopt;
   const std::int64_t n = LoadLengthField(firstBlock);
-  const auto l = static_cast<std::int64_t>(frameLength);
-  if (n < 1 || n > l - 4 || l >= n + 12) return std::nullopt;
+  // What the frame holds beside the data: the length field and a fill shorter than a block.
+  const std::int64_t overhead = static_cast<std::int64_t>(frameLength) - n;
+  constexpr auto kLengthField = static_cast<std::int64_t>(kDesLengthFieldSize);
+  constexpr auto kBlock = static_cast<std::int64_t>(des::kBlockSize);
+  if (n < 1 || overhead < kLengthField || overhead >= kLengthField + kBlock) return std::nullopt;
   return static_cast<std::size_t>(n);
 }
 
 DataInFrame DataInFrameRange(std::size_t n, std::size_t frameBegin, std::size_t frameEnd) {
-  // Frame byte 4 + i holds data byte i.
+  // Frame byte kDesLengthFieldSize + i holds data byte i.
   const std::size_t begin = std::max(frameBegin, kDesLengthFieldSize);
   const std::size_t end = std::min(frameEnd, n + kDesLengthFieldSize);
   if (begin >= end) return {};

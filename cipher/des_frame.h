@@ -29,10 +29,12 @@ des::Key DesKeyFromFoldedKey(const FoldedKey& folded);
 // the way are wiped.
 des::KeySchedule DesKeySchedule(const ByteString& password, des::Direction direction);
 
-// The frame length F for n data bytes: the smallest multiple of 8 not below n + 4.
-constexpr std::size_t DesFrameLength(std::size_t n) { return (n + 4 + 7) / 8 * 8; }
-
 inline constexpr std::size_t kDesLengthFieldSize = 4;
+
+// The frame length F for n data bytes: the smallest multiple of 8 not below n + 4.
+constexpr std::size_t DesFrameLength(std::size_t n) {
+  return (n + kDesLengthFieldSize + des::kBlockSize - 1) / des::kBlockSize * des::kBlockSize;
+}
 
 // Writes n into the length field at the start of a frame.
 void StoreDesLengthField(std::uint8_t* frame, std::size_t n);

@@ -1,5 +1,7 @@
 #include "jobs/command_line.h"
 
+#include "win32/ascii_case.h"
+
 namespace vossbar {
 namespace {
 
@@ -7,8 +9,6 @@ constexpr char16_t kQuote = u'"';
 constexpr char16_t kSpace = u' ';
 
 bool IsSeparator(char16_t c) { return c <= 0x20; }
-
-char16_t FoldAsciiCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; }
 
 // The position just after the program name (and the quote or space that ends it).
 std::size_t SkipProgramName(std::u16string_view line) {

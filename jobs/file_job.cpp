@@ -8,10 +8,10 @@
 #include "jobs/file_services.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
-#include "jobs/secure_wipe.h"
-#include "jobs/unique_handle.h"
-#include "jobs/wait_cursor.h"
 #include "resources/texts.h"
+#include "win32/handles.h"
+#include "win32/secure_wipe.h"
+#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cipher/data_cipher.h"
 #include "jobs/job_progress.h"
-#include "jobs/message_box.h"
+#include "win32/message_box.h"
 
 namespace vossbar {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
-#include "jobs/unique_handle.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 

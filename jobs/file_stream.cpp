@@ -8,7 +8,7 @@
 
 #include "cipher/des_frame.h"
 #include "jobs/thread_runner.h"
-#include "jobs/unique_handle.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {

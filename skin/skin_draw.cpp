@@ -2,21 +2,10 @@
 
 #include <algorithm>
 
+#include "win32/handles.h"
+
 namespace vossbar::skin {
 namespace {
-
-// Saves the DC's state on entry and puts it back on exit.
-class DcState {
- public:
-  explicit DcState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~DcState() { RestoreDC(dc_, saved_); }
-  DcState(const DcState&) = delete;
-  DcState& operator=(const DcState&) = delete;
-
- private:
-  HDC dc_;
-  int saved_;
-};
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   SetDCBrushColor(dc, colour);
@@ -121,7 +110,7 @@ void DrawMarkText(HDC dc, const MarkLayout& m, const SkinPalette& p, const Contr
 }  // namespace
 
 void DrawPushButton(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look) {
-  DcState state(dc);
+  SavedDCState state(dc);
   if (look.font) SelectObject(dc, look.font);
   Fill(dc, rect, p.window);
   COLORREF face = p.buttonNormal;
@@ -147,7 +136,7 @@ void DrawPushButton(HDC dc, const RECT& rect, const SkinPalette& p, const Contro
 }
 
 void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look) {
-  DcState state(dc);
+  SavedDCState state(dc);
   if (look.font) SelectObject(dc, look.font);
   Fill(dc, rect, p.window);
   const MarkLayout m = LayOutMark(rect, p, look);
@@ -158,14 +147,12 @@ void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
   const int s = m.box.right - m.box.left;
   if (look.check == BST_CHECKED) {
     // A tick: down to the lower third, then up to the top right.
-    HPEN pen = CreatePen(PS_SOLID, std::max(2, s / 6), ink);
-    HGDIOBJ old = SelectObject(dc, pen);
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, std::max(2, s / 6), ink));
+    SelectedObject selected(dc, pen.get());
     const POINT tick[] = {{m.box.left + s * 2 / 9, m.box.top + s / 2},
                           {m.box.left + s * 4 / 10, m.box.top + s * 7 / 10},
                           {m.box.left + s * 7 / 9, m.box.top + s * 3 / 10}};
     Polyline(dc, tick, 3);
-    SelectObject(dc, old);
-    DeleteObject(pen);
   } else if (look.check == BST_INDETERMINATE) {
     Fill(dc, Inset(m.box, std::max(3, s / 4), std::max(3, s / 4)), ink);
   }
@@ -173,7 +160,7 @@ void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
 }
 
 void DrawRadioButton(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look) {
-  DcState state(dc);
+  SavedDCState state(dc);
   if (look.font) SelectObject(dc, look.font);
   Fill(dc, rect, p.window);
   const MarkLayout m = LayOutMark(rect, p, look);
@@ -190,7 +177,7 @@ void DrawRadioButton(HDC dc, const RECT& rect, const SkinPalette& p, const Contr
 }
 
 void DrawGroupBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look) {
-  DcState state(dc);
+  SavedDCState state(dc);
   if (look.font) SelectObject(dc, look.font);
   Fill(dc, rect, p.window);
   TEXTMETRICW tm{};
@@ -219,7 +206,7 @@ void DrawGroupBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
 }
 
 void DrawEditFrame(HDC dc, const RECT& window, int thickness, const SkinPalette& p, bool disabled) {
-  DcState state(dc);
+  SavedDCState state(dc);
   HBRUSH brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
   RECT ring = window;
   for (int i = 0; i < thickness; ++i) {
@@ -230,7 +217,7 @@ void DrawEditFrame(HDC dc, const RECT& window, int thickness, const SkinPalette&
 }
 
 void DrawProgressBar(HDC dc, const RECT& rect, const SkinPalette& p, int position, int range) {
-  DcState state(dc);
+  SavedDCState state(dc);
   Fill(dc, rect, p.edit);
   SetDCBrushColor(dc, p.editBorder);
   FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));

@@ -7,6 +7,8 @@
 
 #include "resources/builtin_skin.h"
 #include "skin/skin_draw.h"
+#include "win32/handles.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -29,9 +31,9 @@ struct Engine {
   bool attached = false;
   HHOOK hook = nullptr;
   SkinPalette palette{};
-  HBRUSH windowBrush = nullptr;
-  HBRUSH editBrush = nullptr;
-  HBRUSH editDisabledBrush = nullptr;
+  GdiObject<HBRUSH> windowBrush;
+  GdiObject<HBRUSH> editBrush;
+  GdiObject<HBRUSH> editDisabledBrush;
 };
 
 Engine engine;
@@ -39,12 +41,6 @@ Engine engine;
 bool IsClass(HWND hwnd, const wchar_t* name) {
   wchar_t buffer[32];
   return GetClassNameW(hwnd, buffer, 32) > 0 && lstrcmpiW(buffer, name) == 0;
-}
-
-std::wstring WindowText(HWND hwnd) {
-  std::wstring text(GetWindowTextLengthW(hwnd) + 1, L'\0');
-  text.resize(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size())));
-  return text;
 }
 
 // A brush the system hands out for a colour request that the owner left to it:
@@ -72,13 +68,13 @@ struct SkinColours {
 SkinColours SkinColoursFor(UINT msg, HWND control) {
   const SkinPalette& p = engine.palette;
   if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
-    return {p.edit, p.editText, engine.editBrush};
+    return {p.edit, p.editText, engine.editBrush.get()};
   }
   // Read-only and disabled edit boxes ask as labels do.
   if (msg == WM_CTLCOLORSTATIC && control && IsClass(control, L"Edit")) {
-    return {p.editDisabled, p.editText, engine.editDisabledBrush};
+    return {p.editDisabled, p.editText, engine.editDisabledBrush.get()};
   }
-  return {p.window, p.windowText, engine.windowBrush};
+  return {p.window, p.windowText, engine.windowBrush.get()};
 }
 
 // A WM_CTLCOLOR* request reaching a skinned container. Each colour is the owner's where the
@@ -117,10 +113,8 @@ template <typename Paint>
 std::optional<LRESULT> PaintedBySkin(HWND hwnd, UINT msg, WPARAM wp, Paint paint) {
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(dc);
-      EndPaint(hwnd, &ps);
+      PaintingDC dc(hwnd);
+      paint(dc.get());
       return 0;
     }
     case WM_PRINTCLIENT:
@@ -197,9 +191,10 @@ void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
   GetClientRect(hwnd, &rect);
   if (rect.right <= 0 || rect.bottom <= 0) return;
 
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, rect.right, rect.bottom);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  MemoryDC memory(target);
+  GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, rect.right, rect.bottom));
+  SelectedObject selectedBitmap(memory.get(), bitmap.get());
+  HDC dc = memory.get();
 
   const std::wstring text = WindowText(hwnd);
   const LRESULT ui = SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0);
@@ -241,7 +236,7 @@ void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
   }
 
   // Controls placed inside a group box keep their own pixels.
-  const int saved = SaveDC(target);
+  SavedDCState unclipped(target);
   for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsWindowVisible(child)) continue;
     RECT r;
@@ -250,11 +245,6 @@ void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
     ExcludeClipRect(target, r.left, r.top, r.right, r.bottom);
   }
   BitBlt(target, 0, 0, rect.right, rect.bottom, dc, 0, 0, SRCCOPY);
-  RestoreDC(target, saved);
-
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 // Messages after which the button's own procedure has painted its new state in the
@@ -337,9 +327,8 @@ void PaintFrame(HWND hwnd, bool dim) {
   const int thickness = client.left - window.left;
   if (thickness <= 0) return;
   OffsetRect(&window, -window.left, -window.top);
-  HDC dc = GetWindowDC(hwnd);
-  skin::DrawEditFrame(dc, window, thickness, engine.palette, dim);
-  ReleaseDC(hwnd, dc);
+  FrameDC dc(hwnd);
+  skin::DrawEditFrame(dc.get(), window, thickness, engine.palette, dim);
 }
 
 LRESULT EditProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -396,7 +385,7 @@ LRESULT ContainerProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   if (msg == WM_ERASEBKGND) {
     RECT rect;
     GetClientRect(hwnd, &rect);
-    FillRect(reinterpret_cast<HDC>(wp), &rect, engine.windowBrush);
+    FillRect(reinterpret_cast<HDC>(wp), &rect, engine.windowBrush.get());
     return 1;
   }
   if (IsColourRequest(msg)) return AnswerColourRequest(w, hwnd, msg, wp, lp);
@@ -474,10 +463,9 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wp, LPARAM lp) {
 }
 
 void DeleteBrushes() {
-  for (HBRUSH* brush : {&engine.windowBrush, &engine.editBrush, &engine.editDisabledBrush}) {
-    if (*brush) DeleteObject(*brush);
-    *brush = nullptr;
-  }
+  engine.windowBrush.reset();
+  engine.editBrush.reset();
+  engine.editDisabledBrush.reset();
 }
 
 }  // namespace
@@ -496,9 +484,9 @@ int AttachSkin(const void* data, std::size_t length, const char* /*password*/, i
   }
   DeleteBrushes();
   engine.palette = palette;
-  engine.windowBrush = CreateSolidBrush(palette.window);
-  engine.editBrush = CreateSolidBrush(palette.edit);
-  engine.editDisabledBrush = CreateSolidBrush(palette.editDisabled);
+  engine.windowBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.window));
+  engine.editBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.edit));
+  engine.editDisabledBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.editDisabled));
   engine.attached = true;
   return kSkinAttached;
 }

@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "jobs/cli_mode.h"
 #include "skin/skin.h"
 #include "startup/dll_search.h"
 #include "startup/version_check.h"
+#include "ui/cli_mode.h"
 #include "ui/main_window.h"
-#include "ui/progress_job.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vossbar::RestrictDllSearch();
@@ -17,9 +16,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // command-line mode wear the skin too. A skin that cannot be attached leaves the
   // system's look, silently.
   vossbar::AttachBuiltinSkin();
-  // A command-line job shows the progress window of the window's jobs.
   std::wstring handedFile;
-  if (auto exitCode = vossbar::RunCommandLine(vossbar::RunFileJobWithProgress, &handedFile)) {
+  if (auto exitCode = vossbar::RunCommandLine(&handedFile)) {
     return *exitCode;
   }
   return vossbar::RunMainWindow(instance, handedFile);

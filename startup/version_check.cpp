@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "jobs/message_box.h"
 #include "resources/texts.h"
+#include "win32/message_box.h"
 
 namespace vossbar {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {

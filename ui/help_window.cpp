@@ -16,26 +16,16 @@ const WindowSpec kWindow{
     WS_EX_TOOLWINDOW, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-//  id                  name       kind               parent   L  T   W    H    caption                   state                    tab   font         text    back    border
-  {kHelpFormatId,      L"编辑框1", UnitKind::EditBox, nullptr, 8, 27, 376, 40,  texts::kHelpCallFormat,  kDisabled | kMultiLine,  kTab,   &kFormatFont, kRed,   kWhite, 0},
-  {kHelpFormatLabelId, L"标签1",   UnitKind::Label,   nullptr, 8, 2,  120, 24,  texts::kHelpFormatLabel, kPlain,                  kNoTab, nullptr,      kBlack, kWhite, 0},
-  {kHelpNotesId,       L"标签2",   UnitKind::Label,   nullptr, 8, 75, 376, 144, texts::kHelpNotes,       kWordWrap,               kNoTab, &kNotesFont,  kBlack, kWhite, 0},
+//  id                  name       kind               parent         L  T   W    H    caption                   state                    tab   font         text    back    border
+  {kHelpFormatId,      L"编辑框1", UnitKind::EditBox, kWindowParent, 8, 27, 376, 40,  texts::kHelpCallFormat,  kDisabled | kMultiLine,  kTab,   &kFormatFont, kRed,   kWhite, 0},
+  {kHelpFormatLabelId, L"标签1",   UnitKind::Label,   kWindowParent, 8, 2,  120, 24,  texts::kHelpFormatLabel, kPlain,                  kNoTab, nullptr,      kBlack, kWhite, 0},
+  {kHelpNotesId,       L"标签2",   UnitKind::Label,   kWindowParent, 8, 75, 376, 144, texts::kHelpNotes,       kWordWrap,               kNoTab, &kNotesFont,  kBlack, kWhite, 0},
 };
 
 }  // namespace
 
 const WindowSpec& HelpWindowSpec() { return kWindow; }
 std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
-
-LRESULT CALLBACK HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  auto* self = InstanceOf<HelpWindow>(hwnd);
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  BuiltWindow& window = self->window_;
-  if (message == WM_CREATE) return window.BuildUnits(hwnd) ? 0 : -1;
-  if (auto result = window.OnSharedMessage(message, wParam, lParam)) return *result;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 HelpWindow::HelpWindow() : window_(kWindow, HelpWindowUnits()) {}
 
@@ -46,7 +36,7 @@ void HelpWindow::Open(HINSTANCE instance, HWND owner) {
     SetActiveWindow(open);
     return;
   }
-  if (window_.Create(instance, owner, HelpWindowProc, this)) window_.Show();
+  if (window_.Create(instance, owner, UnitWindowProc<HelpWindow>, this)) window_.Show();
 }
 
 }  // namespace vossbar

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 
 #include "ui/unit_model.h"
@@ -29,7 +30,12 @@ class HelpWindow {
   HWND hwnd() const { return window_.hwnd(); }
 
  private:
-  friend LRESULT CALLBACK HelpWindowProc(HWND, UINT, WPARAM, LPARAM);
+  template <typename Window>
+  friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
+  BuiltWindow& Units() { return window_; }
+  // Nothing of its own: the shared handling is all the help window does.
+  std::optional<LRESULT> OnMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
+
   BuiltWindow window_;
 };
 

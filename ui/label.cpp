@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "ui/win_handles.h"
+#include "win32/handles.h"
+#include "win32/window_class.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -18,10 +20,8 @@ LabelLook* LookOf(HWND label) {
 LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(label, &ps);
-      PaintLabel(label, dc);
-      EndPaint(label, &ps);
+      PaintingDC dc(label);
+      PaintLabel(label, dc.get());
       return 0;
     }
     case WM_PRINTCLIENT:
@@ -68,18 +68,12 @@ ParentColours AskParent(HWND label, HDC dc) {
 }  // namespace
 
 bool RegisterLabelClass(HINSTANCE instance) {
-  WNDCLASSEXW existing = {};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kLabelClass, &existing)) return true;
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = LabelProc;
-  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kLabelClass;
-  return RegisterClassExW(&wc) != 0;
+  return RegisterClassOnce(instance, kLabelClass, [](WNDCLASSEXW& wc) {
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = LabelProc;
+    wc.cbWndExtra = 2 * sizeof(LONG_PTR);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  });
 }
 
 void SetLabelLook(HWND label, const LabelLook& look) {
@@ -112,8 +106,7 @@ void PaintLabel(HWND label, HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ink);
 
-  std::wstring text(GetWindowTextLengthW(label) + 1, L'\0');
-  text.resize(GetWindowTextW(label, text.data(), static_cast<int>(text.size())));
+  const std::wstring text = WindowText(label);
   const UINT format = DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS |
                       (look->wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);

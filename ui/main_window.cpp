@@ -1,13 +1,10 @@
 #include "ui/main_window.h"
 
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
-#include "jobs/message_box.h"
-#include "jobs/secure_wipe.h"
-#include "jobs/wait_cursor.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
@@ -18,7 +15,10 @@
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
-#include "ui/win_handles.h"
+#include "win32/handles.h"
+#include "win32/message_box.h"
+#include "win32/secure_wipe.h"
+#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {
@@ -28,13 +28,13 @@ class MainWindow {
   explicit MainWindow(HINSTANCE instance);
   bool Create();
 
-  LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  BuiltWindow& Units() { return window_; }
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Files dropped on the window; also the file handed to the program at start, which is
   // chosen exactly as a dropped one.
   void OnFileDrop(const std::wstring& text);
 
  private:
-  bool OnCreate(HWND hwnd);
   void OnCreated();
   void OnCommand(HWND control, UINT code);
   bool OnSetCursor(UINT hitTest);
@@ -60,12 +60,6 @@ class MainWindow {
   bool closeAfterJob_ = false;
 };
 
-LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  if (auto* self = InstanceOf<MainWindow>(hwnd)) return self->Dispatch(hwnd, message, wParam, lParam);
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 MainWindow::MainWindow(HINSTANCE instance)
     : instance_(instance), window_(MainWindowSpec(), MainWindowUnits()) {
   // The dialog units at start; the handlers fill in the rest before opening them.
@@ -77,17 +71,18 @@ MainWindow::MainWindow(HINSTANCE instance)
 }
 
 bool MainWindow::Create() {
-  HWND window = window_.Create(instance_, nullptr, MainWindowProc, this);
+  HWND window = window_.Create(instance_, nullptr, UnitWindowProc<MainWindow>, this);
   if (!window) return false;
   // The start-up handler may have closed the window already.
   if (IsWindow(window)) window_.Show();
   return true;
 }
 
-LRESULT MainWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return OnCreate(hwnd) ? 0 : -1;
+      OnCreated();
+      return 0;
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
@@ -101,14 +96,7 @@ LRESULT MainWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       OnDestroy();
       return 0;
   }
-  if (auto result = window_.OnSharedMessage(message, wParam, lParam)) return *result;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-bool MainWindow::OnCreate(HWND hwnd) {
-  if (!window_.BuildUnits(hwnd)) return false;
-  OnCreated();
-  return true;
+  return std::nullopt;
 }
 
 // The start-up handler: the version check and command-line mode have run before the window
@@ -123,14 +111,15 @@ void MainWindow::OnCommand(HWND control, UINT code) {
   window_.OnCommand(control, code);
   const UnitSpec* unit = window_.SpecOf(control);
   if (!unit || code != BN_CLICKED) return;
-  const std::wstring_view name = unit->name;
-  if (name == L"加密") RunJob(JobAction::Encrypt);
-  else if (name == L"解密") RunJob(JobAction::Decrypt);
-  else if (name == L"选择文件") ChooseInput();
-  else if (name == L"选择输出") ChooseOutput();
-  else if (name == L"生成密码") GeneratePasswordClicked();
-  else if (name == L"可视密码") ShowPasswordClicked();
-  else if (name == L"命令行使用方法") help_.Open(instance_, window_.hwnd());
+  switch (unit->id) {
+    case kEncryptId: RunJob(JobAction::Encrypt); break;
+    case kDecryptId: RunJob(JobAction::Decrypt); break;
+    case kChooseFileId: ChooseInput(); break;
+    case kChooseOutputId: ChooseOutput(); break;
+    case kGenerateId: GeneratePasswordClicked(); break;
+    case kShowPasswordId: ShowPasswordClicked(); break;
+    case kHelpButtonId: help_.Open(instance_, window_.hwnd()); break;
+  }
 }
 
 // The window is busy, not gone: over its units the wait cursor shows while a job runs.
@@ -162,17 +151,17 @@ void MainWindow::RunJob(JobAction action) {
   {
     FileJob job;
     job.action = action;
-    job.inputPath = window_.Text(L"文件名");
-    job.outputPath = window_.Text(L"加密后文件名");
-    job.password = window_.Text(L"密码");
+    job.inputPath = window_.Text(kFileNameId);
+    job.outputPath = window_.Text(kOutputNameId);
+    job.password = window_.Text(kPasswordId);
     // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
     WipeOnExit<std::wstring> wipePassword(job.password);
-    if (window_.IsSelected(L"加密A")) job.method = CipherMethod::Des;
-    else if (window_.IsSelected(L"加密B")) job.method = CipherMethod::Rc4;
+    if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
+    else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
     outcome = CarryOutJob(job);
   }
   ShowMessageBox(outcome.text, 0, texts::kMessageTitle, window_.hwnd());
-  if (closeAfterJob_ || (outcome.written && window_.IsSelected(L"执行后自动退出"))) {
+  if (closeAfterJob_ || (outcome.written && window_.IsSelected(kExitAfterRunId))) {
     DestroyWindow(window_.hwnd());
   }
 }
@@ -206,9 +195,9 @@ void MainWindow::ChooseOutput() {
   outputDialog_.type = FileDialogUnit::Save;
   outputDialog_.filter = texts::kFileDialogFilter;
   outputDialog_.filterIndex = 0;
-  outputDialog_.fileName = window_.Text(L"加密后文件名");
+  outputDialog_.fileName = window_.Text(kOutputNameId);
   if (OpenFileDialog(outputDialog_, window_.hwnd())) {
-    window_.SetText(L"加密后文件名", outputDialog_.fileName);
+    window_.SetText(kOutputNameId, outputDialog_.fileName);
   }
 }
 
@@ -219,23 +208,26 @@ void MainWindow::OnFileDrop(const std::wstring& text) {
 
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
-  window_.SetText(L"文件名", path);
-  const std::wstring output = window_.Text(L"加密后文件名");
+  window_.SetText(kFileNameId, path);
+  const std::wstring output = window_.Text(kOutputNameId);
   if (!output.empty() && output != proposedOutput_) return;  // the user's own choice stays
   const std::wstring proposal = ProposeOutputPath(path);
   if (proposal.empty()) return;
-  window_.SetText(L"加密后文件名", proposal);
+  window_.SetText(kOutputNameId, proposal);
   proposedOutput_ = proposal;
 }
 
 void MainWindow::GeneratePasswordClicked() {
-  const PasswordLength length = ParsePasswordLength(window_.Text(L"位数"));
-  if (!length.correctedText.empty()) window_.SetText(L"位数", length.correctedText);
+  const PasswordLength length = ParsePasswordLength(window_.Text(kLengthId));
+  if (!length.correctedText.empty()) window_.SetText(kLengthId, length.correctedText);
   std::optional<std::wstring> password = GeneratePassword(length.length);
   if (!password) return;
-  window_.SetText(L"密码", *password);
-  const bool copied = SetClipboardText(*password);
-  SecureZeroMemory(password->data(), password->size() * sizeof(wchar_t));
+  bool copied = false;
+  {
+    WipeOnExit<std::wstring> wipePassword(*password);
+    window_.SetText(kPasswordId, *password);
+    copied = SetClipboardText(*password);
+  }
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
     ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
@@ -247,8 +239,8 @@ void MainWindow::GeneratePasswordClicked() {
 }
 
 void MainWindow::ShowPasswordClicked() {
-  HWND password = window_.Unit(L"密码");
-  const bool visible = window_.IsSelected(L"可视密码");
+  HWND password = window_.Unit(kPasswordId);
+  const bool visible = window_.IsSelected(kShowPasswordId);
   SendMessageW(password, EM_SETPASSWORDCHAR, visible ? 0 : L'*', 0);
   InvalidateRect(password, nullptr, TRUE);
 }

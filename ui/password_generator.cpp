@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "win32/secure_wipe.h"
+
 namespace vossbar {
 namespace {
 
@@ -38,10 +40,12 @@ std::optional<std::wstring> GeneratePassword(int length, const RandomSource& ran
   std::wstring password;
   password.reserve(length);
   std::vector<std::uint8_t> pool;
+  // A later round's pool is shorter: the bytes of an earlier one stay behind its end.
+  WipeOnExit<std::vector<std::uint8_t>> wipePool(pool);
   while (static_cast<int>(password.size()) < length) {
     pool.assign(length - password.size() + 8, 0);
     if (!random(pool.data(), pool.size())) {
-      SecureZeroMemory(pool.data(), pool.size());
+      SecureWipe(password);
       return std::nullopt;
     }
     for (std::uint8_t b : pool) {
@@ -50,7 +54,6 @@ std::optional<std::wstring> GeneratePassword(int length, const RandomSource& ran
       if (static_cast<int>(password.size()) == length) break;
     }
   }
-  SecureZeroMemory(pool.data(), pool.size());
   return password;
 }
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <utility>
 
-#include "jobs/unique_handle.h"
-#include "jobs/wait_cursor.h"
 #include "resources/texts.h"
 #include "ui/progress_window.h"
 #include "ui/taskbar_progress.h"
 #include "ui/unit_model.h"
+#include "win32/handles.h"
+#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
-#include "jobs/message_box.h"
+#include "win32/message_box.h"
 
 namespace vossbar {
 

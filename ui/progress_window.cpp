@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 
 #include "resources/texts.h"
 
@@ -12,9 +11,6 @@ namespace vossbar {
 namespace {
 
 namespace t = texts;
-constexpr UnitKind L = UnitKind::Label, P = UnitKind::ProgressBar, B = UnitKind::Button;
-constexpr COLORREF X = kDefaultColour;
-constexpr const wchar_t* W = nullptr;
 
 // The bar counts in thousandths: fine enough for any width it has, and within 16 bits.
 constexpr int kBarRange = 1000;
@@ -26,13 +22,13 @@ const WindowSpec kWindow{
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-//  id                  name      kind parent L    T   W    H   caption        state   tab     font     text back border
-  {kProgressActionId,  L"动作",   L, W,     12,  10, 306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, X,   X,   0},
-  {kProgressBarId,     L"进度条", P, W,     12,  36, 306, 18, L"",            kPlain, kNoTab, nullptr, X,   X,   0},
-  {kProgressShareId,   L"比例",   L, W,     12,  62, 48,  16, L"0%",          kPlain, kNoTab, nullptr, X,   X,   0},
-  {kProgressBytesId,   L"字节",   L, W,     64,  62, 168, 16, L"",            kPlain, kNoTab, nullptr, X,   X,   0},
-  {kProgressSpeedId,   L"速度",   L, W,     236, 62, 82,  16, L"",            kPlain, kNoTab, nullptr, X,   X,   0},
-  {kProgressCancelId,  L"取消",   B, W,     128, 86, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, X,   X,   0},
+// id                 name       kind                   parent         L    T   W    H   caption         state   tab     font     text            back            border
+  {kProgressActionId, L"动作",   UnitKind::Label,       kWindowParent, 12,  10, 306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressBarId,    L"进度条", UnitKind::ProgressBar, kWindowParent, 12,  36, 306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressShareId,  L"比例",   UnitKind::Label,       kWindowParent, 12,  62, 48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressBytesId,  L"字节",   UnitKind::Label,       kWindowParent, 64,  62, 168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressSpeedId,  L"速度",   UnitKind::Label,       kWindowParent, 236, 62, 82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressCancelId, L"取消",   UnitKind::Button,      kWindowParent, 128, 86, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, 0},
 };
 
 // Megabytes with one decimal, the tenths cut.
@@ -66,25 +62,17 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
   return MegabytesText(perSecond) + t::kMegabytesPerSecond;
 }
 
-LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  if (auto* self = InstanceOf<ProgressWindow>(hwnd)) {
-    return self->Dispatch(hwnd, message, wParam, lParam);
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress)
     : action_(action), progress_(progress), window_(kWindow, ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
 bool ProgressWindow::Open(HINSTANCE instance, HWND owner) {
-  if (!window_.Create(instance, owner, ProgressWindowProc, this)) return false;
+  if (!window_.Create(instance, owner, UnitWindowProc<ProgressWindow>, this)) return false;
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
-  window_.SetText(L"动作", encrypt ? t::kEncrypting : t::kDecrypting);
-  SendMessageW(window_.Unit(L"进度条"), PBM_SETRANGE32, 0, kBarRange);
+  window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
+  SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
   return true;
 }
@@ -92,20 +80,18 @@ bool ProgressWindow::Open(HINSTANCE instance, HWND owner) {
 void ProgressWindow::ShowFigures(std::uint64_t done, std::uint64_t total,
                                  std::uint64_t elapsedMs) {
   if (!window_.hwnd()) return;
-  SendMessageW(window_.Unit(L"进度条"), PBM_SETPOS, BarPosition(done, total), 0);
-  window_.SetText(L"比例", ShareText(done, total));
-  window_.SetText(L"字节", BytesDoneText(done, total));
-  window_.SetText(L"速度", SpeedText(done, elapsedMs));
+  SendMessageW(window_.Unit(kProgressBarId), PBM_SETPOS, BarPosition(done, total), 0);
+  window_.SetText(kProgressShareId, ShareText(done, total));
+  window_.SetText(kProgressBytesId, BytesDoneText(done, total));
+  window_.SetText(kProgressSpeedId, SpeedText(done, elapsedMs));
 }
 
 void ProgressWindow::Close() {
   if (HWND open = window_.hwnd()) DestroyWindow(open);
 }
 
-LRESULT ProgressWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      return window_.BuildUnits(hwnd) ? 0 : -1;
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
@@ -113,20 +99,19 @@ LRESULT ProgressWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       AskToStop();
       return 0;
   }
-  if (auto result = window_.OnSharedMessage(message, wParam, lParam)) return *result;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return std::nullopt;
 }
 
 void ProgressWindow::OnCommand(HWND control, UINT code) {
   const UnitSpec* unit = window_.SpecOf(control);
-  if (unit && code == BN_CLICKED && std::wstring_view(unit->name) == L"取消") AskToStop();
+  if (unit && code == BN_CLICKED && unit->id == kProgressCancelId) AskToStop();
 }
 
 // The job ends as cancelled within a moment; until then the window shows that the stop is
 // under way rather than offering it again.
 void ProgressWindow::AskToStop() {
   progress_.Cancel();
-  EnableWindow(window_.Unit(L"取消"), FALSE);
+  EnableWindow(window_.Unit(kProgressCancelId), FALSE);
 }
 
 }  // namespace vossbar

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -51,8 +52,10 @@ class ProgressWindow {
   HWND hwnd() const { return window_.hwnd(); }
 
  private:
-  friend LRESULT CALLBACK ProgressWindowProc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename Window>
+  friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
+  BuiltWindow& Units() { return window_; }
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(HWND control, UINT code);
   void AskToStop();
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "ui/label.h"
+#include "win32/window_class.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -14,10 +16,7 @@ namespace {
 // The window property through which the message loop finds a unit window's keys.
 constexpr wchar_t kBuiltWindowProperty[] = L"vossbar.units";
 
-bool SameParent(const UnitSpec& a, const UnitSpec& b) {
-  if (!a.parent || !b.parent) return a.parent == b.parent;
-  return std::wstring_view(a.parent) == b.parent;
-}
+bool SameParent(const UnitSpec& a, const UnitSpec& b) { return a.parent == b.parent; }
 
 bool IsInvisibleKind(UnitKind kind) {
   return kind == UnitKind::CommonDlg || kind == UnitKind::DropTarget;
@@ -81,7 +80,7 @@ bool RegisterCommonControls(std::span<const UnitSpec> units) {
 
 // A one-line edit box is at least one line of its font plus the two edges high.
 int EditHeight(HWND edit, HFONT font, int height) {
-  WindowDC dc(edit);
+  ClientDC dc(edit);
   if (!dc.get()) return height;
   SelectedObject selected(dc.get(), font);
   TEXTMETRICW metrics = {};
@@ -108,22 +107,16 @@ BuiltWindow::BuiltWindow(const WindowSpec& window, std::span<const UnitSpec> uni
 
 HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void* instanceData) {
   if (!RegisterLabelClass(instance)) return nullptr;
-  WNDCLASSEXW existing = {};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, spec_.className, &existing)) {
-    WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
+  const bool registered = RegisterClassOnce(instance, spec_.className, [&](WNDCLASSEXW& wc) {
     wc.lpfnWndProc = procedure;
-    wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, spec_.iconName);
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, spec_.iconName, IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = spec_.className;
-    if (!RegisterClassExW(&wc)) return nullptr;
-  }
+  });
+  if (!registered) return nullptr;
   // Quotients rounded toward zero, as C++ division does.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
@@ -145,10 +138,9 @@ bool BuiltWindow::BuildUnits(HWND window) {
     if (IsInvisibleKind(unit.kind)) continue;
     int left = unit.left;
     int top = unit.top;
-    if (unit.parent) {
-      auto group = std::find_if(units_.begin(), units_.end(), [&](const UnitSpec& u) {
-        return std::wstring_view(u.name) == unit.parent;
-      });
+    if (unit.parent != kWindowParent) {
+      auto group = std::find_if(units_.begin(), units_.end(),
+                                [&](const UnitSpec& u) { return u.id == unit.parent; });
       if (group == units_.end()) return false;
       left += group->left;
       top += group->top;
@@ -205,9 +197,9 @@ void BuiltWindow::Show() const {
   SetForegroundWindow(window_);
 }
 
-HWND BuiltWindow::Unit(std::wstring_view name) const {
+HWND BuiltWindow::Unit(int id) const {
   for (size_t i = 0; i < units_.size() && i < handles_.size(); ++i) {
-    if (name == units_[i].name) return handles_[i];
+    if (units_[i].id == id) return handles_[i];
   }
   return nullptr;
 }
@@ -220,20 +212,16 @@ const UnitSpec* BuiltWindow::SpecOf(HWND control) const {
   return nullptr;
 }
 
-std::wstring BuiltWindow::Text(std::wstring_view name) const {
-  HWND unit = Unit(name);
-  if (!unit) return {};
-  std::wstring text(GetWindowTextLengthW(unit) + 1, L'\0');
-  text.resize(GetWindowTextW(unit, text.data(), static_cast<int>(text.size())));
-  return text;
+std::wstring BuiltWindow::Text(int id) const {
+  return WindowText(Unit(id));
 }
 
-void BuiltWindow::SetText(std::wstring_view name, const std::wstring& text) const {
-  if (HWND unit = Unit(name)) SetWindowTextW(unit, text.c_str());
+void BuiltWindow::SetText(int id, const std::wstring& text) const {
+  if (HWND unit = Unit(id)) SetWindowTextW(unit, text.c_str());
 }
 
-bool BuiltWindow::IsSelected(std::wstring_view name) const {
-  HWND unit = Unit(name);
+bool BuiltWindow::IsSelected(int id) const {
+  HWND unit = Unit(id);
   return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
@@ -441,6 +429,9 @@ void DetachInstance(HWND window) {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
+// Not IsDialogMessage: it would take the focus order and the radio groups from the controls'
+// z-order and WS_GROUP styles and turn Esc and Enter into IDCANCEL and default-button
+// commands, where a unit window takes all of them from its table and closes on Esc.
 void DispatchLoopMessage(const MSG& msg) {
   if (msg.message == WM_KEYDOWN) {
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);

@@ -13,10 +13,10 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 #include <vector>
 
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 
@@ -61,13 +61,17 @@ enum LabelBorder : int {
   kBlackLine = 5,
 };
 
+// The parent of a unit that lies directly on the window.
+inline constexpr int kWindowParent = 0;
+
 // One row of a unit table. L, T, W, H are relative to the parent: the window's client area,
-// or the group box named by `parent`.
+// or the group box whose id is `parent`. The window's code finds a unit by its id; the name
+// is the unit's name in the table, kept as data.
 struct UnitSpec {
-  int id;                 // control id; unique in its window
-  const wchar_t* name;    // the unit's name in the table
+  int id;                 // control id; unique in its window, never kWindowParent
+  const wchar_t* name;
   UnitKind kind;
-  const wchar_t* parent;  // nullptr: the window
+  int parent;             // kWindowParent, or a group box's id
   int left, top, width, height;
   const wchar_t* caption;
   unsigned state;
@@ -108,11 +112,12 @@ class BuiltWindow {
   void Show() const;
 
   HWND hwnd() const { return window_; }
-  HWND Unit(std::wstring_view name) const;
+  // The unit of the control id `id`; nullptr for an invisible kind or an unknown id.
+  HWND Unit(int id) const;
   const UnitSpec* SpecOf(HWND control) const;
-  std::wstring Text(std::wstring_view name) const;
-  void SetText(std::wstring_view name, const std::wstring& text) const;
-  bool IsSelected(std::wstring_view name) const;
+  std::wstring Text(int id) const;
+  void SetText(int id, const std::wstring& text) const;
+  bool IsSelected(int id) const;
 
   // Shared message handling; each returns what the window procedure returns, where it returns.
   // OnCtlColor answers with the colours the table names; nullptr leaves the request to
@@ -159,6 +164,24 @@ T* InstanceOf(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 void DetachInstance(HWND window);
+
+// The window procedure of every unit window, the one place of what they all do: `Window`
+// hands it its BuiltWindow by Units() and its own cases by OnMessage, which returns a value
+// for a message it has handled. The units are built before the window's own WM_CREATE;
+// what the window leaves goes to the shared handling, then to DefWindowProc.
+template <typename Window>
+LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
+  auto* self = InstanceOf<Window>(hwnd);
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  BuiltWindow& units = self->Units();
+  if (message == WM_CREATE && !units.BuildUnits(hwnd)) return -1;
+  if (std::optional<LRESULT> own = self->OnMessage(message, wParam, lParam)) return *own;
+  if (std::optional<LRESULT> shared = units.OnSharedMessage(message, wParam, lParam)) {
+    return *shared;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 // Runs the thread's message loop, with the unit windows' keys, until WM_QUIT; returns its code.
 int RunMessageLoop();

@@ -16,11 +16,11 @@
 #include "jobs/file_job.h"
 #include "jobs/file_services.h"
 #include "jobs/gbk_text.h"
-#include "jobs/unique_handle.h"
 #include "jobs/thread_runner.h"
 #include "resources/texts.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
+#include "win32/handles.h"
 
 namespace vossbar::testing {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "jobs/cli_mode.h"
 #include "jobs/file_job.h"
-#include "jobs/secure_wipe.h"
 #include "resources/texts.h"
 #include "tests/reliability/test_password.h"
 #include "tests/support/app_driver.h"
+#include "ui/cli_mode.h"
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
+#include "win32/secure_wipe.h"
 
 namespace vossbar::testing {
 namespace {

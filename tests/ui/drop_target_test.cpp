@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/drop_target.h"
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {

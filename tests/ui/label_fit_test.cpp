@@ -13,7 +13,7 @@
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
 #include "ui/unit_model.h"
-#include "ui/win_handles.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
@@ -33,7 +33,7 @@ class HostedWindow {
   ~HostedWindow() {
     if (built_.hwnd()) DestroyWindow(built_.hwnd());
   }
-  HWND Unit(const wchar_t* name) const { return built_.Unit(name); }
+  HWND Unit(int id) const { return built_.Unit(id); }
 
  private:
   BuiltWindow built_;
@@ -85,7 +85,7 @@ int WrappedTextHeight(HWND label) {
   GetClientRect(label, &client);
   std::wstring text(GetWindowTextLengthW(label) + 1, L'\0');
   text.resize(GetWindowTextW(label, text.data(), static_cast<int>(text.size())));
-  WindowDC dc(label);
+  ClientDC dc(label);
   SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT needed = {0, 0, client.right, 0};
   DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &needed,
@@ -98,11 +98,11 @@ TEST(WrappedLabels, ShowTheirWholeTextInTheirFont) {
     const char* what;
     const WindowSpec& spec;
     std::span<const UnitSpec> units;
-    const wchar_t* label;
+    int label;
   };
   const Case cases[] = {
-      {"main window, warning 标签4", MainWindowSpec(), MainWindowUnits(), L"标签4"},
-      {"help window, notes 标签2", HelpWindowSpec(), HelpWindowUnits(), L"标签2"},
+      {"main window, warning 标签4", MainWindowSpec(), MainWindowUnits(), kWarningId},
+      {"help window, notes 标签2", HelpWindowSpec(), HelpWindowUnits(), kHelpNotesId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

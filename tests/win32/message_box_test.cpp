@@ -1,4 +1,4 @@
-#include "jobs/message_box.h"
+#include "win32/message_box.h"
 
 #include <gtest/gtest.h>
 

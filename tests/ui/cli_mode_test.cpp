@@ -1,4 +1,4 @@
-#include "jobs/cli_mode.h"
+#include "ui/cli_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "jobs/cli_mode.h"
+#include "ui/cli_mode.h"
 
 #include <windows.h>
 
 #include "jobs/command_line.h"
 #include "jobs/file_services.h"
-#include "jobs/password_prompt.h"
-#include "jobs/secure_wipe.h"
 #include "resources/texts.h"
+#include "ui/password_prompt.h"
+#include "ui/progress_job.h"
+#include "win32/secure_wipe.h"
 
 namespace vossbar {
 namespace {
@@ -78,8 +79,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine(FileJobRunner runner, std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, runner, handedFile);
+std::optional<int> RunCommandLine(std::wstring* handedFile) {
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, RunFileJobWithProgress, handedFile);
 }
 
 }  // namespace vossbar

@@ -1,6 +1,6 @@
-// Owners for the handles the windows use: GDI objects, selections into a DC, global memory,
-// the open clipboard, OLE and COM sessions, COM interface pointers. Each closes what it holds
-// exactly once.
+// Owners for the handles every room uses: kernel handles and file searches, GDI objects,
+// device contexts and selections into them, global memory, the open clipboard, OLE and COM
+// sessions, COM interface pointers. Each closes what it holds exactly once.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,55 @@
 #include <utility>
 
 namespace vossbar {
+
+// A kernel handle from CreateFileW and friends. Both nullptr and INVALID_HANDLE_VALUE
+// mean "no handle", since Win32 calls disagree on which one they return for failure.
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  explicit operator bool() const { return valid(); }
+
+  HANDLE release() { return std::exchange(handle_, nullptr); }
+  // Closes the handle now; false when CloseHandle reports an error (for a file being
+  // written that can mean its last data did not reach the disk).
+  bool reset(HANDLE handle = nullptr) {
+    bool closed = true;
+    if (valid()) closed = CloseHandle(handle_) != FALSE;
+    handle_ = handle;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// A FindFirstFileW search, closed with FindClose.
+class UniqueFindHandle {
+ public:
+  explicit UniqueFindHandle(HANDLE handle) : handle_(handle) {}
+  UniqueFindHandle(const UniqueFindHandle&) = delete;
+  UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
+  ~UniqueFindHandle() {
+    if (valid()) FindClose(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
 
 // A font, brush or other GDI object created by the program (never a stock object).
 template <typename Handle>
@@ -54,13 +103,14 @@ class SelectedObject {
   HGDIOBJ old_;
 };
 
-// The client-area DC of a window, released at the end.
-class WindowDC {
+// A DC that GetDC or GetWindowDC handed out for a window, released at the end.
+template <HDC(WINAPI* Get)(HWND)>
+class ReleasedDC {
  public:
-  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  ~WindowDC() {
+  explicit ReleasedDC(HWND window) : window_(window), dc_(Get(window)) {}
+  ReleasedDC(const ReleasedDC&) = delete;
+  ReleasedDC& operator=(const ReleasedDC&) = delete;
+  ~ReleasedDC() {
     if (dc_) ReleaseDC(window_, dc_);
   }
   HDC get() const { return dc_; }
@@ -68,6 +118,53 @@ class WindowDC {
  private:
   HWND window_;
   HDC dc_;
+};
+using ClientDC = ReleasedDC<GetDC>;       // the client area
+using FrameDC = ReleasedDC<GetWindowDC>;  // the whole window, frame and all
+
+// The DC of a WM_PAINT, from BeginPaint to EndPaint.
+class PaintingDC {
+ public:
+  explicit PaintingDC(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  PaintingDC(const PaintingDC&) = delete;
+  PaintingDC& operator=(const PaintingDC&) = delete;
+  ~PaintingDC() { EndPaint(window_, &paint_); }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_;
+  HDC dc_;
+};
+
+// A memory DC compatible with another, deleted at the end.
+class MemoryDC {
+ public:
+  explicit MemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  ~MemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Saves a DC's whole state (selections, colours, clipping) and puts it back at the end.
+class SavedDCState {
+ public:
+  explicit SavedDCState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  SavedDCState(const SavedDCState&) = delete;
+  SavedDCState& operator=(const SavedDCState&) = delete;
+  ~SavedDCState() {
+    if (saved_) RestoreDC(dc_, saved_);
+  }
+
+ private:
+  HDC dc_;
+  int saved_;
 };
 
 // Global memory that is freed unless it has been handed over (for example to the clipboard).

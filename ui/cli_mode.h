@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jobs/file_job.h"
+#include "win32/message_box.h"
 
 namespace vossbar {
 
@@ -19,15 +20,16 @@ inline constexpr int kExitInvalidCall = 2;
 inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 
 // What carries out a command-line job and tells its outcome, as RunFileJob does (which is
-// the runner without a window); true when the output was written.
+// the runner without a window) and RunFileJobWithProgress (the program's, with the progress
+// window of the window's jobs); true when the output was written.
 using FileJobRunner = bool (*)(const FileJob& job, HWND owner, const MessageSink& sink);
 
-// Runs a command-line job by `runner` when the process has arguments and returns the exit
-// code; returns nothing when the program is to show its window instead: without arguments,
-// or with one argument alone that names an existing file (not a folder), the way Explorer
-// hands a file to a program (dropped on its icon, "Open with", "Send To"). That file's full
-// path then goes to `handedFile`, for the window to choose it.
-std::optional<int> RunCommandLine(FileJobRunner runner, std::wstring* handedFile = nullptr);
+// Runs a command-line job by RunFileJobWithProgress when the process has arguments and
+// returns the exit code; returns nothing when the program is to show its window instead:
+// without arguments, or with one argument alone that names an existing file (not a
+// folder), the way Explorer hands a file to a program (dropped on its icon, "Open with",
+// "Send To"). That file's full path then goes to `handedFile`, for the window to choose it.
+std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`.

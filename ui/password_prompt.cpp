@@ -1,10 +1,11 @@
-#include "jobs/password_prompt.h"
+#include "ui/password_prompt.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "jobs/secure_wipe.h"
 #include "resources/texts.h"
+#include "win32/secure_wipe.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -80,11 +81,7 @@ INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         auto* password = reinterpret_cast<std::wstring*>(GetWindowLongPtrW(dialog, DWLP_USER));
-        HWND edit = GetDlgItem(dialog, kPasswordEditId);
-        const int length = GetWindowTextLengthW(edit);
-        password->assign(static_cast<std::size_t>(length) + 1, L'\0');
-        const int copied = GetWindowTextW(edit, password->data(), length + 1);
-        password->resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+        ReadWindowText(GetDlgItem(dialog, kPasswordEditId), *password);
         OverwriteEdit(dialog);
         EndDialog(dialog, IDOK);
         return TRUE;

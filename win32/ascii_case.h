@@ -1,0 +1,27 @@
+// ASCII case folding, as Windows matches the words and extensions the program knows
+// (enc, des, .vsb): the ASCII letters alone, whatever the locale. Portable, so that the
+// command-line splitter can use it in its native tests too.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vossbar {
+
+template <typename Char>
+constexpr Char FoldAsciiCase(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+
+// True when `text` ends with `end`, ASCII letters compared without regard to case.
+template <typename Char>
+bool EndsWithAsciiNoCase(std::basic_string_view<Char> text, std::basic_string_view<Char> end) {
+  if (text.size() < end.size()) return false;
+  const std::size_t from = text.size() - end.size();
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (FoldAsciiCase(text[from + i]) != FoldAsciiCase(end[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace vossbar
