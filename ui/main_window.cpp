@@ -19,6 +19,7 @@
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
 #include "win32/wait_cursor.h"
+#include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
@@ -153,7 +154,8 @@ void MainWindow::RunJob(JobAction action) {
     job.action = action;
     job.inputPath = window_.Text(kFileNameId);
     job.outputPath = window_.Text(kOutputNameId);
-    job.password = window_.Text(kPasswordId);
+    // Read in place: a temporary string would keep a short password's characters.
+    ReadWindowText(window_.Unit(kPasswordId), job.password);
     // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
     WipeOnExit<std::wstring> wipePassword(job.password);
     if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
