@@ -19,10 +19,12 @@
 
 namespace vossbar {
 
-// The bytes a piece covers: small enough to stay in the cache beside the cipher's tables,
-// large enough that the per-piece calls cost nothing (a 64 KiB copy was the fastest here).
+// The bytes a piece covers: small enough to stay in the processor's cache from its read to its
+// write, large enough that the per-piece calls cost little. Under Wine every read and write is
+// several calls deep, and the writes of all threads go through one lock: 1 GiB DES jobs took
+// 1.2-1.6 s with 256 KiB pieces against 1.6-1.8 s with 64 KiB on a quiet machine.
 // A multiple of the DES block.
-inline constexpr std::size_t kStreamPiece = std::size_t{64} << 10;
+inline constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
 static_assert(kStreamPiece % des::kBlockSize == 0);
 
 enum class StreamEnd {
