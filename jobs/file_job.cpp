@@ -151,14 +151,18 @@ JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   return Process(job, *job.method, *size, *password, progress ? *progress : unwatched);
 }
 
+bool TellJobOutcome(JobOutcome outcome, HWND owner, const MessageSink& sink) {
+  sink(MessageRequest{std::move(outcome.text), 0, texts::kMessageTitle, owner});
+  return outcome.written;
+}
+
 bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
   JobOutcome outcome;
   {
     WaitCursor wait;
     outcome = CarryOutFileJob(job);
   }
-  sink(MessageRequest{std::move(outcome.text), 0, texts::kMessageTitle, owner});
-  return outcome.written;
+  return TellJobOutcome(std::move(outcome), owner, sink);
 }
 
 }  // namespace vossbar

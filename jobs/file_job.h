@@ -48,6 +48,10 @@ struct JobOutcome {
 // with every file as it was.
 JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
 
+// Tells `outcome` in one message box through `sink`, owned by `owner`, as every job is told;
+// true when the output was written.
+bool TellJobOutcome(JobOutcome outcome, HWND owner, const MessageSink& sink);
+
 // Runs the job and tells its outcome in exactly one message box, through `sink`
 // (the real message box by default) with `owner` as the box's owner.
 // The checks, in order: a method is chosen; the input is an existing file (for both

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "jobs/file_job.h"
@@ -162,8 +163,8 @@ void MainWindow::RunJob(JobAction action) {
     else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
     outcome = CarryOutJob(job);
   }
-  ShowMessageBox(outcome.text, 0, texts::kMessageTitle, window_.hwnd());
-  if (closeAfterJob_ || (outcome.written && window_.IsSelected(kExitAfterRunId))) {
+  const bool written = TellJobOutcome(std::move(outcome), window_.hwnd(), ShowRealMessageBox);
+  if (closeAfterJob_ || (written && window_.IsSelected(kExitAfterRunId))) {
     DestroyWindow(window_.hwnd());
   }
 }

@@ -118,9 +118,7 @@ JobOutcome CarryOutWithProgress(const FileJob& job, HWND owner, JobProgress& pro
 
 bool RunFileJobWithProgress(const FileJob& job, HWND owner, const MessageSink& sink) {
   JobProgress progress;
-  JobOutcome outcome = CarryOutWithProgress(job, owner, progress);
-  sink(MessageRequest{std::move(outcome.text), 0, texts::kMessageTitle, owner});
-  return outcome.written;
+  return TellJobOutcome(CarryOutWithProgress(job, owner, progress), owner, sink);
 }
 
 }  // namespace vossbar
