@@ -39,10 +39,20 @@ struct JobOutcome {
   bool cancelled = false;  // stopped through JobProgress::Cancel; nothing was written
 };
 
-// Carries out the job (its checks, the work, the safe replace of the output) and tells
-// nothing: it touches no window, so it may run on a thread of its own. The input is read,
-// ciphered and written in pieces, and other programs may not write to it meanwhile; if its
-// size still changes, the job ends with the action's cipher failure text and writes
+// The checks of a job, made before anything is written, in order: a method is chosen; the
+// input is an existing file (for both actions); it is at most MaxInputSize(action, method)
+// bytes; an encryption has a password; GBK holds the password exactly; the input can be
+// read and is not empty; to decrypt, its first block deciphered under the password's DES
+// key announces a length that fits the file (the DES check) by DES, and does not by RC4
+// (such a file is the DES file of this password). Nothing when the job may go on;
+// otherwise the outcome that tells why not, with nothing written. Reads at most the
+// input's first block.
+std::optional<JobOutcome> CheckFileJob(const FileJob& job);
+
+// Carries out the job (CheckFileJob's checks, the work, the safe replace of the output) and
+// tells nothing: it touches no window, so it may run on a thread of its own. The input is
+// read, ciphered and written in pieces, and other programs may not write to it meanwhile; if
+// its size still changes, the job ends with the action's cipher failure text and writes
 // nothing. `progress`, when given, gets the input's size as its total and the bytes done
 // as pieces complete; a cancel is seen between pieces, and the job then ends as cancelled
 // with every file as it was.
@@ -54,11 +64,9 @@ bool TellJobOutcome(JobOutcome outcome, HWND owner, const MessageSink& sink);
 
 // Runs the job and tells its outcome in exactly one message box, through `sink`
 // (the real message box by default) with `owner` as the box's owner.
-// The checks, in order: a method is chosen; the input is an existing file (for both
-// actions); it is at most MaxInputSize(action, method) bytes; GBK holds the password
-// exactly. A failed check, a failed read, an empty cipher result or a failed write leaves
-// every file as it was. Success is told with the action's
-// success text followed by the full path of the output.
+// A failed check, a failed read, an empty cipher result or a failed write leaves every file
+// as it was. Success is told with the action's success text followed by the full path of
+// the output.
 // Returns true when the output was written.
 bool RunFileJob(const FileJob& job, HWND owner = nullptr,
                 const MessageSink& sink = ShowRealMessageBox);

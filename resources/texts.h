@@ -2,7 +2,22 @@
 // Source files are UTF-8; the program shows these through the Unicode ("W") calls.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace vossbar::texts {
+
+// Two texts as one, the second on a line of its own: a box that adds a line to a text
+// keeps that text exactly as it is.
+template <std::size_t A, std::size_t B>
+constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A], const wchar_t (&second)[B]) {
+  std::array<wchar_t, A + B> joined{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 1 < A; ++i) joined[at++] = first[i];
+  joined[at++] = L'\n';
+  for (std::size_t i = 0; i + 1 < B; ++i) joined[at++] = second[i];
+  return joined;  // the rest, its terminating zero included, stays zero
+}
 
 // Message boxes
 inline constexpr wchar_t kMessageTitle[] = L"信息：";
@@ -13,8 +28,18 @@ inline constexpr wchar_t kFalse[] = L"假";
 inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";
 inline constexpr wchar_t kChooseDecryptMethod[] = L"请选择解密方法！";
 inline constexpr wchar_t kInputMissing[] = L"欲加密文件不存在！";
+inline constexpr wchar_t kDecryptInputMissing[] = L"欲解密文件不存在！";
 inline constexpr wchar_t kFileTooLarge[] = L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！";
 inline constexpr wchar_t kAlgorithmError[] = L"出错！算法错误！";
+inline constexpr wchar_t kAlgorithmErrorCauses[] =
+    L"可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
+// What a refused decryption shows: the algorithm error, and under it what likely caused it.
+inline constexpr auto kAlgorithmErrorExplained = TwoLines(kAlgorithmError, kAlgorithmErrorCauses);
+// A file to be decrypted by RC4 that is, by its first block, the DES file of that password.
+inline constexpr wchar_t kEncryptedByDes[] =
+    L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！";
+inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密码后再加密！";
+inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
 inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
 inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
 inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
@@ -41,6 +66,7 @@ inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|�
 inline constexpr wchar_t kCommandLineInvalid[] = L"命令行配置信息无效！";
 inline constexpr wchar_t kCommandLineMethodInvalid[] = L"命令行加密类型无效！";
 inline constexpr wchar_t kPasswordPromptLabel[] = L"请输入密码：";
+inline constexpr wchar_t kPasswordAgainLabel[] = L"请再输入一次密码：";
 inline constexpr wchar_t kOk[] = L"确定";
 inline constexpr wchar_t kCancel[] = L"取消";
 
@@ -62,6 +88,10 @@ inline constexpr wchar_t kExitAfterRun[] = L"执行后自动退出";
 inline constexpr wchar_t kCommandLineHelpButton[] = L"命令行使用方法";
 inline constexpr wchar_t kRightsNotice[] = L"© Tarvel 版权所有";
 inline constexpr wchar_t kMainWindowFailed[] = L"主窗口创建失败！";
+inline constexpr wchar_t kChooseFileFirst[] = L"请先选择要加密或解密的文件！";
+// The question before a window job replaces a file: “报告.doc”已存在。要替换它吗？
+inline constexpr wchar_t kReplaceQuestionBefore[] = L"“";
+inline constexpr wchar_t kReplaceQuestionAfter[] = L"”已存在。要替换它吗？";
 inline constexpr wchar_t kWarning[] =
     L"警告：请记住正确的密码与方法，如果解密时密码或方法错误，输出的结果即使解密成功是错误的，"
     L"密码丢失无法找回，切记！！！";

@@ -71,10 +71,21 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   if (!size || *size > MaxInputSize(job.action, *job.method)) return run();
 
   WipeOnExit<std::wstring> wipePassword(job.password);
-  if (!PasswordFromEnvironment(job.password) &&
-      !PromptForPassword(job.action == JobAction::Encrypt ? texts::kEncrypt : texts::kDecrypt,
-                         job.password)) {
-    return kExitJobFailed;
+  if (PasswordFromEnvironment(job.password)) return run();
+  const bool encrypt = job.action == JobAction::Encrypt;
+  const wchar_t* title = encrypt ? texts::kEncrypt : texts::kDecrypt;
+  if (!PromptForPassword(title, job.password)) return kExitJobFailed;
+  // An empty password is refused by the job itself; asking for it twice would not help.
+  if (encrypt && !job.password.empty()) {
+    switch (ConfirmPassword(title, job.password)) {
+      case SecondEntry::Same:
+        break;
+      case SecondEntry::Cancelled:
+        return kExitJobFailed;
+      case SecondEntry::Different:
+        sink(MessageRequest{texts::kPasswordsDiffer, 0, texts::kMessageTitle, nullptr});
+        return kExitJobFailed;
+    }
   }
   return run();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jobs/file_job.h"
+#include "jobs/file_services.h"
 #include "jobs/job_progress.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
@@ -14,6 +15,7 @@
 #include "ui/main_window_units.h"
 #include "ui/output_path.h"
 #include "ui/password_generator.h"
+#include "ui/password_prompt.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
 #include "win32/handles.h"
@@ -38,13 +40,18 @@ class MainWindow {
 
  private:
   void OnCreated();
-  void OnCommand(HWND control, UINT code);
+  void OnCommand(int id, HWND control, UINT code);
   bool OnSetCursor(UINT hitTest);
+  void OnEscape();
   void OnClose();
   void OnDestroy();
 
   void RunJob(JobAction action);
+  bool HandleJob(JobAction action);
+  bool MayWrite(const FileJob& job);
+  bool AskToReplace(const std::wstring& path);
   JobOutcome CarryOutJob(const FileJob& job);
+  bool Tell(JobOutcome outcome);
   void ChooseInput();
   void ChooseOutput();
   void TakeInput(const std::wstring& path);
@@ -58,8 +65,14 @@ class MainWindow {
   ComPtr<DropTarget> drop_;      // 拖放
   HelpWindow help_;
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
-  JobProgress* runningJob_ = nullptr;  // the job under way; the window waits for it to close
-  bool closeAfterJob_ = false;
+  // An existing file that the save dialog has asked about already: not asked about again
+  // until a job has replaced it.
+  std::wstring confirmedOutput_;
+  // From a click on 加密 or 解密 to the end of the job's outcome box: a close meanwhile
+  // waits for that end, so no box of the job goes before it has been seen.
+  bool jobUnderWay_ = false;
+  JobProgress* runningJob_ = nullptr;  // while the job itself runs
+  bool closeRequested_ = false;
 };
 
 MainWindow::MainWindow(HINSTANCE instance)
@@ -86,7 +99,7 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
       OnCreated();
       return 0;
     case WM_COMMAND:
-      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
@@ -109,7 +122,11 @@ void MainWindow::OnCreated() {
   drop_->Register(window_.hwnd());
 }
 
-void MainWindow::OnCommand(HWND control, UINT code) {
+void MainWindow::OnCommand(int id, HWND control, UINT code) {
+  if (id == IDCANCEL && !control) {
+    OnEscape();
+    return;
+  }
   window_.OnCommand(control, code);
   const UnitSpec* unit = window_.SpecOf(control);
   if (!unit || code != BN_CLICKED) return;
@@ -131,14 +148,23 @@ bool MainWindow::OnSetCursor(UINT hitTest) {
   return true;
 }
 
+// Esc during a job stops the job and keeps the window with all that was typed into it.
+void MainWindow::OnEscape() {
+  if (!jobUnderWay_) {
+    OnClose();
+    return;
+  }
+  if (runningJob_) runningJob_->Cancel();
+}
+
 // A running job is cancelled first; the window goes once the job has ended and been told.
 void MainWindow::OnClose() {
-  if (!runningJob_) {
+  if (!jobUnderWay_) {
     DestroyWindow(window_.hwnd());
     return;
   }
-  closeAfterJob_ = true;
-  runningJob_->Cancel();
+  closeRequested_ = true;
+  if (runningJob_) runningJob_->Cancel();
 }
 
 void MainWindow::OnDestroy() {
@@ -148,25 +174,69 @@ void MainWindow::OnDestroy() {
 }
 
 void MainWindow::RunJob(JobAction action) {
-  if (runningJob_) return;  // one job at a time, whatever reaches a locked button
-  JobOutcome outcome;
-  {
-    FileJob job;
-    job.action = action;
-    job.inputPath = window_.Text(kFileNameId);
-    job.outputPath = window_.Text(kOutputNameId);
-    // Read in place: a temporary string would keep a short password's characters.
-    ReadWindowText(window_.Unit(kPasswordId), job.password);
-    // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
-    WipeOnExit<std::wstring> wipePassword(job.password);
-    if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
-    else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
-    outcome = CarryOutJob(job);
-  }
-  const bool written = TellJobOutcome(std::move(outcome), window_.hwnd(), ShowRealMessageBox);
-  if (closeAfterJob_ || (written && window_.IsSelected(kExitAfterRunId))) {
+  if (jobUnderWay_) return;  // one job at a time, whatever reaches a locked button
+  jobUnderWay_ = true;
+  const bool written = HandleJob(action);
+  jobUnderWay_ = false;
+  if (closeRequested_ || (written && window_.IsSelected(kExitAfterRunId))) {
     DestroyWindow(window_.hwnd());
   }
+}
+
+// A job from the window: its checks, the questions before anything is written, the job and
+// its outcome. True when the output was written.
+bool MainWindow::HandleJob(JobAction action) {
+  FileJob job;
+  job.action = action;
+  job.inputPath = window_.Text(kFileNameId);
+  job.outputPath = window_.Text(kOutputNameId);
+  // Read in place: a temporary string would keep a short password's characters.
+  ReadWindowText(window_.Unit(kPasswordId), job.password);
+  WipeOnExit<std::wstring> wipePassword(job.password);
+  if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
+  else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
+
+  if (job.inputPath.empty()) return Tell({texts::kChooseFileFirst});
+  // Refusals come before any question: nobody is asked to retype a password for a job
+  // that cannot run.
+  if (std::optional<JobOutcome> refused = CheckFileJob(job)) return Tell(std::move(*refused));
+  if (!MayWrite(job)) return false;
+  JobOutcome outcome = CarryOutJob(job);
+  // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
+  SecureWipe(job.password);
+  if (outcome.written && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
+  return Tell(std::move(outcome));
+}
+
+// The questions before a window job writes: the password once more where it could not be
+// seen, and whether an existing file may be replaced. False when the job is not to run.
+bool MainWindow::MayWrite(const FileJob& job) {
+  if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId)) {
+    switch (ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
+      case SecondEntry::Same:
+        break;
+      case SecondEntry::Cancelled:
+        return false;
+      case SecondEntry::Different:
+        Tell({texts::kPasswordsDiffer});
+        return false;
+    }
+  }
+  if (closeRequested_) return false;
+  const bool asked = job.outputPath == confirmedOutput_;
+  if (!asked && QueryFullFileSize(job.outputPath) && !AskToReplace(job.outputPath)) return false;
+  return !closeRequested_;
+}
+
+bool MainWindow::AskToReplace(const std::wstring& path) {
+  const std::wstring question =
+      texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
+  return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                        texts::kMessageTitle, window_.hwnd()) == kButtonYes;
+}
+
+bool MainWindow::Tell(JobOutcome outcome) {
+  return TellJobOutcome(std::move(outcome), window_.hwnd(), ShowRealMessageBox);
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
@@ -201,6 +271,9 @@ void MainWindow::ChooseOutput() {
   outputDialog_.fileName = window_.Text(kOutputNameId);
   if (OpenFileDialog(outputDialog_, window_.hwnd())) {
     window_.SetText(kOutputNameId, outputDialog_.fileName);
+    // The dialog asks before it returns a file that exists (askBeforeOverwriting).
+    const bool exists = QueryFullFileSize(outputDialog_.fileName).has_value();
+    confirmedOutput_ = exists ? outputDialog_.fileName : std::wstring();
   }
 }
 

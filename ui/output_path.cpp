@@ -18,4 +18,9 @@ std::wstring ProposeOutputPath(const std::wstring& input) {
   return stem;
 }
 
+std::wstring FileNameOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace vossbar

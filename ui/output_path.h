@@ -10,4 +10,7 @@ namespace vossbar {
 // sensible proposal (an empty input, or a name that is the extension alone).
 std::wstring ProposeOutputPath(const std::wstring& input);
 
+// The last part of `path`, the file's own name: what follows its last "\", "/" or ":".
+std::wstring FileNameOf(const std::wstring& path);
+
 }  // namespace vossbar

@@ -99,12 +99,13 @@ INT_PTR CALLBACK PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND owner) {
+bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND owner,
+                       const wchar_t* label) {
   SecureWipe(password);
   DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER |
                             DS_SETFOREGROUND,
                         200, 62, title.c_str(), 9, L"MS Shell Dlg");
-  dialog.Add(0x82, kLabelId, SS_LEFT, 7, 7, 186, 10, texts::kPasswordPromptLabel);
+  dialog.Add(0x82, kLabelId, SS_LEFT, 7, 7, 186, 10, label);
   dialog.Add(0x81, kPasswordEditId, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 19,
              186, 14, L"");
   dialog.Add(0x80, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 41, 50, 14, texts::kOk);
@@ -114,6 +115,15 @@ bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND o
   if (result == IDOK) return true;
   SecureWipe(password);
   return false;
+}
+
+SecondEntry ConfirmPassword(const std::wstring& title, const std::wstring& password, HWND owner) {
+  std::wstring again;
+  WipeOnExit<std::wstring> wipeAgain(again);
+  if (!PromptForPassword(title, again, owner, texts::kPasswordAgainLabel)) {
+    return SecondEntry::Cancelled;
+  }
+  return again == password ? SecondEntry::Same : SecondEntry::Different;
 }
 
 }  // namespace vossbar

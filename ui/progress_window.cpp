@@ -93,6 +93,7 @@ void ProgressWindow::Close() {
 std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL && lParam == 0) break;  // Esc: a close, as WM_CLOSE
       OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     case WM_CLOSE:  // the caption's close button, Alt+F4 and Esc

@@ -288,6 +288,12 @@ std::optional<LRESULT> BuiltWindow::OnSharedMessage(UINT message, WPARAM wParam,
         return reinterpret_cast<LRESULT>(brush);
       }
       break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam));
       return 0;
@@ -325,7 +331,8 @@ bool BuiltWindow::OnKey(HWND target, WPARAM key) {
       MoveFocus(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
       return true;
     case VK_ESCAPE:
-      PostMessageW(window_, WM_CLOSE, 0, 0);
+      // As the dialog manager sends it: a window may take Esc for less than a close.
+      PostMessageW(window_, WM_COMMAND, IDCANCEL, 0);
       return true;
     case VK_RETURN:
       return true;  // no default button, and Enter does not move the focus

@@ -79,7 +79,9 @@ TEST_F(CliTest, AFileEncryptedThroughThePromptDecryptsWithTheEnvironmentPassword
   const ProgramRun enc =
       RunCli(Call(L"enc", input, encrypted, L"des"), std::nullopt, {L"提示 口令"});
   ASSERT_TRUE(enc.exited);
-  EXPECT_EQ(enc.prompts, std::vector<std::wstring>{texts::kEncrypt});
+  EXPECT_EQ(enc.prompts, (std::vector<std::wstring>{texts::kEncrypt, texts::kEncrypt}));
+  EXPECT_EQ(enc.promptLabels,
+            (std::vector<std::wstring>{texts::kPasswordPromptLabel, texts::kPasswordAgainLabel}));
   EXPECT_EQ(enc.exitCode, 0u);
   EXPECT_EQ(enc.messages, std::vector<std::wstring>{texts::kEncryptSucceeded + encrypted});
 
@@ -169,7 +171,7 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
   const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 1u);
-  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmError});
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmErrorExplained.data()});
   EXPECT_FALSE(FileExists(decrypted));
 
   // A password GBK cannot hold, from the environment and from the prompt alike.
@@ -182,6 +184,87 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
     EXPECT_EQ(run->messages, std::vector<std::wstring>{texts::kPasswordUnusable});
   }
   EXPECT_FALSE(FileExists(decrypted));
+}
+
+// Through the prompt an encryption asks twice; a decryption, and a password from the
+// environment, once or never.
+TEST_F(CliTest, TheSecondEntryDecidesWhetherAnEncryptionRuns) {
+  using Answers = std::vector<std::optional<std::wstring>>;
+  struct Case {
+    const char* what;
+    const wchar_t* action;
+    Answers answers;
+    std::vector<std::wstring> labels;
+    std::vector<std::wstring> messages;  // without the output's path after a success
+    DWORD exitCode;
+  };
+  const std::wstring first = texts::kPasswordPromptLabel, again = texts::kPasswordAgainLabel;
+  const Case cases[] = {
+      {"the same twice", L"enc", {L"两 次", L"两 次"}, {first, again}, {texts::kEncryptSucceeded}, 0},
+      {"a decryption", L"dec", {L"两 次"}, {first}, {texts::kDecryptSucceeded}, 0},
+      {"two different entries", L"enc", {L"两 次", L"两 欠"}, {first, again},
+       {texts::kPasswordsDiffer}, 1},
+      {"the second entry cancelled", L"enc", {L"两 次", std::nullopt}, {first, again}, {}, 1},
+      {"an empty first entry", L"enc", {L""}, {first}, {texts::kEmptyPassword}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool encrypt = std::wstring(c.action) == L"enc";
+    if (encrypt) DeleteFileW(encrypted.c_str());
+    RunOptions options;
+    options.promptAnswers = c.answers;
+    options.timeoutMs = kRunTimeoutMs;
+    const std::wstring out = encrypt ? encrypted : decrypted;
+    const ProgramRun run =
+        RunProgram(Call(c.action, encrypt ? input : encrypted, out, L"rc4"), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.promptLabels, c.labels);
+    std::vector<std::wstring> expected = c.messages;
+    if (c.exitCode == 0) expected[0] += out;
+    EXPECT_EQ(run.messages, expected);
+    EXPECT_EQ(FileExists(out), c.exitCode == 0);
+  }
+  EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
+
+  const ProgramRun fromEnvironment = RunCli(Call(L"enc", input, encrypted, L"des"), L"环境");
+  ASSERT_TRUE(fromEnvironment.exited);
+  EXPECT_EQ(fromEnvironment.exitCode, 0u);
+  EXPECT_TRUE(fromEnvironment.prompts.empty());
+}
+
+// A DES file decrypted by RC4 with its own password is refused as the wrong method; an RC4
+// file decrypted by DES fails the DES check. Only a DES file decrypted by RC4 with another
+// password cannot be told from an RC4 file.
+TEST_F(CliTest, TheWrongMethodIsToldAndWritesNothing) {
+  const std::wstring des = folder / L"des.vsb";
+  const std::wstring rc4 = folder / L"rc4.vsb";
+  ASSERT_EQ(RunCli(Call(L"enc", input, des, L"des"), L"正确").exitCode, 0u);
+  ASSERT_EQ(RunCli(Call(L"enc", input, rc4, L"rc4"), L"正确").exitCode, 0u);
+  struct Case {
+    const char* what;
+    std::wstring in;
+    const wchar_t* method;
+    const wchar_t* password;
+    const wchar_t* message;  // nullptr: decrypted
+  };
+  const Case cases[] = {
+      {"DES file by RC4, its password", des, L"rc4", L"正确", texts::kEncryptedByDes},
+      {"DES file by RC4, another password", des, L"rc4", L"错误", nullptr},
+      {"RC4 file by DES, its password", rc4, L"des", L"正确", texts::kAlgorithmErrorExplained.data()},
+      {"RC4 file by DES, another password", rc4, L"des", L"错误",
+       texts::kAlgorithmErrorExplained.data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW(decrypted.c_str());
+    const ProgramRun run = RunCli(Call(L"dec", c.in, decrypted, c.method), c.password);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, c.message ? 1u : 0u);
+    EXPECT_EQ(run.messages, std::vector<std::wstring>{c.message ? std::wstring(c.message)
+                                                                : texts::kDecryptSucceeded + decrypted});
+    EXPECT_EQ(FileExists(decrypted), c.message == nullptr);
+  }
 }
 
 TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "jobs/file_services.h"
+#include "jobs/gbk_text.h"
 #include "resources/texts.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
@@ -76,10 +78,83 @@ TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"输入 文件.txt"});
 }
 
-TEST_F(FileJobTest, EmptyPasswordIsAllowed) {
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Des, L""));
-  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Des, L""));
-  EXPECT_EQ(ReadFileBytes(folder / L"d.txt"), kPlain);
+// An empty key is no encryption (RC4 under it leaves much of the data readable, DES uses
+// the all-zero key); files that earlier builds made that way still decrypt.
+TEST_F(FileJobTest, AnEmptyPasswordEncryptsNothingButItsFilesStillDecrypt) {
+  for (CipherMethod method : {Des, Rc4}) {
+    SCOPED_TRACE(method == Des ? "des" : "rc4");
+    EXPECT_FALSE(Run(JobAction::Encrypt, input, folder / L"e.vsb", method, L""));
+    EXPECT_EQ(messages.only(), texts::kEmptyPassword);
+    EXPECT_FALSE(FileExists(folder / L"e.vsb"));
+
+    const ByteString old = EncryptData(Bytes(kPlain), {}, method);
+    ASSERT_TRUE(WriteFileBytes(folder / L"old.vsb", std::string(old.begin(), old.end())));
+    ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"old.vsb", folder / L"d.txt", method, L""));
+    EXPECT_EQ(ReadFileBytes(folder / L"d.txt"), kPlain);
+  }
+}
+
+// A DES file passes its first-block check under its own password only; decrypting it by RC4
+// with that password is refused as the wrong method, and an RC4 file decrypted by DES fails
+// that check. Either way nothing is written, even over the input itself.
+TEST_F(FileJobTest, TheWrongMethodIsToldBeforeAnythingIsWritten) {
+  const std::wstring des = folder / L"des.vsb";
+  const std::wstring rc4 = folder / L"rc4.vsb";
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des, L"right"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, Rc4, L"right"));
+  const std::string desBytes = ReadFileBytes(des), rc4Bytes = ReadFileBytes(rc4);
+  const std::wstring output = folder / L"output.bin";
+  struct Case {
+    const char* what;
+    std::wstring in;
+    CipherMethod method;
+    const wchar_t* password;
+    const wchar_t* message;  // nullptr: decrypted, to wrong bytes of the file's length
+  };
+  const Case cases[] = {
+      {"DES file by RC4, its password", des, Rc4, L"right", texts::kEncryptedByDes},
+      {"DES file by RC4, another password: not to be told", des, Rc4, L"wrong", nullptr},
+      {"RC4 file by DES, its password", rc4, Des, L"right", texts::kAlgorithmErrorExplained.data()},
+      {"RC4 file by DES, another password", rc4, Des, L"wrong",
+       texts::kAlgorithmErrorExplained.data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileJob job{JobAction::Decrypt, c.in, output, c.method, c.password};
+    const std::optional<JobOutcome> checked = CheckFileJob(job);
+    EXPECT_EQ(checked ? checked->text : L"(passes)", c.message ? c.message : L"(passes)");
+    DeleteFileW(output.c_str());
+    EXPECT_EQ(Run(JobAction::Decrypt, c.in, output, c.method, c.password), c.message == nullptr);
+    if (c.message) {
+      EXPECT_EQ(messages.only(), c.message);
+      EXPECT_FALSE(FileExists(output));
+      // The user's scenario: the output proposed is the original itself.
+      EXPECT_FALSE(Run(JobAction::Decrypt, c.in, c.in, c.method, c.password));
+    } else {
+      EXPECT_EQ(ReadFileBytes(output).size(), desBytes.size());
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(des), desBytes);
+  EXPECT_EQ(ReadFileBytes(rc4), rc4Bytes);
+  EXPECT_EQ(ReadFileBytes(input), kPlain);
+}
+
+// A genuine RC4 file passes the DES check by chance at about 8 in 2^32: none of many random
+// ones, of every length the check looks at, is refused.
+TEST_F(FileJobTest, GenuineRc4FilesAreNeverTakenForDesFiles) {
+  std::mt19937 random(20240521);
+  const std::wstring file = folder / L"random.vsb";
+  for (int i = 0; i < 1500; ++i) {
+    ByteString data(8 * (1 + random() % 40));
+    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+    std::wstring password(1 + random() % 12, L'a');
+    for (wchar_t& c : password) c = static_cast<wchar_t>(L'!' + random() % 94);
+    const ByteString encrypted = EncryptData(data, *ToGbk(password), Rc4);
+    ASSERT_TRUE(WriteFileBytes(file, std::string(encrypted.begin(), encrypted.end())));
+    const std::optional<JobOutcome> refused =
+        CheckFileJob({JobAction::Decrypt, file, folder / L"out.bin", Rc4, password});
+    ASSERT_FALSE(refused) << "file " << i << ": " << ::testing::PrintToString(refused->text);
+  }
 }
 
 TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
@@ -131,7 +206,8 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
       {"no method to encrypt", enc, input, output, std::nullopt, L"p", texts::kChooseEncryptMethod},
       {"no method to decrypt", dec, des, output, std::nullopt, L"p", texts::kChooseDecryptMethod},
       {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", texts::kInputMissing},
-      {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p", texts::kInputMissing},
+      {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p",
+       texts::kDecryptInputMissing},
       {"empty input path", enc, L"", output, Des, L"p", texts::kInputMissing},
       {"a directory as input", enc, dir, output, Des, L"p", texts::kInputMissing},
       {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", texts::kInputMissing},
@@ -147,11 +223,12 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
        texts::kPasswordUnusable},
       {"a password with a character GBK lacks, to decrypt", dec, des, output, Rc4, L"한글",
        texts::kPasswordUnusable},
+      {"an empty password to encrypt", enc, input, output, Rc4, L"", texts::kEmptyPassword},
       {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
-      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmError},
-      {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmError},
+      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmErrorExplained.data()},
+      {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmErrorExplained.data()},
       {"DES file cut to a length not a multiple of 8", dec, odd, output, Des, L"right",
-       texts::kAlgorithmError},
+       texts::kAlgorithmErrorExplained.data()},
       {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", Des, L"p",
        texts::kOutputFailed},
       {"output onto a directory", enc, input, dir, Rc4, L"p", texts::kOutputFailed},

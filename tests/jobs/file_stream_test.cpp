@@ -235,8 +235,8 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
       {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, texts::kEncryptFailed},
       {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, texts::kEncryptFailed},
       {"appended to while encrypting", JobAction::Encrypt, Des, 1, texts::kEncryptFailed},
-      {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmError},
-      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmError},
+      {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmErrorExplained.data()},
+      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmErrorExplained.data()},
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {

@@ -285,7 +285,7 @@ std::vector<FaultCase> Cases() {
          s.output = s.In(L"输出.vsb");
          return CreateDirectoryW(s.input.c_str(), nullptr) && s.Put(s.output, "earlier output");
        }},
-      {"input is a directory, to decrypt", false, kDec, L"rc4", texts::kInputMissing, 1,
+      {"input is a directory, to decrypt", false, kDec, L"rc4", texts::kDecryptInputMissing, 1,
        [](Scene& s) {
          s.input = s.In(L"输入 目录");
          s.output = s.In(L"输出.txt");
@@ -297,7 +297,7 @@ std::vector<FaultCase> Cases() {
          s.output = s.In(L"输出.vsb");
          return s.Put(s.input, "") && s.Put(s.output, "earlier output");
        }},
-      {"empty input, to decrypt", false, kDec, L"des", texts::kAlgorithmError, 1,
+      {"empty input, to decrypt", false, kDec, L"des", texts::kAlgorithmErrorExplained.data(), 1,
        [](Scene& s) {
          s.input = s.In(L"空.vsb");
          s.output = s.In(L"输出.txt");
@@ -370,7 +370,7 @@ std::vector<FaultCase> Cases() {
          return s.Put(s.input, Transformed(s.plain, true, Rc4));
        }},
       {"output = input, DES decryption of what is no DES file", false, kDec, L"des",
-       texts::kAlgorithmError, 1,
+       texts::kAlgorithmErrorExplained.data(), 1,
        [](Scene& s) {
          s.input = s.output = s.In(L"同一 文件.vsb");
          return s.Put(s.input, s.plain);
@@ -406,8 +406,8 @@ const char* Label(const std::wstring& message) {
     const char* label;
   };
   static const Known known[] = {
-      {texts::kInputMissing, "input missing"},   {texts::kFileTooLarge, "above 1 GB"},
-      {texts::kAlgorithmError, "algorithm error"}, {texts::kEncryptFailed, "encryption failed"},
+      {texts::kInputMissing, "input missing"},   {texts::kDecryptInputMissing, "input missing"},   {texts::kFileTooLarge, "above 1 GB"},
+      {texts::kAlgorithmErrorExplained.data(), "algorithm error"}, {texts::kEncryptFailed, "encryption failed"},
       {texts::kOutputFailed, "output failed"},   {texts::kEncryptSucceeded, "encrypted"},
       {texts::kDecryptSucceeded, "decrypted"},
   };
@@ -458,7 +458,8 @@ TEST_P(FaultMatrix, NothingIsLostAndTheRightMessageIsShown) {
   std::wstring expected = s.message;
   if (written) expected += s.output;
   EXPECT_EQ(run.messages, std::vector<std::wstring>{expected});
-  EXPECT_EQ(run.prompts.size(), s.onPrompt ? 1u : 0u);
+  // An encryption through the prompt asks for the password twice.
+  EXPECT_EQ(run.prompts.size(), s.onPrompt ? (encrypt ? 2u : 1u) : 0u);
 
   const Snapshot after = Take(s);
   for (std::size_t i = 0; i < before.listings.size(); ++i) {

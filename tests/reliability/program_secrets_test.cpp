@@ -74,6 +74,13 @@ int CountPasswordCopies(HANDLE process) {
   return copies;
 }
 
+// The password shown as typed: the window then asks for no second entry, whose copies are
+// not what these tests count.
+void ShowPassword(const RunningWindow& w) {
+  PostMessageW(w.Unit(kShowPasswordId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(w.Unit(kShowPasswordId)); }));
+}
+
 class ProgramSecrets : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +95,7 @@ TEST_F(ProgramSecrets, AWindowJobLeavesNoGbkPasswordBehind) {
   RunningWindow w = StartMainWindow();
   ASSERT_NE(w.main, nullptr);
   SetControlText(w.Unit(kPasswordId), kPassword);
+  ShowPassword(w);
   const wchar_t* outputs[] = {L"des.vsb", L"rc4.vsb"};
   for (int method : {kDesId, kRc4Id}) {
     PostMessageW(w.Unit(method), BM_CLICK, 0, 0);
@@ -117,6 +125,7 @@ TEST_F(ProgramSecrets, AWindowJobsCopiesOfThePasswordAreGoneWhileItsOutcomeIsSho
   SetControlText(w.Unit(kPasswordId), kPassword);
   SetControlText(w.Unit(kFileNameId), input);
   SetControlText(w.Unit(kOutputNameId), folder / L"copies.vsb");
+  ShowPassword(w);
   const int typed = CountPasswordCopies(w.app.handle());
   ASSERT_GE(typed, 1) << "the scan does not see the password box";
   PostMessageW(w.Unit(kEncryptId), BM_CLICK, 0, 0);
@@ -140,12 +149,15 @@ TEST_F(ProgramSecrets, ACommandLineJobLeavesNoGbkPasswordBehind) {
         VOSSBAR_EXE, L"enc " + Quoted(input) + L" " + Quoted(folder / L"cli.vsb") + L" " + method,
         {{kPasswordVariable, L""}});
     ASSERT_TRUE(app.started());
-    HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
-    ASSERT_NE(prompt, nullptr);
-    ASSERT_EQ(GetDlgItem(prompt, 0xFFFF), nullptr) << "the prompt comes first";
-    SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
-    PressButton(prompt, texts::kOk);
-    ASSERT_TRUE(WaitForWindowGone(prompt));
+    // The password, and once more to encrypt.
+    for (const wchar_t* label : {texts::kPasswordPromptLabel, texts::kPasswordAgainLabel}) {
+      HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
+      ASSERT_NE(prompt, nullptr);
+      ASSERT_EQ(PasswordPromptLabel(prompt), label) << "the prompts come first";
+      SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
+      PressButton(prompt, texts::kOk);
+      ASSERT_TRUE(WaitForWindowGone(prompt));
+    }
     const MessageBoxInfo box = WaitForMessageBox(app.pid());
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(FindGbkPassword(app.handle()), "") << "while the outcome is shown";

@@ -177,19 +177,12 @@ TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
     }
     SetControlText(w.Unit(kFileNameId), encrypt ? input : encrypted);
     SetControlText(w.Unit(kOutputNameId), encrypt ? encrypted : decrypted);
-    PostMessageW(w.Unit(encrypt ? kEncryptId : kDecryptId), BM_CLICK, 0, 0);
-
-    const MessageBoxInfo box = WaitForMessageBox(w.app.pid());
-    ASSERT_NE(box.window, nullptr) << "no message box for job " << job;
-    std::wstring text = box.text;
-    for (int attempt = 0; text.empty() && attempt < 50; ++attempt) {
-      Sleep(100);
-      text = MessageBoxText(box.window);
-    }
-    ASSERT_TRUE(StartsWith(text, encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded))
-        << "job " << job << ": " << ::testing::PrintToString(text);
-    AnswerMessageBox(box.window);
-    ASSERT_TRUE(WaitForWindowGone(box.window)) << "job " << job;
+    // From the third job on the output exists: the job asks to replace it.
+    const WindowJobRun run =
+        RunWindowJob(w, encrypt ? kEncryptId : kDecryptId, {L"长期 口令", true});
+    ASSERT_EQ(run.questions.size(), job > 2 ? 1u : 0u) << "job " << job;
+    ASSERT_TRUE(StartsWith(run.outcome, encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded))
+        << "job " << job << ": " << ::testing::PrintToString(run.outcome);
 
     if (!encrypt) {
       ASSERT_EQ(ReadFileBytes(decrypted), plain) << "job " << job;

@@ -21,6 +21,7 @@ struct ProgramRun {
   DWORD exitCode = 0;
   std::vector<std::wstring> messages;  // the texts of the message boxes, in order
   std::vector<std::wstring> prompts;   // the captions of the password prompts, in order
+  std::vector<std::wstring> promptLabels;  // and their labels (the first entry, or the second)
   std::vector<DWORD> promptLimits;     // how many characters each prompt's edit box takes
 };
 
@@ -29,6 +30,9 @@ struct RunOptions {
   std::optional<std::wstring> password;
   // The text typed into the prompt and confirmed; nothing: the prompt is cancelled.
   std::optional<std::wstring> promptAnswer;
+  // The answers to the prompts in turn, where they differ; a prompt beyond them gets
+  // promptAnswer.
+  std::vector<std::optional<std::wstring>> promptAnswers;
   // The answer arrives as a user pastes it (through the clipboard, so the edit box's
   // length limit applies), not set as the box's text.
   bool pasteAnswer = false;
@@ -40,10 +44,14 @@ struct RunOptions {
 
 inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-// The password prompt: a dialog with an edit box and the prompt's label.
-inline bool IsPasswordPrompt(HWND dialog) {
-  return FindChild(dialog, L"Edit", nullptr) != nullptr &&
-         FindChild(dialog, L"Static", texts::kPasswordPromptLabel) != nullptr;
+// The label of a password prompt (a dialog with an edit box and one of the prompt's two
+// labels); empty for any other dialog.
+inline std::wstring PasswordPromptLabel(HWND dialog) {
+  if (!FindChild(dialog, L"Edit", nullptr)) return {};
+  for (const wchar_t* label : {texts::kPasswordPromptLabel, texts::kPasswordAgainLabel}) {
+    if (FindChild(dialog, L"Static", label)) return label;
+  }
+  return {};
 }
 
 inline ProgramRun RunProgram(const std::wstring& args, const RunOptions& options) {
@@ -69,19 +77,23 @@ inline ProgramRun RunProgram(const std::wstring& args, const RunOptions& options
       }
       run.messages.push_back(text);
       AnswerMessageBox(dialog, IDOK);
-    } else if (IsPasswordPrompt(dialog)) {
+    } else if (const std::wstring label = PasswordPromptLabel(dialog); !label.empty()) {
+      const std::size_t turn = run.prompts.size();
       run.prompts.push_back(WindowText(dialog));
+      run.promptLabels.push_back(label);
       DWORD_PTR limit = 0;
       SendMessageTimeoutW(FindChild(dialog, L"Edit", nullptr), EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL,
                           5000, &limit);
       run.promptLimits.push_back(static_cast<DWORD>(limit));
       if (options.onPrompt) options.onPrompt();
-      if (options.promptAnswer) {
+      const std::optional<std::wstring>& answer =
+          turn < options.promptAnswers.size() ? options.promptAnswers[turn] : options.promptAnswer;
+      if (answer) {
         HWND edit = FindChild(dialog, L"Edit", nullptr);
-        if (options.pasteAnswer) PasteText(edit, *options.promptAnswer);
-        else SetControlText(edit, *options.promptAnswer);
+        if (options.pasteAnswer) PasteText(edit, *answer);
+        else SetControlText(edit, *answer);
       }
-      PressButton(dialog, options.promptAnswer ? texts::kOk : texts::kCancel);
+      PressButton(dialog, answer ? texts::kOk : texts::kCancel);
     } else {
       continue;
     }

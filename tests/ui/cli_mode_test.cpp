@@ -163,8 +163,22 @@ TEST_F(CommandLineModeTest, JobFailuresGiveExitCodeOne) {
   const std::string encrypted = ReadFileBytes(output);
   EXPECT_EQ(Call(L"dec " + Quoted(output) + L" " + Quoted(output) + L" des", L"wrong"),
             kExitJobFailed);
-  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kAlgorithmError});
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kAlgorithmErrorExplained.data()});
   EXPECT_EQ(ReadFileBytes(output), encrypted);
+}
+
+// A variable set to nothing is an empty password: no encryption with it, while the files an
+// earlier build made with it still decrypt.
+TEST_F(CommandLineModeTest, AnEmptyVariableEncryptsNothingButDecrypts) {
+  EXPECT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L""), kExitJobFailed);
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEmptyPassword});
+  EXPECT_FALSE(FileExists(output));
+
+  const ByteString old = EncryptData(Bytes(kPlain), {}, Des);
+  ASSERT_TRUE(WriteFileBytes(output, std::string(old.begin(), old.end())));
+  const std::wstring back = folder / L"还原.txt";
+  EXPECT_EQ(Call(L"dec " + Quoted(output) + L" " + Quoted(back) + L" des", L""), kExitSuccess);
+  EXPECT_EQ(ReadFileBytes(back), kPlain);
 }
 
 }  // namespace

@@ -142,5 +142,37 @@ TEST_F(FileChoiceTest, SaveDialogAddsTheDefaultExtensionAndFillsTheOutput) {
             0);
 }
 
+// The save dialog asks before it returns an existing file: the job does not ask again, until
+// it has replaced that file once.
+TEST_F(FileChoiceTest, AFileTheSaveDialogAskedAboutIsNotAskedAboutTwice) {
+  const std::wstring input = File(L"原文.txt");
+  const std::wstring existing = File(L"已有.vsb");
+  SetControlText(Unit(kFileNameId), input);
+  SetControlText(Unit(kPasswordId), L"pw");
+  PostMessageW(Unit(kShowPasswordId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(kShowPasswordId)); }));
+
+  HWND dialog = OpenDialog(kChooseOutputId);
+  ASSERT_NE(dialog, nullptr);
+  SetControlText(FileNameBox(dialog), existing);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const MessageBoxInfo overwrite = WaitForMessageBox(w_.app.pid());
+  ASSERT_NE(overwrite.window, nullptr) << "the dialog asks about the existing file";
+  AnswerMessageBox(overwrite.window, IDYES);
+  ASSERT_TRUE(WaitForWindowGone(dialog));
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+    return _wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), existing.c_str()) == 0;
+  }));
+
+  const WindowJobRun first = RunWindowJob(w_, kEncryptId);
+  EXPECT_TRUE(first.questions.empty()) << "asked in the dialog already";
+  EXPECT_EQ(first.outcome.rfind(texts::kEncryptSucceeded, 0), 0u);
+  EXPECT_NE(ReadFileBytes(existing), "content");
+
+  const WindowJobRun second = RunWindowJob(w_, kEncryptId, {std::nullopt, false});
+  EXPECT_EQ(second.questions.size(), 1u) << "the file is the first job's now";
+  EXPECT_EQ(second.outcome, L"");
+}
+
 }  // namespace
 }  // namespace vossbar::testing

@@ -38,14 +38,25 @@ class LongJobTest : public MainWindowFixture {
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
     MainWindowFixture::SetUp();
+    // The password shown: these jobs ask for no second entry.
+    PostMessageW(Unit(kShowPasswordId), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(kShowPasswordId)); }));
   }
 
-  // Fills the boxes for a DES job from `input` to `output` and presses 加密.
+  // Fills the boxes for a DES job from `input` to `output`, presses 加密 and agrees to
+  // replace an output that exists.
   void StartEncryption(const std::wstring& input, const std::wstring& output) {
     SetControlText(Unit(kFileNameId), input);
     SetControlText(Unit(kOutputNameId), output);
     SetControlText(Unit(kPasswordId), L"长 任务");
+    const bool exists = FileExists(output);
     PostMessageW(Unit(kEncryptId), BM_CLICK, 0, 0);
+    if (!exists) return;
+    const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
+    ASSERT_NE(question.window, nullptr);
+    ASSERT_EQ(question.text.rfind(texts::kReplaceQuestionBefore, 0), 0u);
+    AnswerMessageBox(question.window, IDYES);
+    WaitForWindowGone(question.window);
   }
 
   // The job's message box: read, closed, and its text returned.
@@ -165,6 +176,44 @@ TEST_F(LongJobTest, ClosingTheMainWindowCancelsTheJobFirst) {
   EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
   DWORD exitCode = 1234;
   ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the program closes after the job";
+  EXPECT_EQ(exitCode, 0u);
+  ExpectNothingWritten();
+}
+
+// Before the progress window has come, Esc reaches the main window: it stops the job and
+// keeps the window with all that was typed into it.
+TEST_F(LongJobTest, EscInTheMainWindowCancelsTheJobOnly) {
+  MakeLongJobFiles();
+  StartEncryption(input_, target_);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return !IsWindowEnabled(Unit(kEncryptId)); }))
+      << "the job did not start";
+  PostKey(w_.main, VK_ESCAPE);
+  EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
+  EXPECT_FALSE(w_.app.WaitForExit(0)) << "the program goes on";
+  EXPECT_EQ(WindowText(Unit(kFileNameId)), input_);
+  EXPECT_EQ(WindowText(Unit(kOutputNameId)), target_);
+  EXPECT_EQ(WindowText(Unit(kPasswordId)), L"长 任务");
+  ExpectNothingWritten();
+}
+
+// A close that reaches the window while the outcome box opens waits for the box to be read.
+TEST_F(LongJobTest, TheOutcomeBoxIsShownWholeBeforeTheWindowGoes) {
+  MakeLongJobFiles();
+  StartEncryption(input_, target_);
+  HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
+  ASSERT_NE(progress, nullptr);
+  PressButton(progress, texts::kCancel);
+  HWND box = WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, kLongJobTimeoutMs);
+  ASSERT_NE(box, nullptr);
+  PostMessageW(w_.main, WM_CLOSE, 0, 0);
+  // Two answers from the box's thread: the close posted before them has been handled.
+  Send(box, WM_NULL);
+  Send(box, WM_NULL);
+  ASSERT_TRUE(IsWindow(box)) << "the close took the box away";
+  EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
+  DWORD exitCode = 1234;
+  ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the window goes after the box";
   EXPECT_EQ(exitCode, 0u);
   ExpectNothingWritten();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "resources/texts.h"
+#include "tests/support/program_run.h"
 #include "ui/main_window_units.h"
 
 namespace vossbar::testing {
@@ -15,6 +16,54 @@ RunningWindow StartMainWindow(const std::wstring& exe, const std::wstring& args,
   running.main = WaitForTopWindow(running.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
   if (running.main) running.thread = GetWindowThreadProcessId(running.main, nullptr);
   return running;
+}
+
+namespace {
+
+std::wstring ReadBoxText(HWND box) {
+  std::wstring text = MessageBoxText(box);
+  PollUntil(kWaitMs, [&] {
+    text = MessageBoxText(box);
+    return !text.empty();
+  });
+  return text;
+}
+
+bool IsReplaceQuestion(const std::wstring& text) {
+  return text.rfind(texts::kReplaceQuestionBefore, 0) == 0 &&
+         text.find(texts::kReplaceQuestionAfter) != std::wstring::npos;
+}
+
+}  // namespace
+
+// A cancelled second entry and "否" end the job at once; every other answer leads on to a
+// box that comes. The next click, a posted message, is taken only when this one has been
+// handled to its end.
+WindowJobRun RunWindowJob(const RunningWindow& w, int button, const JobAnswers& answers) {
+  constexpr DWORD kJobDeadlineMs = 120000;
+  WindowJobRun run;
+  PostMessageW(w.Unit(button), BM_CLICK, 0, 0);
+  for (;;) {
+    HWND dialog = WaitForTopWindow(w.app.pid(), L"#32770", nullptr, kJobDeadlineMs);
+    if (!dialog) return run;
+    bool goesOn = true;
+    if (std::wstring label = PasswordPromptLabel(dialog); !label.empty()) {
+      run.prompts.push_back(label);
+      goesOn = answers.passwordAgain.has_value();
+      if (goesOn) SetControlText(FindChild(dialog, L"Edit", nullptr), *answers.passwordAgain);
+      PressButton(dialog, goesOn ? texts::kOk : texts::kCancel);
+    } else if (const std::wstring text = ReadBoxText(dialog); IsReplaceQuestion(text)) {
+      run.questions.push_back(text);
+      goesOn = answers.replace;
+      AnswerMessageBox(dialog, goesOn ? IDYES : IDNO);
+    } else {
+      run.outcome = text;
+      AnswerMessageBox(dialog);
+      goesOn = false;
+    }
+    WaitForWindowGone(dialog);
+    if (!goesOn) return run;
+  }
 }
 
 HWND FocusOf(DWORD thread) {

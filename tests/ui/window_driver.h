@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/app_driver.h"
 
@@ -22,10 +24,27 @@ struct RunningWindow {
   HWND Unit(int id) const { return GetDlgItem(main, id); }
 };
 
+// How a test answers what a window job asks before it runs.
+struct JobAnswers {
+  std::optional<std::wstring> passwordAgain;  // the second entry; nothing: it is cancelled
+  bool replace = true;                        // "是" to the replace question, or "否"
+};
+
+// What a window job showed, from the click until the window had handled it to its end.
+struct WindowJobRun {
+  std::vector<std::wstring> prompts;    // the labels of the password prompts
+  std::vector<std::wstring> questions;  // the replace questions
+  std::wstring outcome;                 // the text of the closing message box; empty: none
+};
+
 // `exe`: the program to start (a copy of the shipped one, say); `args`: its arguments;
 // `processors`: as StartApp takes it.
 RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, const std::wstring& args = L"",
                               DWORD_PTR processors = 0);
+
+// Clicks `button` (加密 or 解密) of the running window, answers the second entry and the
+// replace question by `answers`, and reads and closes the message box that ends the job.
+WindowJobRun RunWindowJob(const RunningWindow& w, int button, const JobAnswers& answers = {});
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
 HWND FocusOf(DWORD thread);

@@ -1,9 +1,11 @@
 // File jobs started from the real main window: texts set into its units, the buttons pressed,
-// the message boxes read and answered, the files compared.
+// the questions and message boxes read and answered, the files compared.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "cipher/data_cipher.h"
 #include "resources/texts.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
@@ -16,6 +18,10 @@ bool StartsWith(const std::wstring& text, const wchar_t* start) {
   return text.rfind(start, 0) == 0;
 }
 
+std::wstring ReplaceQuestion(const std::wstring& name) {
+  return texts::kReplaceQuestionBefore + name + texts::kReplaceQuestionAfter;
+}
+
 class WindowJobTest : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -23,18 +29,25 @@ class WindowJobTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
   }
 
-  // Fills the boxes, presses `button` and returns the text of the job's message box, which it
-  // closes.
-  std::wstring Run(int button, const std::wstring& input, const std::wstring& output,
-                   const std::wstring& password) {
+  void Fill(const std::wstring& input, const std::wstring& output, const std::wstring& password) {
     SetControlText(Unit(kFileNameId), input);
     SetControlText(Unit(kOutputNameId), output);
     SetControlText(Unit(kPasswordId), password);
-    return PressForMessage(button);
+  }
+  // Fills the boxes, presses `button`, types the password again where it is asked for and
+  // returns the text of the job's closing message box.
+  std::wstring Run(int button, const std::wstring& input, const std::wstring& output,
+                   const std::wstring& password) {
+    Fill(input, output, password);
+    return RunWindowJob(w_, button, {password}).outcome;
+  }
+  void Click(int unit) {
+    const bool before = IsChecked(Unit(unit));
+    PostMessageW(Unit(unit), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(unit)) != before; }));
   }
   void SelectMethod(int radio) {
-    PostMessageW(Unit(radio), BM_CLICK, 0, 0);
-    ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(radio)); }));
+    if (!IsChecked(Unit(radio))) Click(radio);
     EXPECT_FALSE(IsChecked(Unit(radio == kDesId ? kRc4Id : kDesId)));
   }
 
@@ -71,8 +84,7 @@ TEST_F(WindowJobTest, EncryptsAndDecryptsWithEitherMethod) {
 }
 
 TEST_F(WindowJobTest, ExitAfterRunClosesTheProgramOnlyAfterASuccess) {
-  PostMessageW(Unit(kExitAfterRunId), BM_CLICK, 0, 0);
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(kExitAfterRunId)); }));
+  Click(kExitAfterRunId);
 
   // A failed job leaves the window open.
   EXPECT_EQ(Run(kEncryptId, folder_ / L"missing.txt", folder_ / L"x.vsb", L"pw"),
@@ -88,6 +100,142 @@ TEST_F(WindowJobTest, ExitAfterRunClosesTheProgramOnlyAfterASuccess) {
   ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the program ends after the message";
   EXPECT_EQ(exitCode, 0u);
   EXPECT_TRUE(FileExists(folder_ / L"in.vsb"));
+}
+
+// A folder holds a document and its encrypted copy; the user hands the copy to the program,
+// which proposes the document itself as the output, and decrypts first by the wrong method.
+TEST_F(WindowJobTest, TheOriginalSurvivesTheWrongMethodAndIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::wstring document = folder_ / L"报告.doc";
+  const std::wstring copy = folder_ / L"报告.doc.vsb";
+  const std::wstring password = L"报告 密码";
+  ASSERT_TRUE(WriteFileBytes(document, "the version of last week"));
+  EXPECT_PRED2(StartsWith, Run(kEncryptId, document, copy, password), texts::kEncryptSucceeded);
+  const std::string current = "the document as it is today";
+  ASSERT_TRUE(WriteFileBytes(document, current));
+  PostMessageW(w_.main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(w_.app.WaitForExit(kWaitMs));
+
+  w_ = StartMainWindow(VOSSBAR_EXE, L"\"" + copy + L"\"");
+  ASSERT_NE(w_.main, nullptr);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(Unit(kFileNameId)) == copy; }));
+  ASSERT_EQ(WindowText(Unit(kOutputNameId)), document) << "the original is proposed";
+  SetControlText(Unit(kPasswordId), password);
+  const std::string encrypted = ReadFileBytes(copy);
+
+  SelectMethod(kRc4Id);
+  const WindowJobRun wrong = RunWindowJob(w_, kDecryptId);
+  EXPECT_EQ(wrong.outcome, texts::kEncryptedByDes);
+  EXPECT_TRUE(wrong.questions.empty()) << "refused before any question";
+  EXPECT_EQ(ReadFileBytes(document), current);
+
+  SelectMethod(kDesId);
+  const WindowJobRun no = RunWindowJob(w_, kDecryptId, {std::nullopt, false});
+  EXPECT_EQ(no.questions, std::vector<std::wstring>{ReplaceQuestion(L"报告.doc")});
+  EXPECT_EQ(no.outcome, L"") << "否 ends the job without a word";
+  EXPECT_TRUE(no.prompts.empty()) << "a decryption asks for no second entry";
+  EXPECT_EQ(ReadFileBytes(document), current);
+  EXPECT_EQ(WindowText(Unit(kPasswordId)), password) << "the window is as it was";
+  EXPECT_EQ(WindowText(Unit(kOutputNameId)), document);
+
+  const WindowJobRun yes = RunWindowJob(w_, kDecryptId, {std::nullopt, true});
+  EXPECT_EQ(yes.questions.size(), 1u);
+  EXPECT_EQ(yes.outcome, texts::kDecryptSucceeded + document);
+  EXPECT_EQ(ReadFileBytes(document), "the version of last week");
+  EXPECT_EQ(ReadFileBytes(copy), encrypted);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"报告.doc", L"报告.doc.vsb"}));
+}
+
+TEST_F(WindowJobTest, AReplaceQuestionComesForAnOutputOverItsInputToo) {
+  const std::wstring input = folder_ / L"same.txt";
+  ASSERT_TRUE(WriteFileBytes(input, "kept unless the user agrees"));
+  Fill(input, input, L"pw");
+  const WindowJobRun run = RunWindowJob(w_, kEncryptId, {L"pw", false});
+  EXPECT_EQ(run.prompts, std::vector<std::wstring>{texts::kPasswordAgainLabel});
+  EXPECT_EQ(run.questions, std::vector<std::wstring>{ReplaceQuestion(L"same.txt")});
+  EXPECT_EQ(ReadFileBytes(input), "kept unless the user agrees");
+}
+
+TEST_F(WindowJobTest, AHiddenPasswordIsTypedTwiceToEncrypt) {
+  const std::wstring input = folder_ / L"原文.txt";
+  const std::wstring output = folder_ / L"原文.txt.vsb";
+  ASSERT_TRUE(WriteFileBytes(input, "twice typed"));
+  const std::wstring password = L"看不见 的";
+  struct Case {
+    const char* what;
+    int button;
+    bool visible;
+    std::optional<std::wstring> again;
+    size_t prompts;
+    const wchar_t* outcome;  // nullptr: no box at all
+  };
+  const Case cases[] = {
+      {"the same twice", kEncryptId, false, password, 1, texts::kEncryptSucceeded},
+      {"a different second entry", kEncryptId, false, L"看不见 地", 1, texts::kPasswordsDiffer},
+      {"the second entry cancelled", kEncryptId, false, std::nullopt, 1, nullptr},
+      {"可视 ticked: the user saw it", kEncryptId, true, std::nullopt, 0, texts::kEncryptSucceeded},
+      {"a decryption", kDecryptId, false, std::nullopt, 0, texts::kDecryptSucceeded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (IsChecked(Unit(kShowPasswordId)) != c.visible) Click(kShowPasswordId);
+    const bool encrypt = c.button == kEncryptId;
+    if (encrypt) DeleteFileW(output.c_str());
+    Fill(encrypt ? input : output, encrypt ? output : folder_ / L"还原.txt", password);
+    const WindowJobRun run = RunWindowJob(w_, c.button, {c.again});
+    EXPECT_EQ(run.prompts, std::vector<std::wstring>(c.prompts, texts::kPasswordAgainLabel));
+    EXPECT_TRUE(run.questions.empty());
+    if (!c.outcome) {
+      EXPECT_EQ(run.outcome, L"");
+    } else {
+      EXPECT_PRED2(StartsWith, run.outcome, c.outcome);
+    }
+    const bool written = c.outcome == texts::kEncryptSucceeded;
+    if (encrypt) EXPECT_EQ(FileExists(output), written);
+    EXPECT_EQ(WindowText(Unit(kPasswordId)), password);
+  }
+  EXPECT_EQ(ReadFileBytes(folder_ / L"还原.txt"), "twice typed");
+}
+
+TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestion) {
+  const std::wstring input = folder_ / L"原文.txt";
+  const std::wstring existing = folder_ / L"已有.vsb";
+  ASSERT_TRUE(WriteFileBytes(input, "text"));
+  ASSERT_TRUE(WriteFileBytes(existing, "an earlier output"));
+  struct Case {
+    const char* what;
+    int button;
+    std::wstring input;
+    std::wstring password;
+    const wchar_t* outcome;
+  };
+  const Case cases[] = {
+      {"no file chosen", kEncryptId, L"", L"pw", texts::kChooseFileFirst},
+      {"no file chosen, to decrypt", kDecryptId, L"", L"pw", texts::kChooseFileFirst},
+      {"an empty password", kEncryptId, input, L"", texts::kEmptyPassword},
+      {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", L"pw",
+       texts::kDecryptInputMissing},
+      {"a file that is no DES file", kDecryptId, input, L"pw", texts::kAlgorithmErrorExplained.data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(c.input, existing, c.password);
+    const WindowJobRun run = RunWindowJob(w_, c.button, {c.password});
+    EXPECT_EQ(run.outcome, c.outcome);
+    EXPECT_TRUE(run.prompts.empty());
+    EXPECT_TRUE(run.questions.empty());
+    EXPECT_EQ(ReadFileBytes(existing), "an earlier output");
+  }
+}
+
+// Files that an earlier build encrypted with an empty password still open.
+TEST_F(WindowJobTest, AFileOfAnEmptyPasswordStillDecrypts) {
+  const std::string plain = "made before empty passwords were refused";
+  const ByteString cipher = EncryptData(ByteString(plain.begin(), plain.end()), {}, Des);
+  const std::wstring encrypted = folder_ / L"空密码.vsb";
+  ASSERT_TRUE(WriteFileBytes(encrypted, std::string(cipher.begin(), cipher.end())));
+  EXPECT_PRED2(StartsWith, Run(kDecryptId, encrypted, folder_ / L"空密码.txt", L""),
+               texts::kDecryptSucceeded);
+  EXPECT_EQ(ReadFileBytes(folder_ / L"空密码.txt"), plain);
 }
 
 }  // namespace
