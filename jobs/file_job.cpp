@@ -8,10 +8,8 @@
 #include "jobs/file_services.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
-#include "resources/texts.h"
 #include "win32/handles.h"
 #include "win32/secure_wipe.h"
-#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {
@@ -27,27 +25,23 @@ bool HasSize(HANDLE file, std::uint64_t size) {
   return GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size;
 }
 
-// The texts that tell how a job of one action ended.
-struct ActionTexts {
-  const wchar_t* cipherFailed;
-  const wchar_t* succeeded;
-};
-
-// The texts of the ends of a pass that are no success.
-const wchar_t* FailureText(StreamEnd end, const ActionTexts& told) {
+// How a pass over the file ended, as the job's end.
+JobEnd EndOf(StreamEnd end) {
   switch (end) {
-    case StreamEnd::ReadFailed:
-      return texts::kReadFailed;
-    case StreamEnd::WriteFailed:
-      return texts::kOutputFailed;
-    case StreamEnd::Cancelled:
-      return texts::kJobCancelled;
     case StreamEnd::Done:
-    case StreamEnd::InputChanged:
-    case StreamEnd::NoMemory:
       break;
+    case StreamEnd::InputChanged:
+      return JobEnd::InputChanged;
+    case StreamEnd::ReadFailed:
+      return JobEnd::ReadFailed;
+    case StreamEnd::WriteFailed:
+      return JobEnd::WriteFailed;
+    case StreamEnd::Cancelled:
+      return JobEnd::Cancelled;
+    case StreamEnd::NoMemory:
+      return JobEnd::NoMemory;
   }
-  return told.cipherFailed;
+  return JobEnd::Written;
 }
 
 // What the first block of a DES file says once deciphered under the job's key.
@@ -91,50 +85,41 @@ struct CheckedJob {
   std::size_t desDataLength = 0;
 };
 
-ActionTexts TextsOf(JobAction action) {
-  return action == JobAction::Encrypt
-             ? ActionTexts{texts::kEncryptFailed, texts::kEncryptSucceeded}
-             : ActionTexts{texts::kAlgorithmErrorExplained.data(), texts::kDecryptSucceeded};
-}
-
 // Every check a job makes before it writes anything, in order; what ends the job, or nothing
 // when it may go on with `checked`.
-std::optional<JobOutcome> Check(const FileJob& job, CheckedJob& checked) {
+std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
   const bool encrypt = job.action == JobAction::Encrypt;
-  if (!job.method) {
-    return JobOutcome{encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod};
-  }
+  if (!job.method) return JobEnd::NoMethod;
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
-  if (!size) return JobOutcome{encrypt ? texts::kInputMissing : texts::kDecryptInputMissing};
-  if (*size > MaxInputSize(job.action, *job.method)) return JobOutcome{texts::kFileTooLarge};
+  if (!size) return JobEnd::InputMissing;
+  if (*size > MaxInputSize(job.action, *job.method)) return JobEnd::InputTooLarge;
   // An empty key leaves RC4's data as it is and gives DES the all-zero key: no encryption.
   // Files made that way before still decrypt.
-  if (encrypt && job.password.empty()) return JobOutcome{texts::kEmptyPassword};
+  if (encrypt && job.password.empty()) return JobEnd::EmptyPassword;
   // A character GBK lacks would be changed on its way to the cipher, and passwords that
   // differ would open each other's files.
   std::optional<ByteString> password = ToGbk(job.password);
-  if (!password) return JobOutcome{texts::kPasswordUnusable};
+  if (!password) return JobEnd::PasswordUnusable;
   checked.password = std::move(*password);
 
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   checked.input = OpenInput(job.inputPath);
-  if (!checked.input) return JobOutcome{texts::kReadFailed};
-  if (*size == 0 || !HasSize(checked.input.get(), *size)) {
-    return JobOutcome{TextsOf(job.action).cipherFailed};
-  }
+  if (!checked.input) return JobEnd::ReadFailed;
+  if (*size == 0) return JobEnd::EmptyInput;
+  if (!HasSize(checked.input.get(), *size)) return JobEnd::InputChanged;
   checked.size = *size;
   if (encrypt) return std::nullopt;
 
   std::size_t n = 0;
   const FirstBlock first = CheckDesFirstBlock(checked.input.get(), *size, checked.password, n);
-  if (first == FirstBlock::ReadFailed) return JobOutcome{texts::kReadFailed};
+  if (first == FirstBlock::ReadFailed) return JobEnd::ReadFailed;
   if (*job.method == Des) {
-    if (first == FirstBlock::Refused) return JobOutcome{TextsOf(job.action).cipherFailed};
+    if (first == FirstBlock::Refused) return JobEnd::NoDesFile;
     checked.desDataLength = n;
   } else if (first == FirstBlock::Fits) {
     // Any RC4 file passes the DES check by chance only, at about 8 in 2^32: this one is
     // the DES file of this password, and RC4 would write random bytes.
-    return JobOutcome{texts::kEncryptedByDes};
+    return JobEnd::EncryptedByDes;
   }
   return std::nullopt;
 }
@@ -143,11 +128,10 @@ std::optional<JobOutcome> Check(const FileJob& job, CheckedJob& checked) {
 // it in the target's place: on any failure and on a cancel the target and the input stay as
 // they were and no new file is left.
 template <typename Streaming>
-JobOutcome StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
-                      Streaming stream) {
-  const ActionTexts told = TextsOf(job.action);
+JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
+                     Streaming stream) {
   ReplacementFile output(job.outputPath);
-  if (!output.ok()) return {texts::kOutputFailed};
+  if (!output.ok()) return {JobEnd::WriteFailed};
   progress.SetTotal(checked.size);
   StreamEnd end = stream(output.handle());
   // A size that changed means pieces read from different contents: never a success.
@@ -158,14 +142,13 @@ JobOutcome StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& prog
   if (end == StreamEnd::Done && !output.Flush()) end = StreamEnd::WriteFailed;
   if (end == StreamEnd::Done && progress.Cancelled()) end = StreamEnd::Cancelled;
   if (end == StreamEnd::Done && !output.Commit()) end = StreamEnd::WriteFailed;
-  if (end != StreamEnd::Done) return {FailureText(end, told), false, end == StreamEnd::Cancelled};
+  if (end != StreamEnd::Done) return {EndOf(end)};
   const std::wstring where = FullPath(job.outputPath);
-  return {told.succeeded + (where.empty() ? job.outputPath : where), true};
+  return {JobEnd::Written, where.empty() ? job.outputPath : where};
 }
 
-// Ciphers the checked input into the output; returns the text that tells the outcome and
-// whether the output was written.
-JobOutcome Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
+// Ciphers the checked input into the output.
+JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
   HANDLE input = checked.input.get();
   const std::uint64_t size = checked.size;
   if (*job.method == Rc4) {
@@ -195,30 +178,16 @@ std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   return DesFrameLength(kMaxInputSize);
 }
 
-std::optional<JobOutcome> CheckFileJob(const FileJob& job) {
+std::optional<JobEnd> CheckFileJob(const FileJob& job) {
   CheckedJob checked;
   return Check(job, checked);
 }
 
-JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress) {
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   CheckedJob checked;
-  if (std::optional<JobOutcome> refused = Check(job, checked)) return std::move(*refused);
+  if (std::optional<JobEnd> refused = Check(job, checked)) return {*refused};
   JobProgress unwatched;
   return Process(job, checked, progress ? *progress : unwatched);
-}
-
-bool TellJobOutcome(JobOutcome outcome, HWND owner, const MessageSink& sink) {
-  sink(MessageRequest{std::move(outcome.text), 0, texts::kMessageTitle, owner});
-  return outcome.written;
-}
-
-bool RunFileJob(const FileJob& job, HWND owner, const MessageSink& sink) {
-  JobOutcome outcome;
-  {
-    WaitCursor wait;
-    outcome = CarryOutFileJob(job);
-  }
-  return TellJobOutcome(std::move(outcome), owner, sink);
 }
 
 }  // namespace vossbar

@@ -1,7 +1,6 @@
-// One encryption or decryption of one file, with its checks and messages.
+// One encryption or decryption of one file and its checks. A job says how it ended; the
+// window side words that for the user.
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +8,6 @@
 
 #include "cipher/data_cipher.h"
 #include "jobs/job_progress.h"
-#include "win32/message_box.h"
 
 namespace vossbar {
 
@@ -32,11 +30,29 @@ inline constexpr std::uint64_t kMaxInputSize = std::uint64_t{1} << 30;
 // output is larger than the program would encrypt.
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method = Des);
 
-// How a job ended: the text that tells it, and whether the output was written.
-struct JobOutcome {
-  std::wstring text;
-  bool written = false;
-  bool cancelled = false;  // stopped through JobProgress::Cancel; nothing was written
+// How a job ended. Only Written leaves an output; after every other end the files are as
+// they were.
+enum class JobEnd {
+  Written,
+  NoMethod,          // no method chosen
+  InputMissing,      // no regular file at the input path
+  InputTooLarge,     // more than MaxInputSize
+  EmptyPassword,     // to encrypt: an empty key would leave the data readable
+  PasswordUnusable,  // GBK cannot hold the password exactly
+  ReadFailed,        // the input could not be read (held by another program, no access)
+  EmptyInput,        // the input has no bytes: nothing to encrypt, no file of this program
+  NoDesFile,         // to decrypt by DES: the first block's length does not fit the file
+  EncryptedByDes,    // to decrypt by RC4: the file is the DES file of this password
+  InputChanged,      // the input's size changed while it was read
+  NoMemory,          // no memory for the pieces
+  WriteFailed,       // the output could not be made, written or put in place
+  Cancelled,         // JobProgress::Cancel
+};
+
+struct JobResult {
+  JobEnd end = JobEnd::Written;
+  std::wstring outputPath;  // when written: the output's full path
+  bool written() const { return end == JobEnd::Written; }
 };
 
 // The checks of a job, made before anything is written, in order: a method is chosen; the
@@ -45,30 +61,16 @@ struct JobOutcome {
 // read and is not empty; to decrypt, its first block deciphered under the password's DES
 // key announces a length that fits the file (the DES check) by DES, and does not by RC4
 // (such a file is the DES file of this password). Nothing when the job may go on;
-// otherwise the outcome that tells why not, with nothing written. Reads at most the
-// input's first block.
-std::optional<JobOutcome> CheckFileJob(const FileJob& job);
+// otherwise the end that refuses it, with nothing written. Reads at most the input's
+// first block.
+std::optional<JobEnd> CheckFileJob(const FileJob& job);
 
 // Carries out the job (CheckFileJob's checks, the work, the safe replace of the output) and
 // tells nothing: it touches no window, so it may run on a thread of its own. The input is
 // read, ciphered and written in pieces, and other programs may not write to it meanwhile; if
-// its size still changes, the job ends with the action's cipher failure text and writes
-// nothing. `progress`, when given, gets the input's size as its total and the bytes done
-// as pieces complete; a cancel is seen between pieces, and the job then ends as cancelled
-// with every file as it was.
-JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
-
-// Tells `outcome` in one message box through `sink`, owned by `owner`, as every job is told;
-// true when the output was written.
-bool TellJobOutcome(JobOutcome outcome, HWND owner, const MessageSink& sink);
-
-// Runs the job and tells its outcome in exactly one message box, through `sink`
-// (the real message box by default) with `owner` as the box's owner.
-// A failed check, a failed read, an empty cipher result or a failed write leaves every file
-// as it was. Success is told with the action's success text followed by the full path of
-// the output.
-// Returns true when the output was written.
-bool RunFileJob(const FileJob& job, HWND owner = nullptr,
-                const MessageSink& sink = ShowRealMessageBox);
+// its size still changes, the job ends as InputChanged and writes nothing. `progress`, when
+// given, gets the input's size as its total and the bytes done as pieces complete; a cancel
+// is seen between pieces, and the job then ends as Cancelled with every file as it was.
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
 
 }  // namespace vossbar

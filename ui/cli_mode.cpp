@@ -5,6 +5,7 @@
 #include "jobs/command_line.h"
 #include "jobs/file_services.h"
 #include "resources/texts.h"
+#include "ui/job_messages.h"
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
 #include "win32/secure_wipe.h"
@@ -64,7 +65,10 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
-  auto run = [&] { return runner(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
+  auto run = [&] {
+    const bool written = TellJobResult(job.action, runner(job, nullptr, nullptr), nullptr, sink);
+    return written ? kExitSuccess : kExitJobFailed;
+  };
 
   // An input that the job will refuse anyway is told without asking for a password first.
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
@@ -91,7 +95,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 }
 
 std::optional<int> RunCommandLine(std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, RunFileJobWithProgress, handedFile);
+  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, RunJobWithProgress, handedFile);
 }
 
 }  // namespace vossbar

@@ -19,12 +19,11 @@ inline constexpr int kExitInvalidCall = 2;
 // without it the program asks in a small dialog of its own.
 inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 
-// What carries out a command-line job and tells its outcome, as RunFileJob does (which is
-// the runner without a window) and RunFileJobWithProgress (the program's, with the progress
-// window of the window's jobs); true when the output was written.
-using FileJobRunner = bool (*)(const FileJob& job, HWND owner, const MessageSink& sink);
+// What carries out a command-line job, as RunJobWithProgress does (the program's runner,
+// with the progress window of the window's jobs); command-line mode tells its result.
+using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress* progress);
 
-// Runs a command-line job by RunFileJobWithProgress when the process has arguments and
+// Runs a command-line job by RunJobWithProgress when the process has arguments and
 // returns the exit code; returns nothing when the program is to show its window instead:
 // without arguments, or with one argument alone that names an existing file (not a
 // folder), the way Explorer hands a file to a program (dropped on its icon, "Open with",
@@ -34,7 +33,7 @@ std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`.
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner = RunFileJob,
+                                  FileJobRunner runner,
                                   std::wstring* handedFile = nullptr);
 
 }  // namespace vossbar

@@ -12,6 +12,7 @@
 #include "ui/drop_target.h"
 #include "ui/file_dialog.h"
 #include "ui/help_window.h"
+#include "ui/job_messages.h"
 #include "ui/main_window_units.h"
 #include "ui/output_path.h"
 #include "ui/password_generator.h"
@@ -21,7 +22,6 @@
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
-#include "win32/wait_cursor.h"
 #include "win32/window_text.h"
 
 namespace vossbar {
@@ -46,12 +46,12 @@ class MainWindow {
   void OnClose();
   void OnDestroy();
 
-  void RunJob(JobAction action);
-  bool HandleJob(JobAction action);
-  bool MayWrite(const FileJob& job);
+  void OnJobButton(JobAction action);
+  bool RunWindowJob(JobAction action);
+  bool AskBeforeWriting(const FileJob& job);
   bool AskToReplace(const std::wstring& path);
-  JobOutcome CarryOutJob(const FileJob& job);
-  bool Tell(JobOutcome outcome);
+  JobResult RunWithUnitsLocked(const FileJob& job);
+  void Tell(const wchar_t* text);
   void ChooseInput();
   void ChooseOutput();
   void TakeInput(const std::wstring& path);
@@ -131,8 +131,8 @@ void MainWindow::OnCommand(int id, HWND control, UINT code) {
   const UnitSpec* unit = window_.SpecOf(control);
   if (!unit || code != BN_CLICKED) return;
   switch (unit->id) {
-    case kEncryptId: RunJob(JobAction::Encrypt); break;
-    case kDecryptId: RunJob(JobAction::Decrypt); break;
+    case kEncryptId: OnJobButton(JobAction::Encrypt); break;
+    case kDecryptId: OnJobButton(JobAction::Decrypt); break;
     case kChooseFileId: ChooseInput(); break;
     case kChooseOutputId: ChooseOutput(); break;
     case kGenerateId: GeneratePasswordClicked(); break;
@@ -173,10 +173,10 @@ void MainWindow::OnDestroy() {
   PostQuitMessage(0);
 }
 
-void MainWindow::RunJob(JobAction action) {
+void MainWindow::OnJobButton(JobAction action) {
   if (jobUnderWay_) return;  // one job at a time, whatever reaches a locked button
   jobUnderWay_ = true;
-  const bool written = HandleJob(action);
+  const bool written = RunWindowJob(action);
   jobUnderWay_ = false;
   if (closeRequested_ || (written && window_.IsSelected(kExitAfterRunId))) {
     DestroyWindow(window_.hwnd());
@@ -185,7 +185,7 @@ void MainWindow::RunJob(JobAction action) {
 
 // A job from the window: its checks, the questions before anything is written, the job and
 // its outcome. True when the output was written.
-bool MainWindow::HandleJob(JobAction action) {
+bool MainWindow::RunWindowJob(JobAction action) {
   FileJob job;
   job.action = action;
   job.inputPath = window_.Text(kFileNameId);
@@ -196,21 +196,26 @@ bool MainWindow::HandleJob(JobAction action) {
   if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
   else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
 
-  if (job.inputPath.empty()) return Tell({texts::kChooseFileFirst});
+  if (job.inputPath.empty()) {
+    Tell(texts::kChooseFileFirst);
+    return false;
+  }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  if (std::optional<JobOutcome> refused = CheckFileJob(job)) return Tell(std::move(*refused));
-  if (!MayWrite(job)) return false;
-  JobOutcome outcome = CarryOutJob(job);
+  if (std::optional<JobEnd> refused = CheckFileJob(job)) {
+    return TellJobResult(action, {*refused}, window_.hwnd());
+  }
+  if (!AskBeforeWriting(job)) return false;
+  const JobResult result = RunWithUnitsLocked(job);
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
   SecureWipe(job.password);
-  if (outcome.written && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
-  return Tell(std::move(outcome));
+  if (result.written() && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
+  return TellJobResult(action, result, window_.hwnd());
 }
 
 // The questions before a window job writes: the password once more where it could not be
 // seen, and whether an existing file may be replaced. False when the job is not to run.
-bool MainWindow::MayWrite(const FileJob& job) {
+bool MainWindow::AskBeforeWriting(const FileJob& job) {
   if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId)) {
     switch (ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
       case SecondEntry::Same:
@@ -218,7 +223,7 @@ bool MainWindow::MayWrite(const FileJob& job) {
       case SecondEntry::Cancelled:
         return false;
       case SecondEntry::Different:
-        Tell({texts::kPasswordsDiffer});
+        Tell(texts::kPasswordsDiffer);
         return false;
     }
   }
@@ -232,29 +237,25 @@ bool MainWindow::AskToReplace(const std::wstring& path) {
   const std::wstring question =
       texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
   return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                        texts::kMessageTitle, window_.hwnd()) == kButtonYes;
+                        texts::kMessageTitle, window_.hwnd()) == IDYES;
 }
 
-bool MainWindow::Tell(JobOutcome outcome) {
-  return TellJobOutcome(std::move(outcome), window_.hwnd(), ShowRealMessageBox);
+void MainWindow::Tell(const wchar_t* text) {
+  ShowMessageBox(text, 0, texts::kMessageTitle, window_.hwnd());
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
 // would start or change a job.
-JobOutcome MainWindow::CarryOutJob(const FileJob& job) {
+JobResult MainWindow::RunWithUnitsLocked(const FileJob& job) {
   JobProgress progress;
   runningJob_ = &progress;
   window_.LockJobUnits(true);
   if (drop_) drop_->Accept(false);
-  JobOutcome outcome;
-  {
-    WaitCursor wait;
-    outcome = CarryOutWithProgress(job, window_.hwnd(), progress);
-  }
+  JobResult result = RunJobWithProgress(job, window_.hwnd(), &progress);
   if (drop_) drop_->Accept(true);
   window_.LockJobUnits(false);
   runningJob_ = nullptr;
-  return outcome;
+  return result;
 }
 
 void MainWindow::ChooseInput() {

@@ -3,9 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "resources/texts.h"
 #include "ui/progress_window.h"
-#include "ui/taskbar_progress.h"
 #include "ui/unit_model.h"
 #include "win32/handles.h"
 #include "win32/wait_cursor.h"
@@ -17,64 +15,14 @@ namespace {
 struct WorkerTask {
   const FileJob& job;
   JobProgress& progress;
-  JobOutcome outcome;
+  JobResult result;
 };
 
 DWORD WINAPI WorkerMain(void* parameter) {
   auto& task = *static_cast<WorkerTask*>(parameter);
-  task.outcome = CarryOutFileJob(task.job, &task.progress);
+  task.result = CarryOutFileJob(task.job, &task.progress);
   return 0;
 }
-
-// The progress window and the taskbar button, from the moment the job has taken long enough.
-class ProgressView {
- public:
-  ProgressView(const FileJob& job, HWND owner, JobProgress& progress)
-      : job_(job), owner_(owner), progress_(progress), start_(GetTickCount()) {}
-
-  // How long the thread's messages may wait before the view needs its next turn.
-  DWORD NextTurnMs() const {
-    const DWORD elapsed = GetTickCount() - start_;
-    if (!window_) return elapsed >= kProgressDelayMs ? 0 : kProgressDelayMs - elapsed;
-    const DWORD sinceShown = GetTickCount() - shownAt_;
-    return sinceShown >= kProgressUpdateMs ? 0 : kProgressUpdateMs - sinceShown;
-  }
-
-  void TakeTurn() {
-    if (NextTurnMs() != 0) return;
-    if (!window_) Open();
-    shownAt_ = GetTickCount();
-    const std::uint64_t done = progress_.Done(), total = progress_.Total();
-    if (window_) window_->ShowFigures(done, total, shownAt_ - start_);
-    if (taskbar_) taskbar_->Show(done, total);
-  }
-
-  // The window goes before the job's message box comes.
-  void Close() {
-    taskbar_.reset();
-    window_.reset();
-  }
-
- private:
-  void Open() {
-    window_.emplace(job_.action, progress_);
-    auto* instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr));
-    if (!window_->Open(instance, owner_)) {
-      window_.reset();
-      shownAt_ = GetTickCount();
-      return;
-    }
-    taskbar_.emplace(owner_ ? owner_ : window_->hwnd());
-  }
-
-  const FileJob& job_;
-  HWND owner_;
-  JobProgress& progress_;
-  const DWORD start_;
-  DWORD shownAt_ = 0;
-  std::optional<ProgressWindow> window_;
-  std::optional<TaskbarProgress> taskbar_;
-};
 
 // Dispatches the messages that are waiting. A WM_QUIT means the program is ending: the job
 // is cancelled and the code kept in `quit` for the loop it was meant for.
@@ -92,33 +40,28 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
 
 }  // namespace
 
-JobOutcome CarryOutWithProgress(const FileJob& job, HWND owner, JobProgress& progress) {
+JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given) {
+  WaitCursor wait;
+  JobProgress own;
+  JobProgress& progress = given ? *given : own;
   WorkerTask task{job, progress, {}};
   UniqueHandle worker(CreateThread(nullptr, 0, WorkerMain, &task, 0, nullptr));
-  if (!worker) {
-    // No thread to spare: the job runs here, and the windows wait for it as they once did.
-    WaitCursor wait;
-    return CarryOutFileJob(job, &progress);
-  }
-  ProgressView view(job, owner, progress);
+  // No thread to spare: the job runs here, and the windows wait for it as they once did.
+  if (!worker) return CarryOutFileJob(job, &progress);
+  ProgressWindow window(job.action, progress, owner);
   std::optional<int> quit;
   HANDLE handles[] = {worker.get()};
   for (;;) {
     const DWORD woken =
-        MsgWaitForMultipleObjects(1, handles, FALSE, view.NextTurnMs(), QS_ALLINPUT);
+        MsgWaitForMultipleObjects(1, handles, FALSE, window.NextTurnMs(), QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
     DispatchWaitingMessages(progress, quit);
-    view.TakeTurn();
+    window.TakeTurn();
   }
   WaitForSingleObject(worker.get(), INFINITE);
-  view.Close();
+  window.Close();
   if (quit) PostQuitMessage(*quit);
-  return std::move(task.outcome);
-}
-
-bool RunFileJobWithProgress(const FileJob& job, HWND owner, const MessageSink& sink) {
-  JobProgress progress;
-  return TellJobOutcome(CarryOutWithProgress(job, owner, progress), owner, sink);
+  return std::move(task.result);
 }
 
 }  // namespace vossbar

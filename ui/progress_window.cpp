@@ -62,31 +62,55 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
   return MegabytesText(perSecond) + t::kMegabytesPerSecond;
 }
 
-ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress)
-    : action_(action), progress_(progress), window_(kWindow, ProgressWindowUnits()) {}
+ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
+    : action_(action),
+      progress_(progress),
+      owner_(owner),
+      start_(GetTickCount()),
+      window_(kWindow, ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
-bool ProgressWindow::Open(HINSTANCE instance, HWND owner) {
-  if (!window_.Create(instance, owner, UnitWindowProc<ProgressWindow>, this)) return false;
+DWORD ProgressWindow::NextTurnMs() const {
+  const DWORD now = GetTickCount();
+  if (!opened_) return now - start_ >= kProgressDelayMs ? 0 : kProgressDelayMs - (now - start_);
+  if (!window_.hwnd()) return INFINITE;
+  return now - shownAt_ >= kProgressUpdateMs ? 0 : kProgressUpdateMs - (now - shownAt_);
+}
+
+void ProgressWindow::TakeTurn() {
+  if (NextTurnMs() != 0) return;
+  if (!opened_) {
+    opened_ = true;
+    if (!Open()) return;
+  }
+  ShowFigures();
+}
+
+bool ProgressWindow::Open() {
+  auto* instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr));
+  if (!window_.Create(instance, owner_, UnitWindowProc<ProgressWindow>, this)) return false;
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
   window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
+  taskbar_.emplace(owner_ ? owner_ : window_.hwnd());
   return true;
 }
 
-void ProgressWindow::ShowFigures(std::uint64_t done, std::uint64_t total,
-                                 std::uint64_t elapsedMs) {
-  if (!window_.hwnd()) return;
+void ProgressWindow::ShowFigures() {
+  shownAt_ = GetTickCount();
+  const std::uint64_t done = progress_.Done(), total = progress_.Total();
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETPOS, BarPosition(done, total), 0);
   window_.SetText(kProgressShareId, ShareText(done, total));
   window_.SetText(kProgressBytesId, BytesDoneText(done, total));
-  window_.SetText(kProgressSpeedId, SpeedText(done, elapsedMs));
+  window_.SetText(kProgressSpeedId, SpeedText(done, shownAt_ - start_));
+  taskbar_->Show(done, total);
 }
 
 void ProgressWindow::Close() {
+  taskbar_.reset();
   if (HWND open = window_.hwnd()) DestroyWindow(open);
 }
 

@@ -1,7 +1,8 @@
 // The progress window of a long job: what is being done, a progress bar, the share and the
-// bytes done, the speed, and "取消". Owned by the main window, or on its own in command-line
-// mode. "取消", Esc and closing it all ask the job to stop; the window itself stays until the
-// job has ended and its runner closes it.
+// bytes done, the speed, and "取消", and the same progress on the taskbar button. It appears
+// once the job has run for kProgressDelayMs, owned by the main window, or on its own in
+// command-line mode. "取消", Esc and closing it all ask the job to stop; the window itself
+// stays until the job has ended and its runner closes it.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
+#include "ui/taskbar_progress.h"
 #include "ui/unit_model.h"
 
 namespace vossbar {
@@ -28,6 +30,10 @@ enum ProgressUnitId : int {
 
 inline constexpr wchar_t kProgressWindowClass[] = L"VossbarProgressWindow";
 
+// How long a job runs before its progress window appears, and how often the figures change.
+inline constexpr DWORD kProgressDelayMs = 500;
+inline constexpr DWORD kProgressUpdateMs = 100;
+
 const WindowSpec& ProgressWindowSpec();
 std::span<const UnitSpec> ProgressWindowUnits();
 
@@ -39,15 +45,19 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs);         // 
 
 class ProgressWindow {
  public:
-  // `progress` is the running job's: the window reads nothing from it but asks it to stop.
-  ProgressWindow(JobAction action, JobProgress& progress);
+  // For the job of `progress`, which started now: the window shows how far it is and asks
+  // it to stop. `owner`: the window that owns it and whose taskbar button shows the progress;
+  // nullptr: the window on its own, with a button of its own.
+  ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-  bool Open(HINSTANCE instance, HWND owner);
-  // Shows how far the job is, `elapsedMs` after its start.
-  void ShowFigures(std::uint64_t done, std::uint64_t total, std::uint64_t elapsedMs);
+  // How long the thread's messages may wait before the window needs its next turn.
+  DWORD NextTurnMs() const;
+  // When its time has come: appears, or shows the figures anew.
+  void TakeTurn();
+  // Goes, with the taskbar's progress, before the job's message box comes.
   void Close();
   HWND hwnd() const { return window_.hwnd(); }
 
@@ -58,10 +68,17 @@ class ProgressWindow {
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(HWND control, UINT code);
   void AskToStop();
+  bool Open();
+  void ShowFigures();
 
   JobAction action_;
   JobProgress& progress_;
+  HWND owner_;
+  const DWORD start_;
+  DWORD shownAt_ = 0;
+  bool opened_ = false;  // tried once: a window that could not be made is not tried again
   BuiltWindow window_;
+  std::optional<TaskbarProgress> taskbar_;
 };
 
 }  // namespace vossbar

@@ -17,24 +17,12 @@ struct MessageRequest {
   HWND owner = nullptr;
 };
 
-// The buttons in the program's numbering, as message boxes return them.
-enum MessageButton : int {
-  kButtonOk = 0,
-  kButtonCancel = 1,
-  kButtonAbort = 2,
-  kButtonRetry = 3,
-  kButtonIgnore = 4,
-  kButtonYes = 5,
-  kButtonNo = 6,
-};
-
-// Shows a request and returns the button pressed, in the program's numbering:
-// 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.
-// The program's sink is the real message box; tests pass one that records.
+// Shows a request and returns the button pressed, as the system numbers it (IDOK, IDYES,
+// IDNO, ...). The program's sink is the real message box; tests pass one that records.
 using MessageSink = std::function<int(const MessageRequest&)>;
 
 // The real message box: modal to the owner (or, without one, to the thread's windows).
-// A box that cannot be shown counts as Cancel.
+// A box that cannot be shown counts as IDCANCEL.
 int ShowRealMessageBox(const MessageRequest& request);
 
 int ShowMessageBox(const std::wstring& content, UINT flags = 0,

@@ -7,24 +7,11 @@
 
 #include "jobs/file_services.h"
 #include "jobs/gbk_text.h"
-#include "resources/texts.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 
 namespace vossbar::testing {
 namespace {
-
-// Collects what the job would have shown.
-struct RecordingSink {
-  std::vector<MessageRequest> shown;
-  MessageSink sink() {
-    return [this](const MessageRequest& r) {
-      shown.push_back(r);
-      return 0;
-    };
-  }
-  std::wstring only() const { return shown.size() == 1 ? shown[0].content : L"<not one message>"; }
-};
 
 // The GBK bytes of "密码": what the cipher must see for that password.
 const ByteString kGbkMima = {0xC3, 0xDC, 0xC2, 0xEB};
@@ -36,17 +23,17 @@ class FileJobTest : public ::testing::Test {
     ASSERT_TRUE(WriteFileBytes(input, kPlain));
   }
 
+  // Carries out the job and keeps its result in `last`; true when the output was written.
   bool Run(JobAction action, const std::wstring& in, const std::wstring& out,
            std::optional<CipherMethod> method, const std::wstring& password = L"密码") {
-    messages.shown.clear();
-    return RunFileJob({action, in, out, method, password}, owner, messages.sink());
+    last = CarryOutFileJob({action, in, out, method, password});
+    return last.written();
   }
 
   const std::string kPlain = std::string("plain text 明文\r\n\0\x01\xff", 24) + std::string(1000, 'z');
   TempFolder folder{L"vossbar-job"};
   const std::wstring input = folder / L"输入 文件.txt";
-  const HWND owner = reinterpret_cast<HWND>(0x1234);
-  RecordingSink messages;
+  JobResult last;
 };
 
 TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
@@ -54,18 +41,14 @@ TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
     const std::wstring encrypted = folder / L"加密 结果.vsb";
     const std::wstring decrypted = folder / L"解密 结果.txt";
     ASSERT_TRUE(Run(JobAction::Encrypt, input, encrypted, method)) << "method " << method;
-    EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + encrypted);
+    EXPECT_EQ(last.outputPath, encrypted);
     EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), EncryptData(Bytes(kPlain), kGbkMima, method))
         << "the file is exactly the cipher's output for the GBK bytes of the password";
 
     ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method)) << "method " << method;
-    EXPECT_EQ(messages.only(), texts::kDecryptSucceeded + decrypted);
+    EXPECT_EQ(last.outputPath, decrypted);
     EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
   }
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].title, texts::kMessageTitle);
-  EXPECT_EQ(messages.shown[0].flags, 0u);
-  EXPECT_EQ(messages.shown[0].owner, owner);
 }
 
 TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
@@ -84,7 +67,7 @@ TEST_F(FileJobTest, AnEmptyPasswordEncryptsNothingButItsFilesStillDecrypt) {
   for (CipherMethod method : {Des, Rc4}) {
     SCOPED_TRACE(method == Des ? "des" : "rc4");
     EXPECT_FALSE(Run(JobAction::Encrypt, input, folder / L"e.vsb", method, L""));
-    EXPECT_EQ(messages.only(), texts::kEmptyPassword);
+    EXPECT_EQ(last.end, JobEnd::EmptyPassword);
     EXPECT_FALSE(FileExists(folder / L"e.vsb"));
 
     const ByteString old = EncryptData(Bytes(kPlain), {}, method);
@@ -109,24 +92,22 @@ TEST_F(FileJobTest, TheWrongMethodIsToldBeforeAnythingIsWritten) {
     std::wstring in;
     CipherMethod method;
     const wchar_t* password;
-    const wchar_t* message;  // nullptr: decrypted, to wrong bytes of the file's length
+    std::optional<JobEnd> refused;  // nothing: decrypted, to wrong bytes of the file's length
   };
   const Case cases[] = {
-      {"DES file by RC4, its password", des, Rc4, L"right", texts::kEncryptedByDes},
-      {"DES file by RC4, another password: not to be told", des, Rc4, L"wrong", nullptr},
-      {"RC4 file by DES, its password", rc4, Des, L"right", texts::kAlgorithmErrorExplained.data()},
-      {"RC4 file by DES, another password", rc4, Des, L"wrong",
-       texts::kAlgorithmErrorExplained.data()},
+      {"DES file by RC4, its password", des, Rc4, L"right", JobEnd::EncryptedByDes},
+      {"DES file by RC4, another password: not to be told", des, Rc4, L"wrong", std::nullopt},
+      {"RC4 file by DES, its password", rc4, Des, L"right", JobEnd::NoDesFile},
+      {"RC4 file by DES, another password", rc4, Des, L"wrong", JobEnd::NoDesFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FileJob job{JobAction::Decrypt, c.in, output, c.method, c.password};
-    const std::optional<JobOutcome> checked = CheckFileJob(job);
-    EXPECT_EQ(checked ? checked->text : L"(passes)", c.message ? c.message : L"(passes)");
+    EXPECT_EQ(CheckFileJob(job), c.refused);
     DeleteFileW(output.c_str());
-    EXPECT_EQ(Run(JobAction::Decrypt, c.in, output, c.method, c.password), c.message == nullptr);
-    if (c.message) {
-      EXPECT_EQ(messages.only(), c.message);
+    EXPECT_EQ(Run(JobAction::Decrypt, c.in, output, c.method, c.password), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(last.end, *c.refused);
       EXPECT_FALSE(FileExists(output));
       // The user's scenario: the output proposed is the original itself.
       EXPECT_FALSE(Run(JobAction::Decrypt, c.in, c.in, c.method, c.password));
@@ -151,9 +132,9 @@ TEST_F(FileJobTest, GenuineRc4FilesAreNeverTakenForDesFiles) {
     for (wchar_t& c : password) c = static_cast<wchar_t>(L'!' + random() % 94);
     const ByteString encrypted = EncryptData(data, *ToGbk(password), Rc4);
     ASSERT_TRUE(WriteFileBytes(file, std::string(encrypted.begin(), encrypted.end())));
-    const std::optional<JobOutcome> refused =
+    const std::optional<JobEnd> refused =
         CheckFileJob({JobAction::Decrypt, file, folder / L"out.bin", Rc4, password});
-    ASSERT_FALSE(refused) << "file " << i << ": " << ::testing::PrintToString(refused->text);
+    ASSERT_FALSE(refused) << "file " << i << ": refused as " << static_cast<int>(*refused);
   }
 }
 
@@ -164,20 +145,20 @@ TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
   const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", Rc4);
   SetCurrentDirectoryW(previous);
   EXPECT_TRUE(written);
-  EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + (folder / L"相对.vsb"));
+  EXPECT_EQ(last.outputPath, (folder / L"相对.vsb"));
   EXPECT_TRUE(FileExists(folder / L"相对.vsb"));
 }
 
 TEST_F(FileJobTest, WrongPasswordUnderRc4GivesWrongBytesOfTheSameLength) {
   ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Rc4, L"right"));
   ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Rc4, L"wrong"));
-  EXPECT_EQ(messages.only(), texts::kDecryptSucceeded + (folder / L"d.txt"));
+  EXPECT_EQ(last.outputPath, (folder / L"d.txt"));
   const std::string wrong = ReadFileBytes(folder / L"d.txt");
   EXPECT_EQ(wrong.size(), kPlain.size());
   EXPECT_NE(wrong, kPlain);
 }
 
-// Every failure tells its one message, returns false and leaves every file as it was:
+// Every failure ends the job with its reason, returns false and leaves every file as it was:
 // the input, and an existing output that the job would have replaced.
 TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   const std::wstring des = folder / L"des.vsb";
@@ -199,47 +180,47 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
     std::wstring in, out;
     std::optional<CipherMethod> method;
     std::wstring password;
-    const wchar_t* message;
+    JobEnd end;
   };
   const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
   const Case cases[] = {
-      {"no method to encrypt", enc, input, output, std::nullopt, L"p", texts::kChooseEncryptMethod},
-      {"no method to decrypt", dec, des, output, std::nullopt, L"p", texts::kChooseDecryptMethod},
-      {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", texts::kInputMissing},
+      {"no method to encrypt", enc, input, output, std::nullopt, L"p", JobEnd::NoMethod},
+      {"no method to decrypt", dec, des, output, std::nullopt, L"p", JobEnd::NoMethod},
+      {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", JobEnd::InputMissing},
       {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p",
-       texts::kDecryptInputMissing},
-      {"empty input path", enc, L"", output, Des, L"p", texts::kInputMissing},
-      {"a directory as input", enc, dir, output, Des, L"p", texts::kInputMissing},
-      {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", texts::kInputMissing},
-      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
-      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", texts::kFileTooLarge},
+       JobEnd::InputMissing},
+      {"empty input path", enc, L"", output, Des, L"p", JobEnd::InputMissing},
+      {"a directory as input", enc, dir, output, Des, L"p", JobEnd::InputMissing},
+      {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", JobEnd::InputMissing},
+      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
+      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
       {"1 GiB + 9 bytes to decrypt: more than the DES file of 1 GiB", dec, folder / L"1g+9.vsb",
-       output, Des, L"p", texts::kFileTooLarge},
+       output, Des, L"p", JobEnd::InputTooLarge},
       {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
-       texts::kFileTooLarge},
+       JobEnd::InputTooLarge},
       {"1 GiB + 1 byte to decrypt by RC4: an output larger than is ever encrypted", dec,
-       folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
+       folder / L"1g+1.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
       {"a password with a character GBK lacks, to encrypt", enc, input, output, Des, L"口令😀",
-       texts::kPasswordUnusable},
+       JobEnd::PasswordUnusable},
       {"a password with a character GBK lacks, to decrypt", dec, des, output, Rc4, L"한글",
-       texts::kPasswordUnusable},
-      {"an empty password to encrypt", enc, input, output, Rc4, L"", texts::kEmptyPassword},
-      {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
-      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmErrorExplained.data()},
-      {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmErrorExplained.data()},
+       JobEnd::PasswordUnusable},
+      {"an empty password to encrypt", enc, input, output, Rc4, L"", JobEnd::EmptyPassword},
+      {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", JobEnd::EmptyInput},
+      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", JobEnd::EmptyInput},
+      {"wrong password under DES", dec, des, output, Des, L"wrong", JobEnd::NoDesFile},
       {"DES file cut to a length not a multiple of 8", dec, odd, output, Des, L"right",
-       texts::kAlgorithmErrorExplained.data()},
+       JobEnd::NoDesFile},
       {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", Des, L"p",
-       texts::kOutputFailed},
-      {"output onto a directory", enc, input, dir, Rc4, L"p", texts::kOutputFailed},
-      {"empty output path", enc, input, L"", Rc4, L"p", texts::kOutputFailed},
+       JobEnd::WriteFailed},
+      {"output onto a directory", enc, input, dir, Rc4, L"p", JobEnd::WriteFailed},
+      {"empty output path", enc, input, L"", Rc4, L"p", JobEnd::WriteFailed},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(output, "existing output"));
     const std::vector<std::wstring> before = folder.Names();
     const std::string desBytes = ReadFileBytes(des);
     EXPECT_FALSE(Run(c.action, c.in, c.out, c.method, c.password)) << c.what;
-    EXPECT_EQ(messages.only(), c.message) << c.what;
+    EXPECT_EQ(last.end, c.end) << c.what;
     EXPECT_EQ(folder.Names(), before) << c.what;
     EXPECT_EQ(ReadFileBytes(output), "existing output") << c.what;
     EXPECT_EQ(ReadFileBytes(input), kPlain) << c.what;
@@ -281,7 +262,7 @@ TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
       ASSERT_TRUE(held.ok());
       const std::vector<std::wstring> before = folder.Names();
       EXPECT_FALSE(Run(c.action, c.in, output, c.method));
-      EXPECT_EQ(messages.only(), texts::kReadFailed);
+      EXPECT_EQ(last.end, JobEnd::ReadFailed);
       EXPECT_EQ(folder.Names(), before);
     }
     EXPECT_TRUE(Run(c.action, c.in, output, c.method));
@@ -296,7 +277,7 @@ TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
     HeldOpen held(target);
     ASSERT_TRUE(held.ok());
     EXPECT_FALSE(Run(JobAction::Encrypt, input, target, Rc4));
-    EXPECT_EQ(messages.only(), texts::kOutputFailed);
+    EXPECT_EQ(last.end, JobEnd::WriteFailed);
   }
   EXPECT_EQ(ReadFileBytes(target), "the original");
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"held.vsb", L"输入 文件.txt"}));

@@ -17,7 +17,6 @@
 #include "jobs/file_services.h"
 #include "jobs/gbk_text.h"
 #include "jobs/thread_runner.h"
-#include "resources/texts.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 #include "win32/handles.h"
@@ -42,7 +41,7 @@ std::string Pattern(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-JobOutcome Carry(JobAction action, const std::wstring& in, const std::wstring& out,
+JobResult Carry(JobAction action, const std::wstring& in, const std::wstring& out,
                  CipherMethod method, JobProgress* progress = nullptr) {
   return CarryOutFileJob({action, in, out, method, kPassword}, progress);
 }
@@ -72,14 +71,14 @@ TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
       ASSERT_TRUE(WriteFileBytes(plainPath, plain));
 
       JobProgress progress;
-      EXPECT_TRUE(Carry(JobAction::Encrypt, plainPath, cipherPath, method, &progress).written)
+      EXPECT_TRUE(Carry(JobAction::Encrypt, plainPath, cipherPath, method, &progress).written())
           << what;
       const ByteString cipher = Bytes(ReadFileBytes(cipherPath));
       EXPECT_EQ(cipher, EncryptData(Bytes(plain), password, method)) << what;
       EXPECT_EQ(progress.Total(), size) << what;
       EXPECT_EQ(progress.Done(), size) << what;
 
-      EXPECT_TRUE(Carry(JobAction::Decrypt, cipherPath, backPath, method).written) << what;
+      EXPECT_TRUE(Carry(JobAction::Decrypt, cipherPath, backPath, method).written()) << what;
       EXPECT_EQ(Bytes(ReadFileBytes(backPath)), DecryptData(cipher, password, method)) << what;
       EXPECT_EQ(ReadFileBytes(backPath), plain) << what;
     }
@@ -92,9 +91,9 @@ TEST_F(StreamedJobTest, OutputOverItsInputInManyPieces) {
   const std::wstring path = folder / L"same";
   for (const CipherMethod method : {Des, Rc4}) {
     ASSERT_TRUE(WriteFileBytes(path, plain));
-    ASSERT_TRUE(Carry(JobAction::Encrypt, path, path, method).written);
+    ASSERT_TRUE(Carry(JobAction::Encrypt, path, path, method).written());
     EXPECT_EQ(Bytes(ReadFileBytes(path)), EncryptData(Bytes(plain), Gbk(kPassword), method));
-    ASSERT_TRUE(Carry(JobAction::Decrypt, path, path, method).written);
+    ASSERT_TRUE(Carry(JobAction::Decrypt, path, path, method).written());
     EXPECT_EQ(ReadFileBytes(path), plain);
   }
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"same"});
@@ -185,8 +184,8 @@ bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod met
 // A job on its own thread, as the window runs it; `during` runs once the job has done its
 // first piece.
 template <typename During>
-JobOutcome CarryWhile(const FileJob& job, JobProgress& progress, During during) {
-  JobOutcome outcome;
+JobResult CarryWhile(const FileJob& job, JobProgress& progress, During during) {
+  JobResult outcome;
   std::atomic<bool> ended{false};
   std::thread worker([&] {
     outcome = CarryOutFileJob(job, &progress);
@@ -223,20 +222,20 @@ class InterruptedJobTest : public StreamedJobTest {
   const std::wstring target = folder / L"earlier.out";
 };
 
-TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWritesNothing) {
+TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsTheJobAndWritesNothing) {
   struct Case {
     const char* what;
     JobAction action;
     CipherMethod method;
     std::int64_t change;  // bytes added, or taken away when negative
-    const wchar_t* text;
+    JobEnd end;
   };
   const Case cases[] = {
-      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, texts::kEncryptFailed},
-      {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, texts::kEncryptFailed},
-      {"appended to while encrypting", JobAction::Encrypt, Des, 1, texts::kEncryptFailed},
-      {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmErrorExplained.data()},
-      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmErrorExplained.data()},
+      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, JobEnd::InputChanged},
+      {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, JobEnd::InputChanged},
+      {"appended to while encrypting", JobAction::Encrypt, Des, 1, JobEnd::InputChanged},
+      {"cut short while decrypting", JobAction::Decrypt, Des, -8, JobEnd::InputChanged},
+      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, JobEnd::InputChanged},
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {
@@ -246,7 +245,7 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
     bool shareRefused = false;
     bool changed = false;
     JobProgress progress;
-    const JobOutcome outcome = CarryWhile({c.action, input, target, c.method, kPassword}, progress, [&] {
+    const JobResult outcome = CarryWhile({c.action, input, target, c.method, kPassword}, progress, [&] {
       // No Windows program can write to the input meanwhile...
       HANDLE writer = CreateFileW(input.c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -258,9 +257,7 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
     });
     EXPECT_TRUE(shareRefused) << c.what;
     ASSERT_TRUE(changed) << c.what;
-    EXPECT_EQ(outcome.text, c.text) << c.what;
-    EXPECT_FALSE(outcome.written) << c.what;
-    EXPECT_FALSE(outcome.cancelled) << c.what;
+    EXPECT_EQ(outcome.end, c.end) << c.what;
     const FolderState after = State();
     EXPECT_EQ(after.names, before.names) << c.what << ": no temporary file left";
     EXPECT_EQ(after.target, "earlier output") << c.what;
@@ -288,7 +285,7 @@ TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
     const FolderState before = State();
     JobProgress progress;
     std::chrono::steady_clock::time_point cancelled;
-    const JobOutcome outcome = CarryWhile(
+    const JobResult outcome = CarryWhile(
         {c.action, input, c.overItsInput ? input : target, c.method, kPassword}, progress, [&] {
           cancelled = std::chrono::steady_clock::now();
           progress.Cancel();
@@ -297,9 +294,7 @@ TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
     std::printf("%s: the job ended %.1f ms after the cancel, %.1f of %.1f MiB done\n", c.what,
                 std::chrono::duration<double, std::milli>(took).count(), progress.Done() / 1048576.0,
                 progress.Total() / 1048576.0);
-    EXPECT_EQ(outcome.text, texts::kJobCancelled) << c.what;
-    EXPECT_FALSE(outcome.written) << c.what;
-    EXPECT_TRUE(outcome.cancelled) << c.what;
+    EXPECT_EQ(outcome.end, JobEnd::Cancelled) << c.what;
     EXPECT_LT(progress.Done(), progress.Total()) << c.what << ": stopped before the end";
     const FolderState after = State();
     EXPECT_EQ(after.names, before.names) << c.what << ": no temporary file left";
@@ -317,11 +312,11 @@ TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   HANDLE writer = CreateFileW(input.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  const JobOutcome encrypted = Carry(JobAction::Encrypt, input, target, Des);
-  const JobOutcome decrypted = Carry(JobAction::Decrypt, input, target, Rc4);
+  const JobResult encrypted = Carry(JobAction::Encrypt, input, target, Des);
+  const JobResult decrypted = Carry(JobAction::Decrypt, input, target, Rc4);
   CloseHandle(writer);
-  EXPECT_EQ(encrypted.text, texts::kReadFailed);
-  EXPECT_EQ(decrypted.text, texts::kReadFailed);
+  EXPECT_EQ(encrypted.end, JobEnd::ReadFailed);
+  EXPECT_EQ(decrypted.end, JobEnd::ReadFailed);
   EXPECT_EQ(ReadFileBytes(target), "earlier output");
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"earlier.out", L"large.in"}));
 }

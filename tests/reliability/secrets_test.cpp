@@ -258,7 +258,9 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
   };
   FreeWatch watch;
   // On this thread, and on the worker thread that the window and command-line mode use.
-  const FileJobRunner runners[] = {RunFileJob, RunFileJobWithProgress};
+  const FileJobRunner runners[] = {
+      [](const FileJob& job, HWND, JobProgress* progress) { return CarryOutFileJob(job, progress); },
+      RunJobWithProgress};
   for (const FileJobRunner runner : runners) {
     for (const Step& step : steps) {
       FileJob job;
@@ -267,7 +269,8 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
       job.outputPath = folder / step.out;
       job.method = step.method;
       job.password = kPassword;
-      EXPECT_EQ(runner(job, nullptr, sink), step.written) << ::testing::PrintToString(step.out);
+      EXPECT_EQ(runner(job, nullptr, nullptr).written(), step.written)
+          << ::testing::PrintToString(step.out);
       SecureWipe(job.password);  // the caller's own copy
     }
   }
@@ -285,7 +288,7 @@ TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
     const std::wstring line = L"\"vossbar.exe\" enc \"" + input + L"\" \"" +
                               (folder / L"cli.vsb") + L"\" " + method;
     messages.clear();
-    EXPECT_EQ(RunCommandLine(line, sink, RunFileJobWithProgress), kExitSuccess);
+    EXPECT_EQ(RunCommandLine(line, sink, RunJobWithProgress), kExitSuccess);
     EXPECT_EQ(messages, std::vector<std::wstring>{texts::kEncryptSucceeded + (folder / L"cli.vsb")});
   }
   EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";

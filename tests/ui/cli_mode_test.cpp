@@ -10,6 +10,11 @@
 namespace vossbar::testing {
 namespace {
 
+// The job carried out on this thread, with no window.
+JobResult CarryOutHere(const FileJob& job, HWND, JobProgress* progress) {
+  return CarryOutFileJob(job, progress);
+}
+
 class CommandLineModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,7 +32,7 @@ class CommandLineModeTest : public ::testing::Test {
                             shown.push_back(r.content);
                             return 0;
                           },
-                          RunFileJob, &handed);
+                          CarryOutHere, &handed);
   }
 
   static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -118,11 +123,11 @@ struct RunnerCalls {
 };
 RunnerCalls runnerCalls;
 
-bool RecordingRunner(const FileJob& job, HWND owner, const MessageSink& sink) {
+JobResult RecordingRunner(const FileJob& job, HWND owner, JobProgress*) {
   runnerCalls.jobs.push_back(job);
-  EXPECT_EQ(owner, nullptr) << "command-line mode has no window to own the box";
-  sink(MessageRequest{L"told by the runner", 0, texts::kMessageTitle, owner});
-  return runnerCalls.written;
+  EXPECT_EQ(owner, nullptr) << "command-line mode has no window to own the progress";
+  if (!runnerCalls.written) return {JobEnd::WriteFailed};
+  return {JobEnd::Written, L"D:\\全路径\\输出.vsb"};
 }
 
 TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCode) {
@@ -147,7 +152,9 @@ TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCod
     EXPECT_EQ(job.outputPath, output);
     EXPECT_EQ(job.method, std::optional<CipherMethod>(Rc4));
     EXPECT_EQ(job.password, L"口令");
-    EXPECT_EQ(shown, std::vector<std::wstring>{L"told by the runner"});
+    EXPECT_EQ(shown, std::vector<std::wstring>{written
+                                                   ? texts::kDecryptSucceeded + std::wstring(L"D:\\全路径\\输出.vsb")
+                                                   : texts::kOutputFailed});
   }
   runnerCalls = {};
   EXPECT_EQ(call(L"aes"), kExitInvalidCall);

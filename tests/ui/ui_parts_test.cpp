@@ -1,16 +1,89 @@
-// Small parts of the windows: the proposed output path, the dialog filter, the clipboard.
+// Small parts of the windows: the proposed output path, the dialog filter, the clipboard, the
+// words for a job's end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "resources/texts.h"
 #include "ui/clipboard.h"
 #include "ui/file_dialog.h"
+#include "ui/job_messages.h"
 #include "ui/output_path.h"
 #include "ui/progress_window.h"
 
 namespace vossbar {
 namespace {
+
+TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
+  const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
+  const std::wstring refused = texts::kAlgorithmErrorExplained.data();
+  struct Case {
+    JobAction action;
+    JobEnd end;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {enc, JobEnd::NoMethod, texts::kChooseEncryptMethod},
+      {dec, JobEnd::NoMethod, texts::kChooseDecryptMethod},
+      {enc, JobEnd::InputMissing, texts::kInputMissing},
+      {dec, JobEnd::InputMissing, texts::kDecryptInputMissing},
+      {enc, JobEnd::InputTooLarge, texts::kFileTooLarge},
+      {dec, JobEnd::InputTooLarge, texts::kFileTooLarge},
+      {enc, JobEnd::EmptyPassword, texts::kEmptyPassword},
+      {enc, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
+      {dec, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
+      {enc, JobEnd::ReadFailed, texts::kReadFailed},
+      {dec, JobEnd::ReadFailed, texts::kReadFailed},
+      {enc, JobEnd::EmptyInput, texts::kEncryptFailed},
+      {dec, JobEnd::EmptyInput, refused},
+      {dec, JobEnd::NoDesFile, refused},
+      {dec, JobEnd::EncryptedByDes, texts::kEncryptedByDes},
+      {enc, JobEnd::InputChanged, texts::kEncryptFailed},
+      {dec, JobEnd::InputChanged, refused},
+      {enc, JobEnd::NoMemory, texts::kEncryptFailed},
+      {dec, JobEnd::NoMemory, refused},
+      {enc, JobEnd::WriteFailed, texts::kOutputFailed},
+      {dec, JobEnd::WriteFailed, texts::kOutputFailed},
+      {enc, JobEnd::Cancelled, texts::kJobCancelled},
+      {dec, JobEnd::Cancelled, texts::kJobCancelled},
+      {enc, JobEnd::Written, texts::kEncryptSucceeded + std::wstring(L"C:\\出\\口.vsb")},
+      {dec, JobEnd::Written, texts::kDecryptSucceeded + std::wstring(L"C:\\出\\口.vsb")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JobResultText(c.action, {c.end, L"C:\\出\\口.vsb"}), c.text)
+        << "end " << static_cast<int>(c.end);
+  }
+  EXPECT_EQ(refused, std::wstring(texts::kAlgorithmError) + L"\n" + texts::kAlgorithmErrorCauses)
+      << "the algorithm error keeps its text, with the causes on a line of their own";
+}
+
+TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten) {
+  std::vector<MessageRequest> shown;
+  const MessageSink sink = [&](const MessageRequest& r) {
+    shown.push_back(r);
+    return IDOK;
+  };
+  const HWND owner = reinterpret_cast<HWND>(0x1234);
+  EXPECT_TRUE(TellJobResult(JobAction::Encrypt, {JobEnd::Written, L"C:\\x.vsb"}, owner, sink));
+  EXPECT_FALSE(TellJobResult(JobAction::Decrypt, {JobEnd::Cancelled}, owner, sink));
+  ASSERT_EQ(shown.size(), 2u);
+  for (const MessageRequest& r : shown) {
+    EXPECT_EQ(r.title, texts::kMessageTitle);
+    EXPECT_EQ(r.flags, 0u);
+    EXPECT_EQ(r.owner, owner);
+  }
+  EXPECT_EQ(shown[1].content, texts::kJobCancelled);
+}
+
+TEST(FileNameOf, IsWhatFollowsTheLastSeparator) {
+  EXPECT_EQ(FileNameOf(L"C:\\资料\\报告.doc"), L"报告.doc");
+  EXPECT_EQ(FileNameOf(L"D:/a/b.vsb"), L"b.vsb");
+  EXPECT_EQ(FileNameOf(L"C:name.txt"), L"name.txt");
+  EXPECT_EQ(FileNameOf(L"relative.txt"), L"relative.txt");
+}
 
 TEST(ProposeOutputPath, EncryptedInputLosesItsExtensionOtherInputGainsIt) {
   struct Case {

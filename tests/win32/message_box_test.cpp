@@ -31,20 +31,19 @@ Answered ShowAndAnswer(UINT flags, int answer, HWND window = nullptr, HWND owner
   return {result, box, disabled};
 }
 
-TEST(ShowMessageBox, ReturnsTheButtonInTheProgramsNumbering) {
+TEST(ShowMessageBox, ReturnsTheButtonPressed) {
   struct Case {
     UINT flags;
     int button;
-    int expected;
   };
   const Case cases[] = {
-      {MB_OK, IDOK, 0},         {MB_OKCANCEL, IDCANCEL, 1}, {MB_ABORTRETRYIGNORE, IDABORT, 2},
-      {MB_RETRYCANCEL, IDRETRY, 3}, {MB_ABORTRETRYIGNORE, IDIGNORE, 4}, {MB_YESNO, IDYES, 5},
-      {MB_YESNOCANCEL, IDNO, 6},
+      {MB_OK, IDOK},         {MB_OKCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT},
+      {MB_RETRYCANCEL, IDRETRY}, {MB_ABORTRETRYIGNORE, IDIGNORE}, {MB_YESNO, IDYES},
+      {MB_YESNOCANCEL, IDNO}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
   };
   for (const Case& c : cases) {
     const Answered a = ShowAndAnswer(c.flags, c.button);
-    EXPECT_EQ(a.result, c.expected) << "button id " << c.button;
+    EXPECT_EQ(a.result, c.button) << "button id " << c.button;
     EXPECT_EQ(a.seen.text, L"问题？");
     EXPECT_EQ(a.seen.title, L"信息：");
   }
@@ -66,7 +65,7 @@ TEST(ShowMessageBox, WithAnOwnerTheOwnerWaits) {
   ASSERT_NE(window, nullptr);
   const Answered a = ShowAndAnswer(MB_OK, IDOK, window, window);
   EXPECT_TRUE(a.ownerWindowWasDisabled);
-  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.result, IDOK);
   DestroyWindow(window);
 }
 
