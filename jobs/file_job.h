@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cipher/data_cipher.h"
 #include "jobs/job_progress.h"
@@ -50,9 +51,12 @@ enum class JobEnd {
 };
 
 struct JobResult {
-  JobEnd end = JobEnd::Written;
-  std::wstring outputPath;  // when written: the output's full path
+  JobResult(JobEnd end = JobEnd::Written, std::wstring outputPath = {})
+      : end(end), outputPath(std::move(outputPath)) {}
   bool written() const { return end == JobEnd::Written; }
+
+  JobEnd end;
+  std::wstring outputPath;  // when written: the output's full path
 };
 
 // The checks of a job, made before anything is written, in order: a method is chosen; the

@@ -10,7 +10,8 @@ namespace vossbar::texts {
 // Two texts as one, the second on a line of its own: a box that adds a line to a text
 // keeps that text exactly as it is.
 template <std::size_t A, std::size_t B>
-constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A], const wchar_t (&second)[B]) {
+constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A],
+                                              const wchar_t (&second)[B]) {
   std::array<wchar_t, A + B> joined{};
   std::size_t at = 0;
   for (std::size_t i = 0; i + 1 < A; ++i) joined[at++] = first[i];

@@ -261,8 +261,8 @@ TEST_F(CliTest, TheWrongMethodIsToldAndWritesNothing) {
     const ProgramRun run = RunCli(Call(L"dec", c.in, decrypted, c.method), c.password);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, c.message ? 1u : 0u);
-    EXPECT_EQ(run.messages, std::vector<std::wstring>{c.message ? std::wstring(c.message)
-                                                                : texts::kDecryptSucceeded + decrypted});
+    const std::wstring told = c.message ? c.message : texts::kDecryptSucceeded + decrypted;
+    EXPECT_EQ(run.messages, std::vector<std::wstring>{told});
     EXPECT_EQ(FileExists(decrypted), c.message == nullptr);
   }
 }

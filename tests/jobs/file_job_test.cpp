@@ -266,7 +266,9 @@ TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
       EXPECT_EQ(folder.Names(), before);
     }
     EXPECT_TRUE(Run(c.action, c.in, output, c.method));
-    if (c.action == JobAction::Decrypt) EXPECT_EQ(ReadFileBytes(output), kPlain);
+    if (c.action == JobAction::Decrypt) {
+      EXPECT_EQ(ReadFileBytes(output), kPlain);
+    }
   }
 }
 

@@ -231,7 +231,8 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsTheJobAndWritesNothing) 
     JobEnd end;
   };
   const Case cases[] = {
-      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, JobEnd::InputChanged},
+      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20,
+       JobEnd::InputChanged},
       {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, JobEnd::InputChanged},
       {"appended to while encrypting", JobAction::Encrypt, Des, 1, JobEnd::InputChanged},
       {"cut short while decrypting", JobAction::Decrypt, Des, -8, JobEnd::InputChanged},

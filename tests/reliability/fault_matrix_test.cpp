@@ -406,8 +406,11 @@ const char* Label(const std::wstring& message) {
     const char* label;
   };
   static const Known known[] = {
-      {texts::kInputMissing, "input missing"},   {texts::kDecryptInputMissing, "input missing"},   {texts::kFileTooLarge, "above 1 GB"},
-      {texts::kAlgorithmErrorExplained.data(), "algorithm error"}, {texts::kEncryptFailed, "encryption failed"},
+      {texts::kInputMissing, "input missing"},
+      {texts::kDecryptInputMissing, "input missing"},
+      {texts::kFileTooLarge, "above 1 GB"},
+      {texts::kAlgorithmErrorExplained.data(), "algorithm error"},
+      {texts::kEncryptFailed, "encryption failed"},
       {texts::kOutputFailed, "output failed"},   {texts::kEncryptSucceeded, "encrypted"},
       {texts::kDecryptSucceeded, "decrypted"},
   };

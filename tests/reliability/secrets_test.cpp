@@ -259,7 +259,9 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
   FreeWatch watch;
   // On this thread, and on the worker thread that the window and command-line mode use.
   const FileJobRunner runners[] = {
-      [](const FileJob& job, HWND, JobProgress* progress) { return CarryOutFileJob(job, progress); },
+      [](const FileJob& job, HWND, JobProgress* progress) {
+        return CarryOutFileJob(job, progress);
+      },
       RunJobWithProgress};
   for (const FileJobRunner runner : runners) {
     for (const Step& step : steps) {

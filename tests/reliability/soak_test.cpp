@@ -181,7 +181,8 @@ TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
     const WindowJobRun run =
         RunWindowJob(w, encrypt ? kEncryptId : kDecryptId, {L"长期 口令", true});
     ASSERT_EQ(run.questions.size(), job > 2 ? 1u : 0u) << "job " << job;
-    ASSERT_TRUE(StartsWith(run.outcome, encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded))
+    const wchar_t* succeeded = encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded;
+    ASSERT_TRUE(StartsWith(run.outcome, succeeded))
         << "job " << job << ": " << ::testing::PrintToString(run.outcome);
 
     if (!encrypt) {

@@ -152,9 +152,9 @@ TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCod
     EXPECT_EQ(job.outputPath, output);
     EXPECT_EQ(job.method, std::optional<CipherMethod>(Rc4));
     EXPECT_EQ(job.password, L"口令");
-    EXPECT_EQ(shown, std::vector<std::wstring>{written
-                                                   ? texts::kDecryptSucceeded + std::wstring(L"D:\\全路径\\输出.vsb")
-                                                   : texts::kOutputFailed});
+    const std::wstring told =
+        written ? texts::kDecryptSucceeded + std::wstring(L"D:\\全路径\\输出.vsb") : texts::kOutputFailed;
+    EXPECT_EQ(shown, std::vector<std::wstring>{told});
   }
   runnerCalls = {};
   EXPECT_EQ(call(L"aes"), kExitInvalidCall);

@@ -190,7 +190,9 @@ TEST_F(WindowJobTest, AHiddenPasswordIsTypedTwiceToEncrypt) {
       EXPECT_PRED2(StartsWith, run.outcome, c.outcome);
     }
     const bool written = c.outcome == texts::kEncryptSucceeded;
-    if (encrypt) EXPECT_EQ(FileExists(output), written);
+    if (encrypt) {
+      EXPECT_EQ(FileExists(output), written);
+    }
     EXPECT_EQ(WindowText(Unit(kPasswordId)), password);
   }
   EXPECT_EQ(ReadFileBytes(folder_ / L"还原.txt"), "twice typed");
@@ -214,7 +216,8 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestion) {
       {"an empty password", kEncryptId, input, L"", texts::kEmptyPassword},
       {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", L"pw",
        texts::kDecryptInputMissing},
-      {"a file that is no DES file", kDecryptId, input, L"pw", texts::kAlgorithmErrorExplained.data()},
+      {"a file that is no DES file", kDecryptId, input, L"pw",
+       texts::kAlgorithmErrorExplained.data()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
