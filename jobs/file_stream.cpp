@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/des_frame.h"
+#include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
 #include "win32/handles.h"
 
@@ -54,21 +54,6 @@ class SharedFile {
   };
   HANDLE file_;
   CRITICAL_SECTION lock_;
-};
-
-enum class Kind { DesEncrypt, DesDecrypt, Rc4 };
-
-// Where one piece's bytes come from and where they go. The cipher works on
-// buffer[0, cipherSize); the input lands at buffer + inputAt and the output leaves from
-// buffer + outputAt, so that the DES frame's length field and fill need no copy.
-struct PiecePlan {
-  std::uint64_t inputOffset = 0;
-  std::size_t inputSize = 0;
-  std::size_t inputAt = 0;
-  std::size_t cipherSize = 0;
-  std::uint64_t outputOffset = 0;
-  std::size_t outputSize = 0;
-  std::size_t outputAt = 0;
 };
 
 // RC4's key stream runs in the order of the pieces, while their reads and writes overlap:
@@ -125,11 +110,9 @@ class Turns {
 };
 
 struct Pass {
-  Kind kind;
+  PassShape shape;
   SharedFile& input;
   SharedFile& output;
-  std::uint64_t length;  // what is cut into pieces: the frame (DES) or the data (RC4)
-  std::size_t n;         // DES: the frame's data bytes
   const des::KeySchedule* schedule;
   rc4::State* rc4;
   JobProgress* progress;
@@ -146,39 +129,15 @@ struct Pass {
   }
 };
 
-PiecePlan Plan(const Pass& pass, std::size_t piece) {
-  const std::uint64_t begin = std::uint64_t{piece} * kStreamPiece;
-  const std::uint64_t end = std::min<std::uint64_t>(begin + kStreamPiece, pass.length);
-  const auto size = static_cast<std::size_t>(end - begin);
-  switch (pass.kind) {
-    case Kind::DesEncrypt: {
-      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
-    }
-    case Kind::DesDecrypt: {
-      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
-    }
-    case Kind::Rc4:
-      break;
-  }
-  return {begin, size, 0, size, begin, size, 0};
-}
-
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
 ReadResult Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
-  std::uint8_t* const data = buffer + plan.inputAt;
-  std::fill(buffer, data, std::uint8_t{0});
-  std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
-  if (pass.kind == Kind::DesEncrypt && plan.outputOffset == 0) StoreDesLengthField(buffer, pass.n);
+  std::uint8_t* const data = PreparePiece(pass.shape, plan, buffer);
   return pass.input.Read(plan.inputOffset, data, plan.inputSize);
 }
 
 void Cipher(Pass& pass, std::size_t piece, std::uint8_t* buffer, std::size_t size) {
-  if (pass.kind != Kind::Rc4) {
+  if (pass.shape.kind != PassKind::Rc4) {
     if (!pass.Stopped()) des::CryptBlocks(*pass.schedule, buffer, size / des::kBlockSize);
     return;
   }
@@ -195,7 +154,7 @@ void Work(Pass& pass, std::size_t worker) {
     if (pass.Stopped()) return;
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
-    const PiecePlan plan = Plan(pass, piece);
+    const PiecePlan plan = PlanPiece(pass.shape, piece);
     switch (Fill(pass, plan, buffer)) {
       case ReadResult::Read:
         break;
@@ -221,16 +180,14 @@ void Work(Pass& pass, std::size_t worker) {
 // threads are enough: while one enciphers, one reads the next piece and one writes the last.
 std::size_t ThreadsFor(const Pass& pass) {
   const Win32ThreadRunner processors;
-  if (pass.kind != Kind::Rc4) {
-    return des::RangeCount(static_cast<std::size_t>(pass.length), processors);
-  }
+  if (pass.shape.kind != PassKind::Rc4) return DesThreads(pass.shape.length, processors.Workers());
   return std::min<std::size_t>({3, processors.Workers(), pass.pieces});
 }
 
 StreamEnd Run(Pass& pass) {
-  pass.pieces = static_cast<std::size_t>((pass.length + kStreamPiece - 1) / kStreamPiece);
-  Turns turns(pass.kind == Kind::Rc4 ? ThreadsFor(pass) : 1);
-  const std::size_t threads = pass.kind == Kind::Rc4 ? turns.threads() : ThreadsFor(pass);
+  pass.pieces = PieceCount(pass.shape);
+  Turns turns(pass.shape.kind == PassKind::Rc4 ? ThreadsFor(pass) : 1);
+  const std::size_t threads = pass.shape.kind == PassKind::Rc4 ? turns.threads() : ThreadsFor(pass);
   std::vector<std::uint8_t> buffers;
   try {
     buffers.resize(threads * kStreamPiece);
@@ -260,22 +217,22 @@ ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::si
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesEncrypt, in, out, DesFrameLength(static_cast<std::size_t>(size)),
-            static_cast<std::size_t>(size), &schedule, nullptr, &progress};
+  Pass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
+            nullptr, &progress};
   return Run(pass);
 }
 
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesDecrypt, in, out, frameLength, n, &schedule, nullptr, &progress};
+  Pass pass{DesDecryptPass(frameLength, n, kStreamPiece), in, out, &schedule, nullptr, &progress};
   return Run(pass);
 }
 
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
                     JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::Rc4, in, out, size, 0, nullptr, &state, &progress};
+  Pass pass{Rc4Pass(size, kStreamPiece), in, out, nullptr, &state, &progress};
   return Run(pass);
 }
 
