@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "cipher/data_cipher.h"
 #include "cipher/des.h"
@@ -60,3 +61,12 @@ inline ByteString Decrypt(const ByteString& file, const ByteString& password, Ci
 }
 
 }  // namespace vossbar::reference
+
+namespace vossbar {
+
+// For test messages.
+inline std::ostream& operator<<(std::ostream& out, CipherMethod method) {
+  return out << (method == CipherMethod::Rc4 ? "RC4" : "DES");
+}
+
+}  // namespace vossbar
