@@ -15,8 +15,8 @@
 #include "bench/random_bytes.h"
 #include "cipher/data_cipher.h"
 #include "cipher/des.h"
-#include "cipher/des_bitslice.h"
 #include "cipher/rc4.h"
+#include "tests/cipher/des_kernel.h"
 
 namespace vossbar {
 namespace {
@@ -72,7 +72,7 @@ void OpenSslBench(benchmark::State& state, const char* cipherName) {
   OSSL_PROVIDER_unload(legacy);
 }
 
-enum class Kernel { Auto, Table, Bitsliced };
+using test::Kernel;
 
 // One DES kernel alone, or CryptBlocks choosing by length (one thread, in place, key
 // schedule made once), as OpenSslBench measures OpenSSL's.
@@ -86,15 +86,7 @@ void KernelBench(benchmark::State& state, Kernel kernel) {
       des::MakeKeySchedule({1, 3, 5, 7, 9, 11, 13, 15}, des::Direction::Encrypt);
   ByteString buffer = RandomBytes(n);
   for (auto _ : state) {
-    switch (kernel) {
-      case Kernel::Auto: des::CryptBlocks(schedule, buffer.data(), n / des::kBlockSize); break;
-      case Kernel::Table:
-        des::detail::CryptTableBlocks(schedule, buffer.data(), n / des::kBlockSize);
-        break;
-      case Kernel::Bitsliced:
-        des::bitslice::CryptBlocks(schedule.words.data(), buffer.data(), n / des::kBlockSize);
-        break;
-    }
+    test::CryptBy(kernel, schedule, buffer.data(), n / des::kBlockSize);
     benchmark::DoNotOptimize(buffer.data());
   }
   CountBytes(state, n);

@@ -12,14 +12,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "bench/random_bytes.h"
 #include "cipher/des.h"
-#include "cipher/des_bitslice.h"
 #include "cipher/rc4.h"
 #include "jobs/file_job.h"
 #include "jobs/thread_runner.h"
+#include "tests/cipher/des_kernel.h"
 
 namespace vossbar {
 namespace {
@@ -51,24 +52,19 @@ double Best(std::size_t n, double seconds, Run run) {
   return best;
 }
 
-enum class Kernel { Table, Bitsliced, Rc4 };
-
-double MeasureKernel(Kernel kernel, std::size_t n, double seconds) {
+// One kernel on one thread over a buffer in place; RC4 with `des` not given.
+double MeasureKernel(std::optional<test::Kernel> des, std::size_t n, double seconds) {
   ByteString buffer = RandomBytes(n);
   const des::KeySchedule schedule =
       des::MakeKeySchedule({1, 3, 5, 7, 9, 11, 13, 15}, des::Direction::Encrypt);
   rc4::State state;
   rc4::KeySetup(state, kPassword.data(), kPassword.size());
-  if (kernel == Kernel::Bitsliced && !des::detail::BitslicedAvailable()) return 0;
+  if (des == test::Kernel::Bitsliced && !des::detail::BitslicedAvailable()) return 0;
   return Best(n, seconds, [&] {
-    switch (kernel) {
-      case Kernel::Table:
-        des::detail::CryptTableBlocks(schedule, buffer.data(), n / des::kBlockSize);
-        break;
-      case Kernel::Bitsliced:
-        des::bitslice::CryptBlocks(schedule.words.data(), buffer.data(), n / des::kBlockSize);
-        break;
-      case Kernel::Rc4: rc4::Stream(state, buffer.data(), n); break;
+    if (des) {
+      test::CryptBy(*des, schedule, buffer.data(), n / des::kBlockSize);
+    } else {
+      rc4::Stream(state, buffer.data(), n);
     }
   });
 }
@@ -125,9 +121,9 @@ int main(int argc, char** argv) {
               "RC4 1 thr", "sl/table", "job", "DES", "RC4");
   for (std::size_t mib : {1u, 256u}) {
     const std::size_t n = mib << 20;
-    const double table = MeasureKernel(Kernel::Table, n, seconds);
-    const double sliced = MeasureKernel(Kernel::Bitsliced, n, seconds);
-    const double rc4 = MeasureKernel(Kernel::Rc4, n, seconds);
+    const double table = MeasureKernel(test::Kernel::Table, n, seconds);
+    const double sliced = MeasureKernel(test::Kernel::Bitsliced, n, seconds);
+    const double rc4 = MeasureKernel(std::nullopt, n, seconds);
     for (const JobAction action : {JobAction::Encrypt, JobAction::Decrypt}) {
       const double des = MeasureJob(action, CipherMethod::Des, n, seconds);
       const double rc4Job = MeasureJob(action, CipherMethod::Rc4, n, seconds);
