@@ -4,8 +4,8 @@
 // the processor's cache from its read to its write.
 //
 // Every piece is read and written at its own offset, so pieces may be done in any order;
-// the threads are started once per pass. The output gets exactly the bytes that EncryptData
-// or DecryptData would give for the whole input.
+// the threads are started once per pass. The output gets exactly the bytes of the file format
+// (data_cipher.h) for the whole input; jobs/stream_plan.h cuts the pass into its pieces.
 #pragma once
 
 #include <windows.h>
@@ -47,7 +47,7 @@ StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 
 // The n data bytes of the DES file of `frameLength` bytes in `input`, its length field
-// already checked (DesDataLength gave n).
+// already checked (DesFileDataLength gave n).
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         std::printf("%4u MiB %12.1f %12.1f %12.1f %9.2f | ", static_cast<unsigned>(mib), table,
                     sliced, rc4, sliced / table);
       } else {
-        std::printf("%52s | ", "");
+        std::printf("%57s | ", "");
       }
       std::printf("%-8s %12.1f %12.1f\n", action == JobAction::Encrypt ? "encrypt" : "decrypt",
                   des, rc4Job);
