@@ -34,7 +34,6 @@ TEST(StreamPieces, GiveTheBytesOfTheReferenceWhereverThePiecesFall) {
     for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
                                 piece - 5, piece - 4, piece - 3, piece, piece + 1, piece + 4,
                                 piece + 8, 3 * piece - 4, 3 * piece - 1, 3 * piece + 5}) {
-      if (n == 0 || n > 100000) continue;
       const std::string what = "piece " + std::to_string(piece) + ", n " + std::to_string(n);
       const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n * 31 + piece));
 
