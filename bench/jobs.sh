@@ -38,7 +38,7 @@ methods=${VOSSBAR_BENCH_METHODS:-des rc4}
 source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
 vossbar_configure_wintests
-cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box >/dev/null
+cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
 export VOSSBAR_WINEPREFIX=$VOSSBAR_BUILD_DIR/bench-wineprefix VOSSBAR_WINESERVER_LINGER=600
@@ -50,6 +50,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 exe=$VOSSBAR_BUILD_DIR/windows/vossbar.exe
 answer=$VOSSBAR_BUILD_DIR/wintests/bench/windows/answer_message_box.exe
+box_only=$VOSSBAR_BUILD_DIR/wintests/bench/windows/message_box_only.exe
 work=$VOSSBAR_BUILD_DIR/bench-jobs
 rm -rf "$work"
 mkdir -p "$work"
@@ -76,16 +77,19 @@ timed() {
   awk -F': ' '/System time/ { print $2 }' "$work/time" >>"$work/$name.sys"
 }
 
-# A job of the program; its closing message box answered by the watcher (not held).
-vossbar_job() {
-  local name=$1; shift
+# boxed NAME PROGRAM ARGS...: a Windows program that ends in a message box, which the watcher
+# (not held) answers.
+boxed() {
+  local name=$1 program=$2; shift 2
   rm -f "$work/answer"
   wine "$answer" 600 >"$work/answer" 2>/dev/null &
   local watcher=$!
   until grep -q ready "$work/answer" 2>/dev/null; do sleep 0.02; done
-  timed "$name" wine "$exe" "$@"
-  wait "$watcher" || { echo "FAILED: vossbar.exe $*: $(tail -1 "$work/answer")"; exit 1; }
+  timed "$name" wine "$program" "$@"
+  wait "$watcher" || { echo "FAILED: $program $*: $(tail -1 "$work/answer")"; exit 1; }
 }
+# A job of the program.
+vossbar_job() { local name=$1; shift; boxed "$name" "$exe" "$@"; }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -108,14 +112,20 @@ for cpus in "${cpu_sets[@]}"; do
   printf '%-18s %9s %9s %9s %9s %9s %9s %7s %7s\n' "job" "vossbar" "openssl" "cp+sync" \
     "ssl/vsb" "vsb/cp" "peak RSS" "user" "sys"
   # What every job costs whatever its size: Wine starting the program, its message box, its
-  # exit. The work of a large job is its time less this.
+  # exit. The work of a large job is its time less this. Beside it, the least any program
+  # ending in a message box costs here.
   head -c 1048576 /dev/urandom >"$work/small.bin"
   rm -f "$work"/*.wall "$work"/*.rss "$work"/*.user "$work"/*.sys
   for _ in $(seq "$runs"); do
-    vossbar_job vsb enc "$(win "$work/small.bin")" "$(win "$work/small.des")" des
+    boxed box "$box_only"
+    vossbar_job des enc "$(win "$work/small.bin")" "$(win "$work/small.des")" des
+    vossbar_job rc4 enc "$(win "$work/small.bin")" "$(win "$work/small.rc4")" rc4
   done
-  printf '%-18s %8.2fs  (the cost of any job: start, message box, exit)\n' "1 MiB des enc" \
-    "$(median "$work/vsb.wall")"
+  for small in "box:message box only" "des:1 MiB des enc" "rc4:1 MiB rc4 enc"; do
+    printf '%-18s %8.2fs %48s %6.2fs %6.2fs\n' "${small#*:}" "$(median "$work/${small%%:*}.wall")" \
+      "" "$(median "$work/${small%%:*}.user")" "$(median "$work/${small%%:*}.sys")"
+  done
+  echo "                   (what any job costs: start, message box, exit; the box alone beside)"
   verdicts=()
   for mib in $sizes; do
     in=$work/in.bin

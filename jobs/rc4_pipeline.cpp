@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "cipher/wipe.h"
 #include "win32/handles.h"
 
 namespace vossbar {
 namespace {
 
-// The reader and the writer only copy to and from the system's file calls.
+// The worker only reads, XORs and writes.
 constexpr SIZE_T kStackReservation = 64 * 1024;
 
 struct Piece {
@@ -33,6 +35,19 @@ StreamEnd ReadPiece(PieceIo& io, const Piece& piece, std::uint8_t* into) {
   return EndOfRead(io.Read(piece.offset, into, piece.size));
 }
 
+// bytes[0, size) ^= keyStream[0, size), a word at a time.
+void XorInto(std::uint8_t* bytes, const std::uint8_t* keyStream, std::size_t size) {
+  std::size_t k = 0;
+  for (; k + sizeof(std::uintptr_t) <= size; k += sizeof(std::uintptr_t)) {
+    std::uintptr_t word, stream;
+    std::memcpy(&word, bytes + k, sizeof word);
+    std::memcpy(&stream, keyStream + k, sizeof stream);
+    word ^= stream;
+    std::memcpy(bytes + k, &word, sizeof word);
+  }
+  for (; k < size; ++k) bytes[k] ^= keyStream[k];
+}
+
 // Each piece read, enciphered and written before the next, in one buffer.
 StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
                     std::uint8_t* buffer) {
@@ -48,76 +63,65 @@ StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgr
   return StreamEnd::Done;
 }
 
-// The ring of pieces between the reader, the cipher (the calling thread) and the writer.
-// Piece k lives in slot k mod kRc4PiecesInFlight. Each semaphore counts the pieces one
-// thread has handed on to the next: `free_` the slots written (the reader's), `read_` the
-// pieces read (the cipher's), `ciphered_` those enciphered (the writer's). Every thread
-// takes the pieces in their order, so they are enciphered and written in it.
+// RC4's key stream is serial, XOR is not: the calling thread generates the key stream of
+// piece after piece into a ring of kRc4PiecesInFlight slots, while one worker reads each
+// piece, XORs the piece's key stream onto it and writes it. A piece's data stays on the
+// worker's processor from its read to its write, and only the key stream passes from one
+// processor to the other. (Reading, enciphering and writing on three threads moved each
+// byte between processors twice; its system time was three times the plain loop's.)
+// Key stream k lives in slot k mod kRc4PiecesInFlight; `free_` counts the slots the worker
+// has used up, `ready_` the key streams made; both threads take the pieces in their order.
 class Ring {
  public:
   Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress)
       : io_(io), size_(size), pieces_(PieceCount(size)), state_(state), progress_(progress) {}
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
+  ~Ring() { Wipe(keyStreams_.data(), keyStreams_.size()); }
 
   // False when the system gives no semaphore, event or memory for the ring.
   bool Make() {
     free_.reset(CreateSemaphoreW(nullptr, kRc4PiecesInFlight, kRc4PiecesInFlight, nullptr));
-    read_.reset(CreateSemaphoreW(nullptr, 0, kRc4PiecesInFlight, nullptr));
-    ciphered_.reset(CreateSemaphoreW(nullptr, 0, kRc4PiecesInFlight, nullptr));
+    ready_.reset(CreateSemaphoreW(nullptr, 0, kRc4PiecesInFlight, nullptr));
     stopped_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!free_ || !read_ || !ciphered_ || !stopped_) return false;
+    if (!free_ || !ready_ || !stopped_) return false;
     try {
-      buffers_.resize(kRc4PiecesInFlight * kRc4Piece);
+      keyStreams_.resize(kRc4PiecesInFlight * kRc4Piece);
+      piece_.resize(kRc4Piece);
     } catch (const std::bad_alloc&) {
       return false;
     }
     return true;
   }
 
-  // The pass, or the plain loop when a thread cannot be started: until both run, nothing
-  // has been enciphered or written.
+  // The pass, or the plain loop when the worker cannot be started.
   StreamEnd Run() {
-    UniqueHandle writer(Start(WriterMain));
-    if (!writer) return PlainLoop(io_, size_, state_, progress_, Slot(0));
-    UniqueHandle reader(Start(ReaderMain));
-    if (!reader) {
-      SetEvent(stopped_.get());
-      WaitForSingleObject(writer.get(), INFINITE);
-      return PlainLoop(io_, size_, state_, progress_, Slot(0));
-    }
-    CipherAll();
-    const HANDLE threads[] = {reader.get(), writer.get()};
-    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    UniqueHandle worker(CreateThread(nullptr, kStackReservation, WorkerMain, this,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!worker) return PlainLoop(io_, size_, state_, progress_, piece_.data());
+    GenerateAll();
+    WaitForSingleObject(worker.get(), INFINITE);
     return end_.load();
   }
 
  private:
-  static DWORD WINAPI ReaderMain(void* ring) {
-    static_cast<Ring*>(ring)->ReadAll();
+  static DWORD WINAPI WorkerMain(void* ring) {
+    static_cast<Ring*>(ring)->WorkAll();
     return 0;
   }
-  static DWORD WINAPI WriterMain(void* ring) {
-    static_cast<Ring*>(ring)->WriteAll();
-    return 0;
-  }
-  HANDLE Start(LPTHREAD_START_ROUTINE main) {
-    return CreateThread(nullptr, kStackReservation, main, this, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                        nullptr);
+
+  std::uint8_t* KeyStream(std::size_t piece) {
+    return keyStreams_.data() + piece % kRc4PiecesInFlight * kRc4Piece;
   }
 
-  std::uint8_t* Slot(std::size_t piece) {
-    return buffers_.data() + piece % kRc4PiecesInFlight * kRc4Piece;
-  }
-
-  // Waits for a piece (or slot) handed on through `semaphore`: false once the pass stops.
+  // Waits for a slot or key stream handed on through `semaphore`: false once the pass stops.
   bool Take(const UniqueHandle& semaphore) {
     const HANDLE either[] = {semaphore.get(), stopped_.get()};
     return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
   }
   static void Give(const UniqueHandle& semaphore) { ReleaseSemaphore(semaphore.get(), 1, nullptr); }
 
-  // The first reason stays; every thread wakes and leaves.
+  // The first reason stays; the other thread wakes and leaves.
   void Stop(StreamEnd why) {
     StreamEnd running = StreamEnd::Done;
     end_.compare_exchange_strong(running, why);
@@ -129,27 +133,26 @@ class Ring {
     return end_.load() == StreamEnd::Done;
   }
 
-  void ReadAll() {
+  void GenerateAll() {
     for (std::size_t k = 0; k < pieces_ && Going() && Take(free_); ++k) {
-      const StreamEnd read = ReadPiece(io_, PieceAt(size_, k), Slot(k));
-      if (read != StreamEnd::Done) return Stop(read);
-      Give(read_);
+      std::uint8_t* const keyStream = KeyStream(k);
+      const std::size_t size = PieceAt(size_, k).size;
+      std::fill(keyStream, keyStream + size, std::uint8_t{0});
+      rc4::Stream(state_, keyStream, size);
+      Give(ready_);
     }
   }
 
-  void CipherAll() {
-    for (std::size_t k = 0; k < pieces_ && Going() && Take(read_); ++k) {
-      rc4::Stream(state_, Slot(k), PieceAt(size_, k).size);
-      Give(ciphered_);
-    }
-  }
-
-  void WriteAll() {
-    for (std::size_t k = 0; k < pieces_ && Going() && Take(ciphered_); ++k) {
+  void WorkAll() {
+    for (std::size_t k = 0; k < pieces_ && Going(); ++k) {
       const Piece piece = PieceAt(size_, k);
-      if (!io_.Write(piece.offset, Slot(k), piece.size)) return Stop(StreamEnd::WriteFailed);
-      progress_.Add(piece.size);
+      const StreamEnd read = ReadPiece(io_, piece, piece_.data());
+      if (read != StreamEnd::Done) return Stop(read);
+      if (!Take(ready_)) return;
+      XorInto(piece_.data(), KeyStream(k), piece.size);
       Give(free_);
+      if (!io_.Write(piece.offset, piece_.data(), piece.size)) return Stop(StreamEnd::WriteFailed);
+      progress_.Add(piece.size);
     }
   }
 
@@ -158,8 +161,9 @@ class Ring {
   const std::size_t pieces_;
   rc4::State& state_;
   JobProgress& progress_;
-  UniqueHandle free_, read_, ciphered_, stopped_;
-  std::vector<std::uint8_t> buffers_;
+  UniqueHandle free_, ready_, stopped_;
+  std::vector<std::uint8_t> keyStreams_;
+  std::vector<std::uint8_t> piece_;
   std::atomic<StreamEnd> end_{StreamEnd::Done};
 };
 

@@ -1,9 +1,9 @@
-// RC4's pass over a file. The key stream is serial, reading and writing are not: one thread
-// reads pieces ahead, the job's own thread enciphers them in order, one thread writes them
-// behind. Pieces pass between them through a ring of kRc4PiecesInFlight buffers, handed
-// over by semaphores: a thread with nothing to do sleeps in the system and costs nothing.
-// On one processor the threads would only take turns on it, so the pass is a plain loop on
-// the job's thread, with no hand-over at all.
+// RC4's pass over a file. The key stream is serial, reading, XORing and writing are not: the
+// job's own thread generates the key stream piece after piece, while a worker reads each
+// piece, XORs its key stream onto it and writes it. Key streams pass between them through a
+// ring of kRc4PiecesInFlight slots, handed over by semaphores: a thread with nothing to do
+// sleeps in the system and costs nothing. On one processor the two would only take turns on
+// it, so the pass is a plain loop on the job's thread, with no hand-over at all.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +15,16 @@
 
 namespace vossbar {
 
-// Bytes of one piece: each hand-over costs a few calls into the system (under Wine, round
-// trips to its server), so pieces are larger than DES's.
-inline constexpr std::size_t kRc4Piece = std::size_t{1} << 20;
-// The ring: the reader may be this many pieces ahead of the writer, so memory stays at
-// this many pieces whatever the file's size.
+// Bytes of one piece. Each hand-over that finds the other thread asleep wakes it through
+// the system (under Wine, a round trip to its server, slow on a busy machine), and the
+// worker sleeps at nearly every piece, the key stream being the slower side: large pieces,
+// few hand-overs.
+inline constexpr std::size_t kRc4Piece = std::size_t{2} << 20;
+// The ring: the key stream may be this many pieces ahead of the worker, so memory stays at
+// this many pieces and one whatever the file's size.
 inline constexpr std::size_t kRc4PiecesInFlight = 8;
 
-// Where the pieces come from and go to, at their offsets; called by one thread each.
+// Where the pieces come from and go to, at their offsets; called by one thread at a time.
 class PieceIo {
  public:
   virtual ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;

@@ -1,7 +1,7 @@
 // RC4's pipeline over pieces in memory, whose reads and writes the tests watch and hold:
-// the order of the pieces and their bytes, the threads that read and write, how far the
-// reader runs ahead, and the ends of a pass (a cancel while the others wait, a short or
-// failed read, a failed write).
+// the order of the pieces and their bytes, the threads that read and write, and the ends
+// of a pass (a cancel while the others wait, a short or failed read, a failed write). Its
+// memory is one ring allocated whole before the pass, whatever the file's size.
 #include "jobs/rc4_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +52,7 @@ class WatchedPieces final : public PieceIo {
   explicit WatchedPieces(ByteString input) : input_(std::move(input)), output_(input_.size()) {}
 
   ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
-    const std::size_t started = ++readsStarted_;
-    std::size_t most = mostInFlight_.load();
-    const std::size_t inFlight = started - writesDone_.load();
-    while (inFlight > most && !mostInFlight_.compare_exchange_weak(most, inFlight)) {
-    }
     Record(readers_);
-    if (started == K) SetEvent(ringFull_.get());
     if (offset == holdReadAt) WaitForSingleObject(readGate_.get(), kGuardMs);
     if (offset == shortReadAt) return ReadResult::Short;
     if (offset == failReadAt) return ReadResult::Failed;
@@ -68,7 +62,6 @@ class WatchedPieces final : public PieceIo {
 
   bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) override {
     Record(writers_);
-    if (offset == holdWriteAt) WaitForSingleObject(ringFull_.get(), kGuardMs);
     if (offset == failWriteAt) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -80,8 +73,7 @@ class WatchedPieces final : public PieceIo {
   }
 
   // What the test sets before the pass.
-  std::uint64_t holdReadAt = ~std::uint64_t{0};   // waits for OpenReadGate
-  std::uint64_t holdWriteAt = ~std::uint64_t{0};  // waits until K reads have begun
+  std::uint64_t holdReadAt = ~std::uint64_t{0};  // waits for OpenReadGate
   std::uint64_t shortReadAt = ~std::uint64_t{0};
   std::uint64_t failReadAt = ~std::uint64_t{0};
   std::uint64_t failWriteAt = ~std::uint64_t{0};
@@ -97,7 +89,6 @@ class WatchedPieces final : public PieceIo {
   }
   std::vector<DWORD> readers() const { return Threads(readers_); }
   std::vector<DWORD> writers() const { return Threads(writers_); }
-  std::size_t mostInFlight() const { return mostInFlight_.load(); }
 
  private:
   void Record(std::vector<DWORD>& threads) {
@@ -115,9 +106,8 @@ class WatchedPieces final : public PieceIo {
   mutable std::mutex mutex_;
   std::vector<std::uint64_t> writeOffsets_;
   std::vector<DWORD> readers_, writers_;
-  std::atomic<std::size_t> readsStarted_{0}, writesDone_{0}, mostInFlight_{0};
+  std::atomic<std::size_t> writesDone_{0};
   UniqueHandle readGate_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  UniqueHandle ringFull_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   UniqueHandle written_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
@@ -129,9 +119,9 @@ std::vector<std::uint64_t> PieceOffsets(std::size_t pieces) {
 
 // Every piece written once, in order, with the bytes of one call of the stream over the
 // whole input, and the state moved on as far as that call moves it; on one processor every
-// read and write on the calling thread, on more none of them.
+// read and write on the calling thread, on more all of them on one other thread.
 TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
-  const std::size_t sizes[] = {1, P - 1, P, P + 1, 3 * P + 5, (3 * K + 1) * P - 3};
+  const std::size_t sizes[] = {1, P - 1, P, P + 1, 3 * P + 5, (K + 3) * P - 3};
   for (const std::size_t processors : {1u, 2u, 4u}) {
     for (const std::size_t size : sizes) {
       const std::string what =
@@ -159,26 +149,11 @@ TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
         EXPECT_EQ(pieces.writers(), caller) << what;
       } else {
         EXPECT_EQ(pieces.readers().size(), 1u) << what;
-        EXPECT_EQ(pieces.writers().size(), 1u) << what;
         EXPECT_NE(pieces.readers(), caller) << what;
-        EXPECT_NE(pieces.writers(), caller) << what;
-        EXPECT_NE(pieces.readers(), pieces.writers()) << what;
+        EXPECT_EQ(pieces.writers(), pieces.readers()) << what;
       }
     }
   }
-}
-
-// The first write is held until the reader has begun K pieces: it reads that far ahead and
-// no further while nothing has been written, and the pass still ends with every piece.
-TEST(Rc4Pipeline, ReadsAheadAsFarAsTheRingAndNoFurther) {
-  const std::size_t size = 4 * K * P;
-  WatchedPieces pieces(Pattern(size));
-  pieces.holdWriteAt = 0;
-  rc4::State state = Keyed();
-  JobProgress progress;
-  ASSERT_EQ(Rc4Pipeline(pieces, size, state, progress, 2), StreamEnd::Done);
-  EXPECT_EQ(pieces.mostInFlight(), K);
-  EXPECT_EQ(pieces.writeOffsets(), PieceOffsets(4 * K));
 }
 
 // A pass on a thread of its own; its end, or a failure when it does not end.
@@ -199,11 +174,11 @@ StreamEnd RunAside(WatchedPieces& pieces, std::uint64_t size, JobProgress& progr
   return end.load();
 }
 
-// The reader is held in the third piece until the writer has written the first two and
-// waits for more, the cipher waiting too; then the job is cancelled and the read returns.
-// Whoever sees the cancel first must wake the others, and nothing is written after them.
+// The worker is held in the read of the third piece until it has written the first two and
+// the key stream has run ahead until the ring is full; then the job is cancelled and the read
+// returns. Whichever thread sees the cancel first must wake the other.
 TEST(Rc4Pipeline, ACancelWhileTheOthersWaitEndsThePass) {
-  const std::size_t size = 20 * P;
+  const std::size_t size = (K + 4) * P;
   WatchedPieces pieces(Pattern(size));
   pieces.holdReadAt = 2 * P;
   pieces.writesBeforeSignal = 2;
@@ -230,7 +205,7 @@ TEST(Rc4Pipeline, AFailedPieceEndsThePassAndNothingFromItOnIsWritten) {
       {"a failed read", &WatchedPieces::failReadAt, StreamEnd::ReadFailed},
       {"a failed write", &WatchedPieces::failWriteAt, StreamEnd::WriteFailed},
   };
-  const std::size_t size = 3 * K * P + 7;
+  const std::size_t size = (K + 3) * P + 7;
   const std::uint64_t at = (K + 1) * P;
   for (const Case& c : cases) {
     for (const std::size_t processors : {1u, 2u}) {
