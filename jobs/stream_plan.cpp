@@ -14,10 +14,6 @@ PassShape DesDecryptPass(std::uint64_t frameLength, std::size_t n, std::size_t p
   return {PassKind::DesDecrypt, frameLength, n, pieceSize};
 }
 
-PassShape Rc4Pass(std::uint64_t size, std::size_t pieceSize) {
-  return {PassKind::Rc4, size, 0, pieceSize};
-}
-
 std::size_t PieceCount(const PassShape& shape) {
   return static_cast<std::size_t>((shape.length + shape.pieceSize - 1) / shape.pieceSize);
 }
@@ -26,21 +22,12 @@ PiecePlan PlanPiece(const PassShape& shape, std::size_t piece) {
   const std::uint64_t begin = std::uint64_t{piece} * shape.pieceSize;
   const std::uint64_t end = std::min<std::uint64_t>(begin + shape.pieceSize, shape.length);
   const auto size = static_cast<std::size_t>(end - begin);
-  switch (shape.kind) {
-    case PassKind::DesEncrypt: {
-      const DataInFrame data = DataInFrameRange(shape.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
-    }
-    case PassKind::DesDecrypt: {
-      const DataInFrame data = DataInFrameRange(shape.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
-    }
-    case PassKind::Rc4:
-      break;
+  const DataInFrame data = DataInFrameRange(shape.n, static_cast<std::size_t>(begin),
+                                            static_cast<std::size_t>(end));
+  if (shape.kind == PassKind::DesEncrypt) {
+    return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
   }
-  return {begin, size, 0, size, begin, size, 0};
+  return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
 }
 
 std::uint8_t* PreparePiece(const PassShape& shape, const PiecePlan& plan, std::uint8_t* buffer) {

@@ -1,4 +1,4 @@
-// How the file job's pass cuts its bytes into pieces: which bytes of the input each piece
+// How the file job's DES pass cuts the frame into pieces: which bytes of the input each piece
 // reads, which bytes of the output it writes, and how many threads share the pieces.
 // Portable arithmetic, no file and no thread: the pass in file_stream.cpp does the reads,
 // the cipher and the writes.
@@ -9,14 +9,14 @@
 
 namespace vossbar {
 
-enum class PassKind { DesEncrypt, DesDecrypt, Rc4 };
+enum class PassKind { DesEncrypt, DesDecrypt };
 
-// One pass: what it cuts into pieces of `pieceSize` bytes (a multiple of the DES block) is
-// the frame for DES, the data for RC4.
+// One pass: the frame of `length` bytes holding n data bytes, cut into pieces of `pieceSize`
+// bytes (a multiple of the DES block).
 struct PassShape {
   PassKind kind;
-  std::uint64_t length;   // the frame (DES) or the data (RC4)
-  std::size_t n;          // DES: the frame's data bytes
+  std::uint64_t length;
+  std::size_t n;
   std::size_t pieceSize;
 };
 
@@ -33,20 +33,17 @@ struct PiecePlan {
   std::size_t outputAt = 0;
 };
 
-// The passes of the three kinds: the DES file of n data bytes made, the n data bytes of a
-// DES file of `frameLength` bytes (its first block checked) recovered, `size` bytes XORed
-// with the RC4 key stream.
+// The passes of the two kinds: the DES file of n data bytes made, the n data bytes of a DES
+// file of `frameLength` bytes (its first block checked) recovered.
 PassShape DesEncryptPass(std::size_t n, std::size_t pieceSize);
 PassShape DesDecryptPass(std::uint64_t frameLength, std::size_t n, std::size_t pieceSize);
-PassShape Rc4Pass(std::uint64_t size, std::size_t pieceSize);
 
 std::size_t PieceCount(const PassShape& shape);
 
 PiecePlan PlanPiece(const PassShape& shape, std::size_t piece);
 
-// Makes buffer[0, plan.cipherSize) ready for the input bytes: for a DES frame being made the
-// length field and the zero fill around them, zeros elsewhere. Returns where the
-// plan.inputSize input bytes go.
+// Makes buffer[0, plan.cipherSize) ready for the input bytes: for a frame being made the
+// length field and the zero fill around them. Returns where the plan.inputSize input bytes go.
 std::uint8_t* PreparePiece(const PassShape& shape, const PiecePlan& plan, std::uint8_t* buffer);
 
 // DES frames of this many bytes and more are shared among several threads.

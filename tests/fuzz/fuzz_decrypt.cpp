@@ -1,7 +1,6 @@
-// Decryption of arbitrary files as the streamed job does it, by both methods: the DES file's
-// first-block check accepts exactly what the whole-buffer reference accepts, with its data
-// length, and the pieces of the pass then give the reference's bytes; RC4's pieces give the
-// reference's bytes of the same length. Never a crash.
+// Decryption of arbitrary files as the streamed job does it: the DES file's first-block
+// check accepts exactly what the whole-buffer reference accepts, with its data length, and
+// the pieces of the pass then give the reference's bytes. Never a crash.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -22,12 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (n.has_value() == want.empty()) std::abort();
   if (n && test::DesPassInMemory(DesDecryptPass(file.size(), *n, in.pieceSize), file, decrypt) !=
                want) {
-    std::abort();
-  }
-
-  if (!file.empty() &&
-      test::Rc4PassInMemory(Rc4Pass(file.size(), in.pieceSize), file, in.password) !=
-          reference::Rc4(file, in.password)) {
     std::abort();
   }
   return 0;

@@ -1,6 +1,6 @@
-// The pieces of the streamed job: wherever they fall, in memory they give the bytes of the
-// whole-buffer reference of both formats, each input byte read and each output byte written
-// once; and the number of DES threads.
+// The pieces of the streamed DES pass: wherever they fall, in memory they give the bytes of
+// the whole-buffer reference, each input byte read and each output byte written once; and
+// the number of DES threads.
 #include "jobs/stream_plan.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +45,6 @@ TEST(StreamPieces, GiveTheBytesOfTheReferenceWhereverThePiecesFall) {
       EXPECT_EQ(test::DesPassInMemory(DesDecryptPass(file.size(), n, piece), file, decrypt), data)
           << what;
 
-      const ByteString rc4 = reference::Rc4(data, password);
-      EXPECT_EQ(test::Rc4PassInMemory(Rc4Pass(n, piece), data, password), rc4) << what;
-      EXPECT_EQ(test::Rc4PassInMemory(Rc4Pass(n, piece), rc4, password), data) << what;
     }
   }
 }
@@ -69,16 +66,17 @@ TEST(StreamPieces, DecryptionIgnoresTheFill) {
   }
 }
 
-TEST(StreamPieces, CountCoversTheLength) {
+TEST(StreamPieces, CountCoversTheFrame) {
   const struct {
-    std::uint64_t length;
+    std::uint64_t frameLength;
     std::size_t piece, pieces;
-  } rows[] = {{1, 8, 1}, {8, 8, 1}, {9, 8, 2}, {16, 8, 2}, {24, 16, 2}, {0, 8, 0},
-              {std::uint64_t{1} << 30, std::size_t{256} << 10, 4096},
+  } rows[] = {{8, 8, 1}, {16, 8, 2}, {24, 16, 2}, {32, 16, 2},
               {(std::uint64_t{1} << 30) + 8, std::size_t{256} << 10, 4097}};
   for (const auto& row : rows) {
-    EXPECT_EQ(PieceCount(Rc4Pass(row.length, row.piece)), row.pieces) << "length " << row.length;
+    EXPECT_EQ(PieceCount(DesDecryptPass(row.frameLength, 1, row.piece)), row.pieces)
+        << "frame " << row.frameLength;
   }
+  EXPECT_EQ(PieceCount(DesEncryptPass(std::size_t{1} << 30, std::size_t{256} << 10)), 4097u);
 }
 
 // From 1 MiB on, one thread per processor, as long as every thread keeps 512 KiB.
