@@ -197,8 +197,8 @@ struct OpenSsl {
     return c;
   }
   static void Restart() {
-    static bool loaded = (OSSL_PROVIDER_load(nullptr, "legacy"),
-                          OSSL_PROVIDER_load(nullptr, "default"), true);
+    static bool loaded =
+        (OSSL_PROVIDER_load(nullptr, "legacy"), OSSL_PROVIDER_load(nullptr, "default"), true);
     (void)loaded;
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "RC4", nullptr);
     EVP_CIPHER_CTX_free(context());
@@ -242,7 +242,8 @@ bool SameBytes(const Variant& v) {
   std::vector<std::uint8_t> a(70001), b(70001);
   for (std::size_t k = 0; k < a.size(); ++k) a[k] = b[k] = static_cast<std::uint8_t>(k * 31);
   v.restart();
-  for (std::size_t done = 0, piece = 1; done < a.size(); done += piece, piece = piece * 3 % 1021 + 1) {
+  for (std::size_t done = 0, piece = 1; done < a.size();
+       done += piece, piece = piece * 3 % 1021 + 1) {
     piece = std::min(piece, a.size() - done);
     v.run(a.data() + done, piece);
   }
