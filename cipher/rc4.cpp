@@ -57,34 +57,36 @@ constexpr std::size_t kBlock = 8;
 // build under Wine (bench/rc4_variants.cpp): in C++, the state as bytes or words, 1, 4, 8 or
 // 16 steps to a loop, key-stream bytes gathered into 32 or 64 bits or XORed one by one,
 // S[i + 1] read ahead (fixed by a conditional move or a branch) and the state copied into
-// the stack frame all came within 0.75-0.85x OpenSSL's RC4: the compiler zero-extends j
+// the stack frame all stayed at 0.6-0.9x OpenSSL's RC4: the compiler zero-extends j
 // after every add (two cycles a step on the chain that decides the speed) and, in the
 // 32-bit build, spills the loop's pointers. These steps keep j and S[i] + S[j] in byte
 // registers whose upper bits stay zero (a one-cycle chain, no extension), put each
 // key-stream byte straight into the low byte of a word rotated by 8, and XOR the data a
 // word at a time, with no register left over in the 32-bit build: 1.0-1.1x OpenSSL
 // natively, 0.9x in the 32-bit build. State words, not bytes: as fast, and 32-bit loads
-// need no extension. Nothing beyond the 80386's instructions.
-#define VOSSBAR_RC4_STEP(offset)                   \
-  "movl " #offset "(%[at]), %k[a]\n\t"           \
-  "addb %b[a], %b[j]\n\t"                          \
-  "movl (%[s], %[j], 4), %k[b]\n\t"                \
-  "movl %k[a], (%[s], %[j], 4)\n\t"                \
-  "movl %k[b], " #offset "(%[at])\n\t"           \
-  "addb %b[b], %b[a]\n\t"                          \
-  "movb (%[s], %[a], 4), %b[stream]\n\t"           \
+// need no extension. Nothing beyond the 80386's instructions, so no choice at run time;
+// processors that keep byte registers apart from their words (Intel's before Sandy Bridge)
+// merge them at a cost that could not be measured here.
+#define VOSSBAR_RC4_STEP(offset)              \
+  "movl " #offset "(%[at]), %k[a]\n\t"        \
+  "addb %b[a], %b[j]\n\t"                     \
+  "movl (%[s], %[j], 4), %k[b]\n\t"           \
+  "movl %k[a], (%[s], %[j], 4)\n\t"           \
+  "movl %k[b], " #offset "(%[at])\n\t"        \
+  "addb %b[b], %b[a]\n\t"                     \
+  "movb (%[s], %[a], 4), %b[stream]\n\t"      \
   "ror $8, %[stream]\n\t"
-#define VOSSBAR_RC4_FOUR(offset)                                           \
-  VOSSBAR_RC4_STEP(offset) VOSSBAR_RC4_STEP(offset + 4) VOSSBAR_RC4_STEP(offset + 8) \
-  VOSSBAR_RC4_STEP(offset + 12)
+#define VOSSBAR_RC4_FOUR(offset)                              \
+  VOSSBAR_RC4_STEP(offset) VOSSBAR_RC4_STEP(offset + 4)       \
+  VOSSBAR_RC4_STEP(offset + 8) VOSSBAR_RC4_STEP(offset + 12)
 #if defined(__x86_64__)
 #define VOSSBAR_RC4_BLOCK \
   VOSSBAR_RC4_FOUR(0) VOSSBAR_RC4_FOUR(16) "xorq %[stream], (%[data])\n\t"
 #define VOSSBAR_RC4_COUNT_DOWN "subq $1, %[blocks]\n\t"
 #else
-#define VOSSBAR_RC4_BLOCK                                                      \
-  VOSSBAR_RC4_FOUR(0) "xorl %[stream], (%[data])\n\t" VOSSBAR_RC4_FOUR(16) \
-  "xorl %[stream], 4(%[data])\n\t"
+#define VOSSBAR_RC4_BLOCK                                \
+  VOSSBAR_RC4_FOUR(0) "xorl %[stream], (%[data])\n\t"    \
+  VOSSBAR_RC4_FOUR(16) "xorl %[stream], 4(%[data])\n\t"
 #define VOSSBAR_RC4_COUNT_DOWN "subl $1, %[blocks]\n\t"
 #endif
 
@@ -98,7 +100,8 @@ void StreamBlocks(State& state, std::uint8_t* data, std::size_t blocks) {
   std::uintptr_t b;      // S[j]
   std::uintptr_t stream = 0;
   std::size_t count = blocks;
-  asm("1:\n\t" VOSSBAR_RC4_BLOCK
+  // One block a round; the row pointer comes back to S[0] after S[248].
+  asm volatile("1:\n\t" VOSSBAR_RC4_BLOCK
       "add $32, %[at]\n\t"
       "cmp %[end], %[at]\n\t"
       "jne 2f\n\t"

@@ -5,7 +5,6 @@
 #include "jobs/rc4_pipeline.h"
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -169,8 +168,10 @@ StreamEnd RunAside(WatchedPieces& pieces, std::uint64_t size, JobProgress& progr
   meanwhile();
   const bool done = WaitForSingleObject(ended.get(), kGuardMs) == WAIT_OBJECT_0;
   EXPECT_TRUE(done) << "the pass does not end";
-  if (!done) pass.detach();  // it hangs: leave it, the test has failed
-  else pass.join();
+  if (!done)
+    pass.detach();  // it hangs: leave it, the test has failed
+  else
+    pass.join();
   return end.load();
 }
 
