@@ -4,7 +4,6 @@
 
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
-#include "cipher/wipe.h"
 #include "jobs/file_services.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
@@ -47,13 +46,12 @@ JobEnd EndOf(StreamEnd end) {
 // What the first block of a DES file says once deciphered under the job's key.
 enum class FirstBlock { Fits, Refused, ReadFailed };
 
-// Whether the input's first block, deciphered under the DES key of `password`, announces a
-// data length that fits a DES file of `size` bytes (that length then goes to `n`). A wrong
-// password, or a file that is no DES file, is refused here in practice, before anything is
-// written.
+// Whether the input passes the check a DES file carries under the DES key of `password`
+// (DesFileDataLength; the data length then goes to `n`). A wrong password, or a file that is
+// no DES file, is refused here in practice, before anything is written.
 FirstBlock CheckDesFirstBlock(HANDLE input, std::uint64_t size, const ByteString& password,
                               std::size_t& n) {
-  if (size % des::kBlockSize != 0) return FirstBlock::Refused;
+  if (size % des::kBlockSize != 0) return FirstBlock::Refused;  // no DES file: not worth a read
   std::uint8_t first[des::kBlockSize];
   switch (ReadAt(input, 0, first, sizeof first)) {
     case ReadResult::Read:
@@ -63,9 +61,8 @@ FirstBlock CheckDesFirstBlock(HANDLE input, std::uint64_t size, const ByteString
     case ReadResult::Failed:
       return FirstBlock::ReadFailed;
   }
-  des::CryptBlocks(DesKeySchedule(password, des::Direction::Decrypt), first, 1);
-  const std::optional<std::size_t> length = DesDataLength(first, size);
-  Wipe(first, sizeof first);
+  const std::optional<std::size_t> length =
+      DesFileDataLength(first, size, DesKeySchedule(password, des::Direction::Decrypt));
   if (!length) return FirstBlock::Refused;
   n = *length;
   return FirstBlock::Fits;
@@ -113,12 +110,12 @@ std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
   std::size_t n = 0;
   const FirstBlock first = CheckDesFirstBlock(checked.input.get(), *size, checked.password, n);
   if (first == FirstBlock::ReadFailed) return JobEnd::ReadFailed;
-  if (*job.method == Des) {
+  if (*job.method == CipherMethod::Des) {
     if (first == FirstBlock::Refused) return JobEnd::NoDesFile;
     checked.desDataLength = n;
   } else if (first == FirstBlock::Fits) {
-    // Any RC4 file passes the DES check by chance only, at about 8 in 2^32: this one is
-    // the DES file of this password, and RC4 would write random bytes.
+    // An RC4 file passes the DES check by chance only, at 8 in 2^32: this one is the DES
+    // file of this password, and RC4 would write random bytes.
     return JobEnd::EncryptedByDes;
   }
   return std::nullopt;
@@ -151,7 +148,7 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
 JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
   HANDLE input = checked.input.get();
   const std::uint64_t size = checked.size;
-  if (*job.method == Rc4) {
+  if (*job.method == CipherMethod::Rc4) {
     rc4::State state;
     rc4::KeySetup(state, checked.password.data(), checked.password.size());
     return StreamInto(job, checked, progress, [&](HANDLE output) {
@@ -174,7 +171,7 @@ JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress
 
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   // An RC4 file is as long as its data: more than kMaxInputSize is no file this program wrote.
-  if (action == JobAction::Encrypt || method == Rc4) return kMaxInputSize;
+  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return kMaxInputSize;
   return DesFrameLength(kMaxInputSize);
 }
 

@@ -22,8 +22,6 @@ constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A],
 
 // Message boxes
 inline constexpr wchar_t kMessageTitle[] = L"信息：";
-inline constexpr wchar_t kTrue[] = L"真";
-inline constexpr wchar_t kFalse[] = L"假";
 
 // File jobs
 inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";

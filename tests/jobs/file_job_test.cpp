@@ -37,12 +37,12 @@ class FileJobTest : public ::testing::Test {
 };
 
 TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
-  for (CipherMethod method : {Des, Rc4}) {
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     const std::wstring encrypted = folder / L"加密 结果.vsb";
     const std::wstring decrypted = folder / L"解密 结果.txt";
     ASSERT_TRUE(Run(JobAction::Encrypt, input, encrypted, method)) << "method " << method;
     EXPECT_EQ(last.outputPath, encrypted);
-    EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), EncryptData(Bytes(kPlain), kGbkMima, method))
+    EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), reference::Encrypt(Bytes(kPlain), kGbkMima, method))
         << "the file is exactly the cipher's output for the GBK bytes of the password";
 
     ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method)) << "method " << method;
@@ -52,7 +52,7 @@ TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
 }
 
 TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
-  for (CipherMethod method : {Des, Rc4}) {
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     ASSERT_TRUE(Run(JobAction::Encrypt, input, input, method));
     EXPECT_NE(ReadFileBytes(input), kPlain);
     ASSERT_TRUE(Run(JobAction::Decrypt, input, input, method));
@@ -64,13 +64,13 @@ TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
 // An empty key is no encryption (RC4 under it leaves much of the data readable, DES uses
 // the all-zero key); files that earlier builds made that way still decrypt.
 TEST_F(FileJobTest, AnEmptyPasswordEncryptsNothingButItsFilesStillDecrypt) {
-  for (CipherMethod method : {Des, Rc4}) {
-    SCOPED_TRACE(method == Des ? "des" : "rc4");
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+    SCOPED_TRACE(method == CipherMethod::Des ? "des" : "rc4");
     EXPECT_FALSE(Run(JobAction::Encrypt, input, folder / L"e.vsb", method, L""));
     EXPECT_EQ(last.end, JobEnd::EmptyPassword);
     EXPECT_FALSE(FileExists(folder / L"e.vsb"));
 
-    const ByteString old = EncryptData(Bytes(kPlain), {}, method);
+    const ByteString old = reference::Encrypt(Bytes(kPlain), {}, method);
     ASSERT_TRUE(WriteFileBytes(folder / L"old.vsb", std::string(old.begin(), old.end())));
     ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"old.vsb", folder / L"d.txt", method, L""));
     EXPECT_EQ(ReadFileBytes(folder / L"d.txt"), kPlain);
@@ -83,8 +83,8 @@ TEST_F(FileJobTest, AnEmptyPasswordEncryptsNothingButItsFilesStillDecrypt) {
 TEST_F(FileJobTest, TheWrongMethodIsToldBeforeAnythingIsWritten) {
   const std::wstring des = folder / L"des.vsb";
   const std::wstring rc4 = folder / L"rc4.vsb";
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des, L"right"));
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, Rc4, L"right"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, CipherMethod::Des, L"right"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, CipherMethod::Rc4, L"right"));
   const std::string desBytes = ReadFileBytes(des), rc4Bytes = ReadFileBytes(rc4);
   const std::wstring output = folder / L"output.bin";
   struct Case {
@@ -95,10 +95,10 @@ TEST_F(FileJobTest, TheWrongMethodIsToldBeforeAnythingIsWritten) {
     std::optional<JobEnd> refused;  // nothing: decrypted, to wrong bytes of the file's length
   };
   const Case cases[] = {
-      {"DES file by RC4, its password", des, Rc4, L"right", JobEnd::EncryptedByDes},
-      {"DES file by RC4, another password: not to be told", des, Rc4, L"wrong", std::nullopt},
-      {"RC4 file by DES, its password", rc4, Des, L"right", JobEnd::NoDesFile},
-      {"RC4 file by DES, another password", rc4, Des, L"wrong", JobEnd::NoDesFile},
+      {"DES file by RC4, its password", des, CipherMethod::Rc4, L"right", JobEnd::EncryptedByDes},
+      {"DES file by RC4, another password: not to be told", des, CipherMethod::Rc4, L"wrong", std::nullopt},
+      {"RC4 file by DES, its password", rc4, CipherMethod::Des, L"right", JobEnd::NoDesFile},
+      {"RC4 file by DES, another password", rc4, CipherMethod::Des, L"wrong", JobEnd::NoDesFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,10 +130,10 @@ TEST_F(FileJobTest, GenuineRc4FilesAreNeverTakenForDesFiles) {
     for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
     std::wstring password(1 + random() % 12, L'a');
     for (wchar_t& c : password) c = static_cast<wchar_t>(L'!' + random() % 94);
-    const ByteString encrypted = EncryptData(data, *ToGbk(password), Rc4);
+    const ByteString encrypted = reference::Encrypt(data, *ToGbk(password), CipherMethod::Rc4);
     ASSERT_TRUE(WriteFileBytes(file, std::string(encrypted.begin(), encrypted.end())));
     const std::optional<JobEnd> refused =
-        CheckFileJob({JobAction::Decrypt, file, folder / L"out.bin", Rc4, password});
+        CheckFileJob({JobAction::Decrypt, file, folder / L"out.bin", CipherMethod::Rc4, password});
     ASSERT_FALSE(refused) << "file " << i << ": refused as " << static_cast<int>(*refused);
   }
 }
@@ -142,7 +142,7 @@ TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
-  const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", Rc4);
+  const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", CipherMethod::Rc4);
   SetCurrentDirectoryW(previous);
   EXPECT_TRUE(written);
   EXPECT_EQ(last.outputPath, (folder / L"相对.vsb"));
@@ -150,8 +150,8 @@ TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
 }
 
 TEST_F(FileJobTest, WrongPasswordUnderRc4GivesWrongBytesOfTheSameLength) {
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Rc4, L"right"));
-  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Rc4, L"wrong"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", CipherMethod::Rc4, L"right"));
+  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", CipherMethod::Rc4, L"wrong"));
   EXPECT_EQ(last.outputPath, (folder / L"d.txt"));
   const std::string wrong = ReadFileBytes(folder / L"d.txt");
   EXPECT_EQ(wrong.size(), kPlain.size());
@@ -166,7 +166,7 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   const std::wstring emptyFile = folder / L"empty.txt";
   const std::wstring odd = folder / L"odd.vsb";
   const std::wstring dir = folder / L"目录";
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des, L"right"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, CipherMethod::Des, L"right"));
   ASSERT_TRUE(WriteFileBytes(emptyFile, ""));
   ASSERT_TRUE(WriteFileBytes(odd, ReadFileBytes(des).substr(0, 20)));
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
@@ -186,34 +186,34 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   const Case cases[] = {
       {"no method to encrypt", enc, input, output, std::nullopt, L"p", JobEnd::NoMethod},
       {"no method to decrypt", dec, des, output, std::nullopt, L"p", JobEnd::NoMethod},
-      {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", JobEnd::InputMissing},
-      {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p",
+      {"missing input to encrypt", enc, folder / L"无.txt", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
+      {"missing input to decrypt", dec, folder / L"无.vsb", output, CipherMethod::Rc4, L"p",
        JobEnd::InputMissing},
-      {"empty input path", enc, L"", output, Des, L"p", JobEnd::InputMissing},
-      {"a directory as input", enc, dir, output, Des, L"p", JobEnd::InputMissing},
-      {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", JobEnd::InputMissing},
-      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
-      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
+      {"empty input path", enc, L"", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
+      {"a directory as input", enc, dir, output, CipherMethod::Des, L"p", JobEnd::InputMissing},
+      {"a wildcard as input", enc, folder / L"*.txt", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
+      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
+      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
       {"1 GiB + 9 bytes to decrypt: more than the DES file of 1 GiB", dec, folder / L"1g+9.vsb",
-       output, Des, L"p", JobEnd::InputTooLarge},
-      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
+       output, CipherMethod::Des, L"p", JobEnd::InputTooLarge},
+      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, CipherMethod::Des, L"p",
        JobEnd::InputTooLarge},
       {"1 GiB + 1 byte to decrypt by RC4: an output larger than is ever encrypted", dec,
-       folder / L"1g+1.bin", output, Rc4, L"p", JobEnd::InputTooLarge},
-      {"a password with a character GBK lacks, to encrypt", enc, input, output, Des, L"口令😀",
+       folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
+      {"a password with a character GBK lacks, to encrypt", enc, input, output, CipherMethod::Des, L"口令😀",
        JobEnd::PasswordUnusable},
-      {"a password with a character GBK lacks, to decrypt", dec, des, output, Rc4, L"한글",
+      {"a password with a character GBK lacks, to decrypt", dec, des, output, CipherMethod::Rc4, L"한글",
        JobEnd::PasswordUnusable},
-      {"an empty password to encrypt", enc, input, output, Rc4, L"", JobEnd::EmptyPassword},
-      {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", JobEnd::EmptyInput},
-      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", JobEnd::EmptyInput},
-      {"wrong password under DES", dec, des, output, Des, L"wrong", JobEnd::NoDesFile},
-      {"DES file cut to a length not a multiple of 8", dec, odd, output, Des, L"right",
+      {"an empty password to encrypt", enc, input, output, CipherMethod::Rc4, L"", JobEnd::EmptyPassword},
+      {"empty file to encrypt", enc, emptyFile, output, CipherMethod::Rc4, L"p", JobEnd::EmptyInput},
+      {"empty file to decrypt", dec, emptyFile, output, CipherMethod::Des, L"p", JobEnd::EmptyInput},
+      {"wrong password under DES", dec, des, output, CipherMethod::Des, L"wrong", JobEnd::NoDesFile},
+      {"DES file cut to a length not a multiple of 8", dec, odd, output, CipherMethod::Des, L"right",
        JobEnd::NoDesFile},
-      {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", Des, L"p",
+      {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", CipherMethod::Des, L"p",
        JobEnd::WriteFailed},
-      {"output onto a directory", enc, input, dir, Rc4, L"p", JobEnd::WriteFailed},
-      {"empty output path", enc, input, L"", Rc4, L"p", JobEnd::WriteFailed},
+      {"output onto a directory", enc, input, dir, CipherMethod::Rc4, L"p", JobEnd::WriteFailed},
+      {"empty output path", enc, input, L"", CipherMethod::Rc4, L"p", JobEnd::WriteFailed},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(output, "existing output"));
@@ -234,11 +234,11 @@ TEST(FileJobBounds, TheDesFileOfTheLargestInputCanBeDecrypted) {
   // The DES frame adds the same to every size of the same remainder mod 8, so a small input
   // of the largest input's remainder shows how long the largest input's DES file is.
   const size_t small = 8 + kMaxInputSize % 8;
-  const size_t overhead = EncryptData(ByteString(small, 0x5A), Bytes("p"), Des).size() - small;
+  const size_t overhead = reference::Encrypt(ByteString(small, 0x5A), Bytes("p"), CipherMethod::Des).size() - small;
   ASSERT_GT(overhead, 0u);
   EXPECT_EQ(MaxInputSize(JobAction::Decrypt), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Des), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Rc4), kMaxInputSize);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Des), kMaxInputSize + overhead);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Rc4), kMaxInputSize);
 }
 
 // A file that another program holds open without read sharing is no wrong password: the
@@ -247,16 +247,16 @@ TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
   const std::wstring des = folder / L"des.vsb";
   const std::wstring rc4 = folder / L"rc4.vsb";
   const std::wstring output = folder / L"output.bin";
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des));
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, Rc4));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, CipherMethod::Des));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, CipherMethod::Rc4));
   struct Case {
     JobAction action;
     std::wstring in;
     CipherMethod method;
   };
-  for (const Case& c : {Case{JobAction::Encrypt, input, Des}, Case{JobAction::Encrypt, input, Rc4},
-                        Case{JobAction::Decrypt, des, Des}, Case{JobAction::Decrypt, rc4, Rc4}}) {
-    SCOPED_TRACE(::testing::PrintToString(c.in) + (c.method == Des ? " des" : " rc4"));
+  for (const Case& c : {Case{JobAction::Encrypt, input, CipherMethod::Des}, Case{JobAction::Encrypt, input, CipherMethod::Rc4},
+                        Case{JobAction::Decrypt, des, CipherMethod::Des}, Case{JobAction::Decrypt, rc4, CipherMethod::Rc4}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.in) + (c.method == CipherMethod::Des ? " des" : " rc4"));
     {
       HeldOpen held(c.in);
       ASSERT_TRUE(held.ok());
@@ -278,7 +278,7 @@ TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
   {
     HeldOpen held(target);
     ASSERT_TRUE(held.ok());
-    EXPECT_FALSE(Run(JobAction::Encrypt, input, target, Rc4));
+    EXPECT_FALSE(Run(JobAction::Encrypt, input, target, CipherMethod::Rc4));
     EXPECT_EQ(last.end, JobEnd::WriteFailed);
   }
   EXPECT_EQ(ReadFileBytes(target), "the original");

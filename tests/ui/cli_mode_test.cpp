@@ -110,7 +110,7 @@ TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {
 TEST_F(CommandLineModeTest, ThePasswordComesFromTheEnvironmentAsGbkBytes) {
   ASSERT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L"甲乙 密码"), kExitSuccess);
   const ByteString expected =
-      EncryptData(Bytes(kPlain), *ToGbk(L"甲乙 密码"), Rc4);
+      reference::Encrypt(Bytes(kPlain), *ToGbk(L"甲乙 密码"), CipherMethod::Rc4);
   EXPECT_EQ(Bytes(ReadFileBytes(output)), expected);
   EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, nullptr, 0), 0u)
       << "the password does not stay in the environment for processes started later";
@@ -150,7 +150,7 @@ TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCod
     EXPECT_EQ(job.action, JobAction::Decrypt);
     EXPECT_EQ(job.inputPath, input);
     EXPECT_EQ(job.outputPath, output);
-    EXPECT_EQ(job.method, std::optional<CipherMethod>(Rc4));
+    EXPECT_EQ(job.method, std::optional<CipherMethod>(CipherMethod::Rc4));
     EXPECT_EQ(job.password, L"口令");
     const std::wstring told =
         written ? texts::kDecryptSucceeded + std::wstring(L"D:\\全路径\\输出.vsb") : texts::kOutputFailed;
@@ -181,7 +181,7 @@ TEST_F(CommandLineModeTest, AnEmptyVariableEncryptsNothingButDecrypts) {
   EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEmptyPassword});
   EXPECT_FALSE(FileExists(output));
 
-  const ByteString old = EncryptData(Bytes(kPlain), {}, Des);
+  const ByteString old = reference::Encrypt(Bytes(kPlain), {}, CipherMethod::Des);
   ASSERT_TRUE(WriteFileBytes(output, std::string(old.begin(), old.end())));
   const std::wstring back = folder / L"还原.txt";
   EXPECT_EQ(Call(L"dec " + Quoted(output) + L" " + Quoted(back) + L" des", L""), kExitSuccess);

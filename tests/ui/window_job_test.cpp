@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/data_cipher.h"
+#include "tests/cipher/reference_cipher.h"
 #include "resources/texts.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
@@ -233,7 +233,8 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestion) {
 // Files that an earlier build encrypted with an empty password still open.
 TEST_F(WindowJobTest, AFileOfAnEmptyPasswordStillDecrypts) {
   const std::string plain = "made before empty passwords were refused";
-  const ByteString cipher = EncryptData(ByteString(plain.begin(), plain.end()), {}, Des);
+  const ByteString cipher =
+      reference::Encrypt(ByteString(plain.begin(), plain.end()), {}, CipherMethod::Des);
   const std::wstring encrypted = folder_ / L"空密码.vsb";
   ASSERT_TRUE(WriteFileBytes(encrypted, std::string(cipher.begin(), cipher.end())));
   EXPECT_PRED2(StartsWith, Run(kDecryptId, encrypted, folder_ / L"空密码.txt", L""),
