@@ -30,7 +30,7 @@ class MainWindow {
   explicit MainWindow(HINSTANCE instance);
   bool Create();
 
-  BuiltWindow& Units() { return window_; }
+  BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Files dropped on the window; also the file handed to the program at start, which is
   // chosen exactly as a dropped one.
@@ -38,7 +38,7 @@ class MainWindow {
 
  private:
   void OnCreated();
-  void OnCommand(HWND control, UINT code);
+  bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
   void OnClose();
   void OnDestroy();
@@ -86,8 +86,8 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
       OnCreated();
       return 0;
     case WM_COMMAND:
-      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-      return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
@@ -109,11 +109,11 @@ void MainWindow::OnCreated() {
   drop_->Register(window_.hwnd());
 }
 
-void MainWindow::OnCommand(HWND control, UINT code) {
-  window_.OnCommand(control, code);
-  const UnitSpec* unit = window_.SpecOf(control);
-  if (!unit || code != BN_CLICKED) return;
-  switch (unit->id) {
+// False for a command of no unit: the dialog manager's IDCANCEL (Esc) goes on to closing.
+bool MainWindow::OnCommand(int id, UINT code) {
+  if (!window_.Unit(id)) return false;
+  if (code != BN_CLICKED) return true;
+  switch (id) {
     case kEncryptId: RunJob(JobAction::Encrypt); break;
     case kDecryptId: RunJob(JobAction::Decrypt); break;
     case kChooseFileId: ChooseInput(); break;
@@ -122,6 +122,7 @@ void MainWindow::OnCommand(HWND control, UINT code) {
     case kShowPasswordId: ShowPasswordClicked(); break;
     case kHelpButtonId: help_.Open(instance_, window_.hwnd()); break;
   }
+  return true;
 }
 
 // The window is busy, not gone: over its units the wait cursor shows while a job runs.
