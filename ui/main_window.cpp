@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
@@ -32,9 +33,8 @@ class MainWindow {
 
   BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // Files dropped on the window; also the file handed to the program at start, which is
-  // chosen exactly as a dropped one.
-  void OnFileDrop(const std::wstring& text);
+  // The input file: chosen, dropped (the first of several) or handed to the program at start.
+  void TakeInput(const std::wstring& path);
 
  private:
   void OnCreated();
@@ -47,7 +47,6 @@ class MainWindow {
   JobOutcome CarryOutJob(const FileJob& job);
   void ChooseInput();
   void ChooseOutput();
-  void TakeInput(const std::wstring& path);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
 
@@ -101,11 +100,11 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
   return std::nullopt;
 }
 
-// The start-up handler: the version check and command-line mode have run before the window
-// was made, so what is left is the drop target.
+// The version check and command-line mode have run before the window was made: what the
+// window starts is the drop target.
 void MainWindow::OnCreated() {
-  drop_ = ComPtr<DropTarget>::Adopt(
-      DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
+  drop_ = ComPtr<DropTarget>::Adopt(DropTarget::Create(
+      [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
   drop_->Register(window_.hwnd());
 }
 
@@ -205,11 +204,6 @@ void MainWindow::ChooseOutput() {
   }
 }
 
-void MainWindow::OnFileDrop(const std::wstring& text) {
-  // Several files arrive as paths each followed by CR LF; the first one is the input.
-  TakeInput(text.substr(0, text.find(L"\r\n")));
-}
-
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
   window_.SetText(kFileNameId, path);
@@ -258,7 +252,7 @@ int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
     ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
     return -1;
   }
-  if (!handedFile.empty()) window.OnFileDrop(handedFile);
+  if (!handedFile.empty()) window.TakeInput(handedFile);
   return RunMessageLoop();
 }
 
