@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "skin/skin.h"
 #include "ui/label.h"
 #include "win32/window_class.h"
 #include "win32/window_text.h"
@@ -76,16 +77,28 @@ int EditHeight(HWND edit, HFONT font, int height) {
   return std::max<int>(height, metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
-bool AsksForColours(UnitKind kind) {
-  return kind == UnitKind::EditBox || kind == UnitKind::GroupBox || kind == UnitKind::CheckBox ||
-         kind == UnitKind::RadioBox;
+skin::ColouredPart PartOf(UnitKind kind, bool greyed) {
+  switch (kind) {
+    case UnitKind::GroupBox: return skin::ColouredPart::GroupCaption;
+    case UnitKind::EditBox:
+      return greyed ? skin::ColouredPart::GreyedEdit : skin::ColouredPart::Edit;
+    default: return skin::ColouredPart::Window;
+  }
 }
 
-// The system's answer to a colour request, as DefWindowProc gives it.
-HBRUSH SystemBackground(UINT message, HDC dc) {
-  const int index = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
-  SetBkColor(dc, GetSysColor(index));
-  return GetSysColorBrush(index);
+// The look in force for `part`: the attached skin's, or the system's as DefWindowProc gives it.
+skin::PartColours LookOf(skin::ColouredPart part) {
+  if (const skin::SkinPalette* palette = AttachedPalette()) return skin::ColoursOf(*palette, part);
+  const int background = part == skin::ColouredPart::Edit ? COLOR_WINDOW : COLOR_BTNFACE;
+  return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(background)};
+}
+
+// A unit's colours: the table's where its row names them, else the look in force. `greyed`:
+// an edit box that is disabled or read-only.
+skin::PartColours ColoursOf(const UnitSpec& unit, bool greyed) {
+  const skin::PartColours look = LookOf(PartOf(unit.kind, greyed));
+  return {unit.textColour != kDefaultColour ? unit.textColour : look.text,
+          unit.backColour != kDefaultColour ? unit.backColour : look.background};
 }
 
 // The dialog manager walks the z-order for the tab order, so a unit cannot be raised over an
@@ -185,10 +198,11 @@ HWND BuiltWindow::CreateUnit(const UnitSpec& unit, size_t row, HINSTANCE instanc
         }
       }
       break;
-    case UnitKind::Label:
-      // A colour left open is the window's (kDefaultColour is the label's "ask the parent").
-      SetLabelLook(control, {unit.textColour, unit.backColour, (unit.state & kWordWrap) != 0});
+    case UnitKind::Label: {
+      const skin::PartColours colours = ColoursOf(unit, false);
+      SetLabelLook(control, {colours.text, colours.background, (unit.state & kWordWrap) != 0});
       break;
+    }
     case UnitKind::CheckBox:
     case UnitKind::RadioBox:
       if (unit.state & kSelected) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
@@ -246,18 +260,21 @@ bool BuiltWindow::IsSelected(int id) const {
   return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// Only the colours the table names are answered; the others stay the system's, which a skin in
-// force replaces by its palette's.
+// Every unit asks (labels, which paint themselves, got theirs when made); a disabled or
+// read-only edit box asks as static text does.
 HBRUSH BuiltWindow::OnCtlColor(UINT message, HDC dc, HWND control) {
   const UnitSpec* unit = SpecOf(control);
-  if (!unit || !AsksForColours(unit->kind)) return nullptr;
-  const bool ownText = unit->textColour != kDefaultColour;
-  const bool ownBackground = unit->backColour != kDefaultColour;
-  if (!ownText && !ownBackground) return nullptr;
-  if (ownText) SetTextColor(dc, unit->textColour);
-  if (!ownBackground) return SystemBackground(message, dc);
-  SetBkColor(dc, unit->backColour);
-  return Brush(unit->backColour);
+  if (!unit) return nullptr;
+  const skin::PartColours colours = ColoursOf(*unit, message == WM_CTLCOLORSTATIC);
+  SetTextColor(dc, colours.text);
+  SetBkColor(dc, colours.background);
+  return Brush(colours.background);
+}
+
+void BuiltWindow::OnEraseBackground(HDC dc) {
+  RECT client;
+  GetClientRect(window_, &client);
+  FillRect(dc, &client, Brush(LookOf(skin::ColouredPart::Window).background));
 }
 
 // DefDlgProc keeps a dialog's focus across activations; DefWindowProc gives it to the window
@@ -306,6 +323,9 @@ std::optional<LRESULT> BuiltWindow::OnSharedMessage(UINT message, WPARAM wParam,
         return reinterpret_cast<LRESULT>(brush);
       }
       break;
+    case WM_ERASEBKGND:
+      OnEraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDCANCEL) break;
       PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -341,8 +361,6 @@ void BuiltWindow::LockJobUnits(bool locked) {
   }
 }
 
-// Always a brush of the window's own, even in a system colour: the skin replaces only the
-// system's brushes, and a colour the table names stays.
 HBRUSH BuiltWindow::Brush(COLORREF colour) {
   auto& brush = brushes_[colour];
   if (!brush) brush = GdiObject<HBRUSH>(CreateSolidBrush(colour));

@@ -67,8 +67,8 @@ struct UnitSpec {
   unsigned state;
   bool tabStop;
   const UnitFont* font;   // nullptr: the window's font (the default GUI font)
-  // kDefaultColour: none of its own. The look in force gives it: the skin's palette, or the
-  // system's colours; a label, which paints itself, is black on the button face.
+  // kDefaultColour: none of its own. The look in force gives it: the attached skin's
+  // palette, or the system's colours.
   COLORREF textColour;
   COLORREF backColour;
   LabelBorder border;     // labels only
@@ -125,6 +125,7 @@ class BuiltWindow {
   HWND CreateUnit(const UnitSpec& unit, size_t row, HINSTANCE instance);
   void StackUnits() const;
   HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);
+  void OnEraseBackground(HDC dc);
   void OnActivate(UINT state);
   void OnWindowPosChanged() const;
   void OnNcDestroy();
