@@ -63,7 +63,9 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
 }
 
 ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress)
-    : action_(action), progress_(progress), window_(kWindow, ProgressWindowUnits()) {}
+    : action_(action),
+      progress_(progress),
+      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
