@@ -86,7 +86,7 @@ vossbar_ensure_display() {
     flock 9
     vossbar_display_is_ours && exit 0
     vossbar_start_xvfb
-  ) 9>"$vossbar_state_dir/.xvfb.lock" || return
+  ) 9>"$vossbar_state_dir/.display.lock" || return
   vossbar_display_is_ours
 }
 
