@@ -1,13 +1,12 @@
 #include "jobs/file_stream.h"
 
-#include <algorithm>
 #include <atomic>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "cipher/des_frame.h"
 #include "jobs/rc4_pipeline.h"
+#include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
 #include "win32/handles.h"
 
@@ -50,27 +49,10 @@ class SharedFile {
   CRITICAL_SECTION lock_;
 };
 
-enum class Kind { DesEncrypt, DesDecrypt };
-
-// Where one piece's bytes come from and where they go. The cipher works on
-// buffer[0, cipherSize); the input lands at buffer + inputAt and the output leaves from
-// buffer + outputAt, so that the DES frame's length field and fill need no copy.
-struct PiecePlan {
-  std::uint64_t inputOffset = 0;
-  std::size_t inputSize = 0;
-  std::size_t inputAt = 0;
-  std::size_t cipherSize = 0;
-  std::uint64_t outputOffset = 0;
-  std::size_t outputSize = 0;
-  std::size_t outputAt = 0;
-};
-
 struct Pass {
-  Kind kind;
+  PassShape shape;
   SharedFile& input;
   SharedFile& output;
-  std::uint64_t length;  // the frame, which is cut into pieces
-  std::size_t n;         // the frame's data bytes
   const des::KeySchedule* schedule;
   JobProgress* progress;
   std::size_t pieces = 0;
@@ -85,25 +67,10 @@ struct Pass {
   }
 };
 
-PiecePlan Plan(const Pass& pass, std::size_t piece) {
-  const std::uint64_t begin = std::uint64_t{piece} * kStreamPiece;
-  const std::uint64_t end = std::min<std::uint64_t>(begin + kStreamPiece, pass.length);
-  const auto size = static_cast<std::size_t>(end - begin);
-  const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
-                                            static_cast<std::size_t>(end));
-  if (pass.kind == Kind::DesEncrypt) {
-    return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
-  }
-  return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
-}
-
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
 ReadResult Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
-  std::uint8_t* const data = buffer + plan.inputAt;
-  std::fill(buffer, data, std::uint8_t{0});
-  std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
-  if (pass.kind == Kind::DesEncrypt && plan.outputOffset == 0) StoreDesLengthField(buffer, pass.n);
+  std::uint8_t* const data = PreparePiece(pass.shape, plan, buffer);
   return pass.input.Read(plan.inputOffset, data, plan.inputSize);
 }
 
@@ -114,7 +81,7 @@ void Work(Pass& pass, std::size_t worker) {
     if (pass.Stopped()) return;
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
-    const PiecePlan plan = Plan(pass, piece);
+    const PiecePlan plan = PlanPiece(pass.shape, piece);
     const StreamEnd read = EndOfRead(Fill(pass, plan, buffer));
     if (read != StreamEnd::Done) pass.Stop(read);
     if (pass.Stopped()) continue;
@@ -128,11 +95,10 @@ void Work(Pass& pass, std::size_t worker) {
 }
 
 StreamEnd Run(Pass& pass) {
-  pass.pieces = static_cast<std::size_t>((pass.length + kStreamPiece - 1) / kStreamPiece);
+  pass.pieces = PieceCount(pass.shape);
   // Pieces are independent: one thread per processor the process may run on, as long as
   // each has enough work to be worth its start.
-  const std::size_t threads =
-      des::RangeCount(static_cast<std::size_t>(pass.length), Win32ThreadRunner());
+  const std::size_t threads = DesThreads(pass.shape.length, Win32ThreadRunner().Workers());
   std::vector<std::uint8_t> buffers;
   try {
     buffers.resize(threads * kStreamPiece);
@@ -180,15 +146,15 @@ ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::si
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesEncrypt, in, out, DesFrameLength(static_cast<std::size_t>(size)),
-            static_cast<std::size_t>(size), &schedule, &progress};
+  Pass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
+            &progress};
   return Run(pass);
 }
 
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesDecrypt, in, out, frameLength, n, &schedule, &progress};
+  Pass pass{DesDecryptPass(frameLength, n, kStreamPiece), in, out, &schedule, &progress};
   return Run(pass);
 }
 

@@ -1,11 +1,12 @@
 // The file job's pass over the file: the input read in pieces, each piece ciphered and
-// written at its own place in the output. The output gets exactly the bytes that
-// EncryptData or DecryptData would give for the whole input, and memory stays at a few
-// pieces whatever the file's size.
+// written at its own place in the output. The output gets exactly the bytes of the file
+// format (data_cipher.h) for the whole input, and memory stays at a few pieces whatever the
+// file's size.
 //
 // DES pieces are independent: several at a time on the job's threads, in any order, each
 // staying in the processor's cache from its read to its write; the threads are started once
-// per pass. RC4's key stream is serial: its pass is the pipeline of jobs/rc4_pipeline.h.
+// per pass, and jobs/stream_plan.h cuts the pass into its pieces. RC4's key stream is
+// serial: its pass is the pipeline of jobs/rc4_pipeline.h.
 #pragma once
 
 #include <windows.h>
@@ -53,7 +54,7 @@ StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 
 // The n data bytes of the DES file of `frameLength` bytes in `input`, its length field
-// already checked (DesDataLength gave n).
+// already checked (DesFileDataLength gave n).
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 
