@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "jobs/file_job.h"
 #include "jobs/file_services.h"
@@ -32,15 +33,14 @@ class MainWindow {
   explicit MainWindow(HINSTANCE instance);
   bool Create();
 
-  BuiltWindow& Units() { return window_; }
+  BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // Files dropped on the window; also the file handed to the program at start, which is
-  // chosen exactly as a dropped one.
-  void OnFileDrop(const std::wstring& text);
+  // The input file: chosen, dropped (the first of several) or handed to the program at start.
+  void TakeInput(const std::wstring& path);
 
  private:
   void OnCreated();
-  void OnCommand(int id, HWND control, UINT code);
+  bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
   void OnEscape();
   void OnClose();
@@ -54,7 +54,6 @@ class MainWindow {
   void Tell(const wchar_t* text);
   void ChooseInput();
   void ChooseOutput();
-  void TakeInput(const std::wstring& path);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
 
@@ -99,8 +98,8 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
       OnCreated();
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-      return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
@@ -114,23 +113,23 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
   return std::nullopt;
 }
 
-// The start-up handler: the version check and command-line mode have run before the window
-// was made, so what is left is the drop target.
+// The version check and command-line mode have run before the window was made: what the
+// window starts is the drop target.
 void MainWindow::OnCreated() {
-  drop_ = ComPtr<DropTarget>(
-      DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
+  drop_ = ComPtr<DropTarget>(DropTarget::Create(
+      [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
   drop_->Register(window_.hwnd());
 }
 
-void MainWindow::OnCommand(int id, HWND control, UINT code) {
-  if (id == IDCANCEL && !control) {
+// False for a command of no unit other than Esc: it goes on to the shared handling.
+bool MainWindow::OnCommand(int id, UINT code) {
+  if (id == IDCANCEL) {
     OnEscape();
-    return;
+    return true;
   }
-  window_.OnCommand(control, code);
-  const UnitSpec* unit = window_.SpecOf(control);
-  if (!unit || code != BN_CLICKED) return;
-  switch (unit->id) {
+  if (!window_.Unit(id)) return false;
+  if (code != BN_CLICKED) return true;
+  switch (id) {
     case kEncryptId: OnJobButton(JobAction::Encrypt); break;
     case kDecryptId: OnJobButton(JobAction::Decrypt); break;
     case kChooseFileId: ChooseInput(); break;
@@ -139,6 +138,7 @@ void MainWindow::OnCommand(int id, HWND control, UINT code) {
     case kShowPasswordId: ShowPasswordClicked(); break;
     case kHelpButtonId: help_.Open(instance_, window_.hwnd()); break;
   }
+  return true;
 }
 
 // The window is busy, not gone: over its units the wait cursor shows while a job runs.
@@ -278,11 +278,6 @@ void MainWindow::ChooseOutput() {
   }
 }
 
-void MainWindow::OnFileDrop(const std::wstring& text) {
-  // Several files arrive as paths each followed by CR LF; the first one is the input.
-  TakeInput(text.substr(0, text.find(L"\r\n")));
-}
-
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
   window_.SetText(kFileNameId, path);
@@ -331,7 +326,7 @@ int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
     ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
     return -1;
   }
-  if (!handedFile.empty()) window.OnFileDrop(handedFile);
+  if (!handedFile.empty()) window.TakeInput(handedFile);
   return RunMessageLoop();
 }
 

@@ -15,8 +15,8 @@ namespace vossbar::testing {
 namespace {
 
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-constexpr DWORD kWaitMs = 20000;
-constexpr DWORD kLongJobTimeoutMs = 120000;
+// A job of that size on one processor of a slow machine.
+const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
 class LongCliJobTest : public ::testing::Test {
  protected:

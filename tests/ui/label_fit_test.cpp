@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/hosted_window.h"
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
 #include "ui/unit_model.h"
@@ -17,27 +18,6 @@
 
 namespace vossbar {
 namespace {
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  if (message == WM_CREATE) return InstanceOf<BuiltWindow>(hwnd)->BuildUnits(hwnd) ? 0 : -1;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// A window built from a unit table by the program's own builder, never shown.
-class HostedWindow {
- public:
-  HostedWindow(const WindowSpec& spec, std::span<const UnitSpec> units) : built_(spec, units) {
-    built_.Create(GetModuleHandleW(nullptr), nullptr, HostProc, &built_);
-  }
-  ~HostedWindow() {
-    if (built_.hwnd()) DestroyWindow(built_.hwnd());
-  }
-  HWND Unit(int id) const { return built_.Unit(id); }
-
- private:
-  BuiltWindow built_;
-};
 
 struct Painted {
   int width = 0, height = 0;
