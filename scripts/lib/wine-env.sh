@@ -2,10 +2,19 @@
 # inside build/, the Chinese locale (ANSI code page 936), Windows XP as the reported
 # version, and an X display (a private Xvfb when none is set).
 # Safe to source many times and from parallel processes.
+#
+# VOSSBAR_DPI (96 unless set) is the desktop's DPI. Wine reads it (LogPixels) when a process of
+# the prefix starts, for the whole desktop, so each other DPI has a prefix of its own: tests
+# at several DPIs then run side by side, each prefix with its own wineserver.
 
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
-export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_BUILD_DIR/wineprefix}
+vossbar_dpi=${VOSSBAR_DPI:-96}
+if [ "$vossbar_dpi" = 96 ]; then
+  export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_BUILD_DIR/wineprefix}
+else
+  export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$VOSSBAR_BUILD_DIR/wineprefix-dpi$vossbar_dpi}
+fi
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -35,9 +44,11 @@ vossbar_ensure_display() {
 # What a prefix is made with. A prefix whose marker names another version (or none) was made
 # by an older set-up and is made again.
 vossbar_prefix_version=2
+vossbar_prefix_marker=$vossbar_prefix_version
+[ "$vossbar_dpi" = 96 ] || vossbar_prefix_marker="$vossbar_prefix_version dpi $vossbar_dpi"
 
 vossbar_prefix_is_current() {
-  [ "$(cat "$WINEPREFIX/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_version" ]
+  [ "$(cat "$WINEPREFIX/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_marker" ]
 }
 
 vossbar_ensure_prefix() {
@@ -58,8 +69,9 @@ vossbar_ensure_prefix() {
     # The caption buttons are Marlett symbols. This Wine does not load the fonts of its own
     # data folder (fonts-wine), so Marlett goes where Windows keeps it.
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    [ "$vossbar_dpi" = 96 ] || vossbar_set_dpi "$vossbar_dpi"
     wineserver -w
-    echo "$vossbar_prefix_version" >"$WINEPREFIX/.vossbar-ready"
+    echo "$vossbar_prefix_marker" >"$WINEPREFIX/.vossbar-ready"
   ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
 }
 
@@ -70,6 +82,14 @@ vossbar_import_registry() {
   { printf '\xff\xfe'; sed 's/$/\r/' "$1" | iconv -f UTF-8 -t UTF-16LE; } >"$converted"
   wine regedit /S "Z:${converted//\//\\}" >/dev/null 2>&1
   rm -f "$converted"
+}
+
+# Sets the desktop's DPI in both places Wine looks, the user's setting first. Processes that
+# start afterwards see it; running ones keep theirs.
+vossbar_set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
 # Sets the Windows version the prefix reports (win2k, winxp, win7, win10, ...).

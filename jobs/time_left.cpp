@@ -1,0 +1,42 @@
+#include "jobs/time_left.h"
+
+#include <iterator>
+
+namespace vossbar {
+namespace {
+
+// The sample the rate is measured from: the oldest within the window of the newest one, or
+// the one just before the window when there is one, so that the samples span all of it.
+std::vector<ProgressSample>::const_iterator WindowStart(const std::vector<ProgressSample>& samples) {
+  const std::uint64_t newest = samples.back().elapsedMs;
+  auto from = samples.begin();
+  while (std::next(from) != samples.end() && newest - std::next(from)->elapsedMs >= kRateWindowMs) {
+    ++from;
+  }
+  return from;
+}
+
+}  // namespace
+
+void KeepRecentSamples(std::vector<ProgressSample>& samples, ProgressSample sample) {
+  samples.push_back(sample);
+  samples.erase(samples.begin(), samples.begin() + (WindowStart(samples) - samples.begin()));
+}
+
+std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samples,
+                                         std::uint64_t total) {
+  if (samples.empty()) return std::nullopt;
+  const ProgressSample& last = samples.back();
+  if (last.done >= total) return 0;
+  const ProgressSample& from = *WindowStart(samples);
+  const std::uint64_t spanMs = last.elapsedMs - from.elapsedMs;
+  if (spanMs < kStableAfterMs || last.done <= from.done) return std::nullopt;
+  const std::uint64_t gained = last.done - from.done;
+  const std::uint64_t left = total - last.done;
+  // left / (gained / spanMs) milliseconds, rounded up to whole seconds; no overflow for any
+  // file the program takes (2^30 bytes times a few thousand milliseconds).
+  const std::uint64_t leftMs = (left * spanMs + gained - 1) / gained;
+  return (leftMs + 999) / 1000;
+}
+
+}  // namespace vossbar
