@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/label.h"
+#include "win32/dpi.h"
 #include "win32/window_class.h"
 #include "win32/window_text.h"
 
@@ -117,12 +118,12 @@ HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   });
   if (!registered) return nullptr;
+  const SIZE outer = OuterSize();
   // Quotients rounded toward zero, as C++ division does.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   HWND window = CreateWindowExW(spec_.exStyle, spec_.className, spec_.caption, spec_.style, left,
-                                top, spec_.width, spec_.height, owner, nullptr, instance,
-                                instanceData);
+                                top, outer.cx, outer.cy, owner, nullptr, instance, instanceData);
   if (window) OnWindowPosChanged();
   return window;
 }
@@ -149,8 +150,11 @@ bool BuiltWindow::BuildUnits(HWND window) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style;
     if (unit.tabStop) style |= WS_TABSTOP;
     if (unit.state & kDisabled) style |= WS_DISABLED;
-    HWND control = CreateWindowExW(cls.exStyle, cls.name, unit.caption, style, left, top,
-                                   unit.width, unit.height, window,
+    const RECT place = ScaleRectToDpi(left, top, unit.width, unit.height);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    HWND control = CreateWindowExW(cls.exStyle, cls.name, unit.caption, style, place.left,
+                                   place.top, width, height, window,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(unit.id)),
                                    instance, nullptr);
     if (!control) return false;
@@ -163,9 +167,9 @@ bool BuiltWindow::BuildUnits(HWND window) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
         if (unit.state & kPassword) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
         if (!(unit.state & kMultiLine)) {
-          const int height = EditHeight(control, font, unit.height);
-          if (height != unit.height) {
-            SetWindowPos(control, nullptr, 0, 0, unit.width, height,
+          const int lineHeight = EditHeight(control, font, height);
+          if (lineHeight != height) {
+            SetWindowPos(control, nullptr, 0, 0, width, lineHeight,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
           }
         }
@@ -263,10 +267,15 @@ void BuiltWindow::OnWindowPosChanged() const {
   if (!window_ || IsIconic(window_) || IsZoomed(window_)) return;
   RECT frame;
   GetWindowRect(window_, &frame);
-  if (frame.right - frame.left != spec_.width || frame.bottom - frame.top != spec_.height) {
-    SetWindowPos(window_, nullptr, 0, 0, spec_.width, spec_.height,
+  const SIZE outer = OuterSize();
+  if (frame.right - frame.left != outer.cx || frame.bottom - frame.top != outer.cy) {
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+SIZE BuiltWindow::OuterSize() const {
+  return {ScaleToDpi(spec_.width), ScaleToDpi(spec_.height)};
 }
 
 void BuiltWindow::OnNcDestroy() {
@@ -403,7 +412,7 @@ HBRUSH BuiltWindow::Brush(COLORREF colour) {
 HFONT BuiltWindow::FontFor(const UnitSpec& unit) {
   if (!unit.font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   LOGFONTW font = {};
-  font.lfHeight = -unit.font->height;  // a character height, not a cell height
+  font.lfHeight = -ScaleToDpi(unit.font->height);  // a character height, not a cell height
   font.lfWeight = unit.font->weight;
   font.lfItalic = unit.font->italic;
   font.lfUnderline = unit.font->underline;

@@ -87,6 +87,9 @@ struct UnitSpec {
 inline constexpr bool kTab = true;
 inline constexpr bool kNoTab = false;
 
+// Positions, sizes and font heights of the tables are pixels at 96 DPI; the builder scales
+// them by the system DPI (win32/dpi.h). The default GUI font is the system's, already made
+// for its DPI.
 struct WindowSpec {
   const wchar_t* className;
   const wchar_t* caption;
@@ -139,6 +142,7 @@ class BuiltWindow {
   void LockJobUnits(bool locked);
 
  private:
+  SIZE OuterSize() const;  // the fixed outer size at the system DPI
   std::vector<HWND> FocusOrder() const;
   void MoveFocus(int step);
   void MoveRadio(HWND radio, int step);
