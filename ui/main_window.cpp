@@ -16,6 +16,7 @@
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
+#include "ui/unit_tooltip.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
@@ -48,6 +49,8 @@ class MainWindow {
   void ChooseInput();
   void ChooseOutput();
   void TakeInput(const std::wstring& path);
+  void SetPath(int box, const std::wstring& path);
+  void ShowPathEnd(int box);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
 
@@ -57,6 +60,7 @@ class MainWindow {
   FileDialogUnit outputDialog_;  // 输出文件
   ComPtr<DropTarget> drop_;      // 拖放
   HelpWindow help_;
+  UnitTooltip fileNameTip_;      // the whole input path, which 文件名 may be too narrow for
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
   JobProgress* runningJob_ = nullptr;  // the job under way; the window waits for it to close
   bool closeAfterJob_ = false;
@@ -107,12 +111,18 @@ void MainWindow::OnCreated() {
   drop_ = ComPtr<DropTarget>::Adopt(
       DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
   drop_->Register(window_.hwnd());
+  fileNameTip_.Attach(window_.Unit(kFileNameId));
 }
 
 void MainWindow::OnCommand(HWND control, UINT code) {
   window_.OnCommand(control, code);
   const UnitSpec* unit = window_.SpecOf(control);
-  if (!unit || code != BN_CLICKED) return;
+  if (!unit) return;
+  // A path box shows the end of its path, the file's name, whenever the user is not in it.
+  if (code == EN_KILLFOCUS && (unit->id == kFileNameId || unit->id == kOutputNameId)) {
+    ShowPathEnd(unit->id);
+  }
+  if (code != BN_CLICKED) return;
   switch (unit->id) {
     case kEncryptId: RunJob(JobAction::Encrypt); break;
     case kDecryptId: RunJob(JobAction::Decrypt); break;
@@ -199,9 +209,7 @@ void MainWindow::ChooseOutput() {
   outputDialog_.filter = texts::kFileDialogFilter;
   outputDialog_.filterIndex = 0;
   outputDialog_.fileName = window_.Text(kOutputNameId);
-  if (OpenFileDialog(outputDialog_, window_.hwnd())) {
-    window_.SetText(kOutputNameId, outputDialog_.fileName);
-  }
+  if (OpenFileDialog(outputDialog_, window_.hwnd())) SetPath(kOutputNameId, outputDialog_.fileName);
 }
 
 void MainWindow::OnFileDrop(const std::wstring& text) {
@@ -211,13 +219,28 @@ void MainWindow::OnFileDrop(const std::wstring& text) {
 
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
-  window_.SetText(kFileNameId, path);
+  SetPath(kFileNameId, path);
+  fileNameTip_.SetText(path);
   const std::wstring output = window_.Text(kOutputNameId);
   if (!output.empty() && output != proposedOutput_) return;  // the user's own choice stays
   const std::wstring proposal = ProposeOutputPath(path);
   if (proposal.empty()) return;
-  window_.SetText(kOutputNameId, proposal);
+  SetPath(kOutputNameId, proposal);
   proposedOutput_ = proposal;
+}
+
+void MainWindow::SetPath(int box, const std::wstring& path) {
+  window_.SetText(box, path);
+  ShowPathEnd(box);
+}
+
+// The caret at the end scrolls the box there; the user's place in a box being edited stays.
+void MainWindow::ShowPathEnd(int box) {
+  HWND edit = window_.Unit(box);
+  if (!edit || GetFocus() == edit) return;
+  const int length = GetWindowTextLengthW(edit);
+  SendMessageW(edit, EM_SETSEL, length, length);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::GeneratePasswordClicked() {

@@ -31,7 +31,7 @@ const UnitSpec kUnits[] = {
   {kEncryptId,       L"加密",           UnitKind::Button,     kGroupId,      48,  128, 72,  24,  t::kEncrypt,               kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
   {kDecryptId,       L"解密",           UnitKind::Button,     kGroupId,      136, 128, 72,  24,  t::kDecrypt,               kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
   {kChooseFileId,    L"选择文件",       UnitKind::Button,     kGroupId,      248, 16,  120, 24,  t::kChooseFileButton,      kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
-  {kFileNameId,      L"文件名",         UnitKind::EditBox,    kGroupId,      80,  16,  160, 24,  L"",                       kDisabled | kJobInput, kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
+  {kFileNameId,      L"文件名",         UnitKind::EditBox,    kGroupId,      80,  16,  160, 24,  L"",                       kReadOnly | kJobInput, kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
   {kOutputLabelId,   L"标签5",          UnitKind::Label,      kGroupId,      8,   104, 112, 16,  t::kOutputLabel,           kPlain,                kNoTab, nullptr,       kBlack,         kWhite,         0},
   {kOutputNameId,    L"加密后文件名",   UnitKind::EditBox,    kGroupId,      120, 101, 200, 24,  L"",                       kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},
   {kChooseOutputId,  L"选择输出",       UnitKind::Button,     kGroupId,      328, 98,  40,  24,  t::kChooseOutputButton,    kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, 0},

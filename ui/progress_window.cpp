@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 
 #include "resources/texts.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
@@ -18,23 +20,43 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 // Not a tool window: on its own (command-line mode) it is the program's taskbar button.
 const WindowSpec kWindow{
-    kProgressWindowClass, t::kEncrypt, 344, 148,
+    kProgressWindowClass, t::kEncrypt, 344, 184,
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-// id                 name       kind                   parent         L    T   W    H   caption         state   tab     font     text            back            border
-  {kProgressActionId, L"动作",   UnitKind::Label,       kWindowParent, 12,  10, 306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBarId,    L"进度条", UnitKind::ProgressBar, kWindowParent, 12,  36, 306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressShareId,  L"比例",   UnitKind::Label,       kWindowParent, 12,  62, 48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBytesId,  L"字节",   UnitKind::Label,       kWindowParent, 64,  62, 168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressSpeedId,  L"速度",   UnitKind::Label,       kWindowParent, 236, 62, 82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressCancelId, L"取消",   UnitKind::Button,      kWindowParent, 128, 86, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, 0},
+// id                 name         kind                   parent         L    T    W    H   caption         state   tab     font     text            back            border
+  {kProgressActionId, L"动作",     UnitKind::Label,       kWindowParent, 12,  10,  306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressFileId,   L"文件",     UnitKind::Label,       kWindowParent, 12,  30,  306, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressBarId,    L"进度条",   UnitKind::ProgressBar, kWindowParent, 12,  52,  306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressShareId,  L"比例",     UnitKind::Label,       kWindowParent, 12,  78,  48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressBytesId,  L"字节",     UnitKind::Label,       kWindowParent, 64,  78,  168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressSpeedId,  L"速度",     UnitKind::Label,       kWindowParent, 236, 78,  82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressSpentId,  L"已用时间", UnitKind::Label,       kWindowParent, 12,  98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressLeftId,   L"剩余时间", UnitKind::Label,       kWindowParent, 170, 98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
+  {kProgressCancelId, L"取消",     UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, 0},
 };
 
 // Megabytes with one decimal, the tenths cut.
 std::wstring MegabytesText(std::uint64_t bytes) {
   const std::uint64_t tenths = bytes * 10 / kMegabyte;
   return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+}
+
+std::wstring TwoDigits(std::uint64_t n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+// The file's name as its label can show it: shortened in the middle, in the label's font, when
+// it is wider than the label, so that its start and its extension stay.
+std::wstring FittedToLabel(HWND label, const std::wstring& text) {
+  RECT area;
+  GetClientRect(label, &area);
+  ClientDC dc(label);
+  if (!dc.get()) return text;
+  SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  std::wstring fitted = text + std::wstring(4, L'\0');  // room for the ellipsis
+  DrawTextW(dc.get(), fitted.data(), static_cast<int>(text.size()), &area,
+            DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+  fitted.resize(wcslen(fitted.c_str()));
+  return fitted;
 }
 
 int BarPosition(std::uint64_t done, std::uint64_t total) {
@@ -62,8 +84,22 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
   return MegabytesText(perSecond) + t::kMegabytesPerSecond;
 }
 
-ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress)
-    : action_(action), progress_(progress), window_(kWindow, ProgressWindowUnits()) {}
+std::wstring DurationText(std::uint64_t seconds) {
+  const std::uint64_t hours = seconds / 3600;
+  const std::wstring minutesAndSeconds = TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
+  return hours ? std::to_wstring(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress)
+    : action_(job.action),
+      fileName_(FileNameOf(job.inputPath)),
+      progress_(progress),
+      window_(kWindow, ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
@@ -72,6 +108,7 @@ bool ProgressWindow::Open(HINSTANCE instance, HWND owner) {
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
   window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
+  window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
   return true;
@@ -84,6 +121,11 @@ void ProgressWindow::ShowFigures(std::uint64_t done, std::uint64_t total,
   window_.SetText(kProgressShareId, ShareText(done, total));
   window_.SetText(kProgressBytesId, BytesDoneText(done, total));
   window_.SetText(kProgressSpeedId, SpeedText(done, elapsedMs));
+  window_.SetText(kProgressSpentId, t::kTimeSpent + DurationText(elapsedMs / 1000));
+  KeepRecentSamples(samples_, {elapsedMs, done});
+  const std::optional<std::uint64_t> left = SecondsLeft(samples_, total);
+  window_.SetText(kProgressLeftId,
+                  t::kTimeLeft + (left ? DurationText(*left) : std::wstring(t::kTimeLeftUnknown)));
 }
 
 void ProgressWindow::Close() {

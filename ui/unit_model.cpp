@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/common_controls.h"
 #include "ui/label.h"
 #include "win32/dpi.h"
 #include "win32/window_class.h"
@@ -44,6 +45,7 @@ ControlClass ClassFor(const UnitSpec& unit) {
     case UnitKind::EditBox: {
       DWORD style = (unit.state & kMultiLine) ? ES_MULTILINE : ES_AUTOHSCROLL;
       if (unit.state & kPassword) style |= ES_PASSWORD;
+      if (unit.state & kReadOnly) style |= ES_READONLY;
       return {L"EDIT", style, WS_EX_CLIENTEDGE};
     }
     case UnitKind::Label: {
@@ -74,9 +76,7 @@ bool RegisterCommonControls(std::span<const UnitSpec> units) {
   const bool needed = std::any_of(units.begin(), units.end(), [](const UnitSpec& unit) {
     return unit.kind == UnitKind::ProgressBar;
   });
-  if (!needed) return true;
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-  return InitCommonControlsEx(&classes) != FALSE;
+  return !needed || RegisterCommonControlClasses(ICC_PROGRESS_CLASS);
 }
 
 // A one-line edit box is at least one line of its font plus the two edges high.

@@ -34,6 +34,7 @@ enum UnitState : unsigned {
   kMultiLine = 1u << 4,  // edit box: several lines, wrapped at its width, no scroll bars
   kWordWrap = 1u << 5,   // label: breaks at word boundaries and line breaks, starts at the top
   kJobInput = 1u << 6,   // starts or changes a job: takes no input while one runs
+  kReadOnly = 1u << 7,   // edit box: greyed and not typeable, but focused, scrolled and copied
 };
 
 // A unit's own font. Height is the character height in pixels.

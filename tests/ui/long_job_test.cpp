@@ -88,8 +88,19 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   EXPECT_EQ(GetWindow(progress, GW_OWNER), w_.main);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressCancelId)), texts::kCancel);
-  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kOutputNameId,
-                 kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressFileId)), L"input.bin");
+  // The times come with the first figures.
+  std::wstring spent, left;
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    spent = WindowText(GetDlgItem(progress, kProgressSpentId));
+    left = WindowText(GetDlgItem(progress, kProgressLeftId));
+    return !spent.empty() && !left.empty();
+  }));
+  const std::wstring spentStart = std::wstring(texts::kTimeSpent) + L"00:";
+  EXPECT_EQ(spent.substr(0, spentStart.size()), spentStart);
+  EXPECT_PRED2(StartsWith, left, texts::kTimeLeft);
+  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kFileNameId,
+                 kOutputNameId, kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
     EXPECT_FALSE(IsWindowEnabled(Unit(id))) << "unit " << id << " takes input during the job";
   }
   for (int id : {kShowPasswordId, kExitAfterRunId, kHelpButtonId}) {
@@ -115,7 +126,7 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   AnswerMessageBox(box.window);
   WaitForWindowGone(box.window);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
-  EXPECT_FALSE(IsWindowEnabled(Unit(kFileNameId))) << "the file name box stays as it was";
+  EXPECT_TRUE(IsWindowEnabled(Unit(kFileNameId)));
   EXPECT_TRUE(IsWindowEnabled(Unit(kOutputNameId)));
 }
 
