@@ -60,19 +60,30 @@ vossbar_ensure_prefix() {
     # A server left lingering by the old prefix would keep serving the deleted one.
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1
-    # Xvfb has no window manager: Wine then draws the frames itself, and closing a window
-    # does not wait for a manager that never answers.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    vossbar_import_registry "$VOSSBAR_ROOT/scripts/lib/chinese-fonts.reg"
-    # The caption buttons are Marlett symbols. This Wine does not load the fonts of its own
-    # data folder (fonts-wine), so Marlett goes where Windows keeps it.
-    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    local base=$VOSSBAR_BUILD_DIR/wineprefix
+    if [ "$vossbar_dpi" != 96 ] &&
+       [ "$(cat "$base/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_version" ]; then
+      # The 96-DPI prefix at another DPI: a copy takes a second, a new prefix half a minute.
+      cp -a --reflink=auto "$base" "$WINEPREFIX"
+    else
+      vossbar_make_prefix
+    fi
     [ "$vossbar_dpi" = 96 ] || vossbar_set_dpi "$vossbar_dpi"
     wineserver -w
     echo "$vossbar_prefix_marker" >"$WINEPREFIX/.vossbar-ready"
   ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
+}
+
+vossbar_make_prefix() {
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine' /v Version /d winxp /f >/dev/null 2>&1
+  # Xvfb has no window manager: Wine then draws the frames itself, and closing a window
+  # does not wait for a manager that never answers.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  vossbar_import_registry "$VOSSBAR_ROOT/scripts/lib/chinese-fonts.reg"
+  # The caption buttons are Marlett symbols. This Wine does not load the fonts of its own
+  # data folder (fonts-wine), so Marlett goes where Windows keeps it.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
 # Imports a registry file kept in UTF-8 (regedit reads Unicode files as UTF-16 only).
