@@ -40,6 +40,8 @@ inline constexpr wchar_t kMegabytesPerSecond[] = L" MB/s";
 inline constexpr wchar_t kTimeSpent[] = L"已用时间：";
 inline constexpr wchar_t kTimeLeft[] = L"剩余时间：";
 inline constexpr wchar_t kTimeLeftUnknown[] = L"正在估算…";
+// Stands for the middle of a file name too long for its label.
+inline constexpr wchar_t kShortened[] = L"…";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
 // Command-line mode

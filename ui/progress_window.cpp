@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <iterator>
 
 #include "resources/texts.h"
@@ -52,11 +51,23 @@ std::wstring FittedToLabel(HWND label, const std::wstring& text) {
   ClientDC dc(label);
   if (!dc.get()) return text;
   SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  std::wstring fitted = text + std::wstring(4, L'\0');  // room for the ellipsis
-  DrawTextW(dc.get(), fitted.data(), static_cast<int>(text.size()), &area,
-            DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
-  fitted.resize(wcslen(fitted.c_str()));
-  return fitted;
+  auto fits = [&](const std::wstring& candidate) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc.get(), candidate.c_str(), static_cast<int>(candidate.size()), &size);
+    return size.cx <= area.right;
+  };
+  if (fits(text)) return text;
+  const std::size_t length = text.size();
+  for (std::size_t cut = 1; cut < length; ++cut) {
+    std::size_t head = (length - cut) / 2;
+    // Never half of a character outside the basic plane.
+    if (head > 0 && IS_HIGH_SURROGATE(text[head - 1])) --head;
+    std::size_t tail = length - cut - head;
+    if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
+    const std::wstring candidate = text.substr(0, head) + t::kShortened + text.substr(length - tail);
+    if (fits(candidate)) return candidate;
+  }
+  return t::kShortened;
 }
 
 int BarPosition(std::uint64_t done, std::uint64_t total) {

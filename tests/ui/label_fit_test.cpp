@@ -225,8 +225,21 @@ TEST(TextFit, MainAndHelpWindowTextsFit) {
 }
 
 TEST(TextFit, ProgressTextsFitAtTheirLongest) {
-  HostedWindow progress(ProgressWindowSpec(), ProgressWindowUnits());
-  ASSERT_NE(progress.hwnd(), nullptr);
+  FileJob job;
+  job.action = JobAction::Decrypt;
+  const std::wstring name = L"资料 2024 年度的很长很长很长很长很长很长很长很长很长很长的报告.doc";
+  job.inputPath = L"C:\\资料\\" + name;
+  JobProgress running;
+  ProgressWindow window(job, running);
+  ASSERT_TRUE(window.Open(GetModuleHandleW(nullptr), nullptr));
+  auto unit = [&](int id) { return GetDlgItem(window.hwnd(), id); };
+
+  // The name is shortened in the middle: its start and its extension stay.
+  const std::wstring shown = TextOf(unit(kProgressFileId));
+  EXPECT_LT(shown.size(), name.size()) << "the long name is not shortened";
+  EXPECT_EQ(shown.substr(0, 4), name.substr(0, 4));
+  EXPECT_EQ(shown.substr(shown.size() - 4), L".doc");
+
   constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
   const struct {
     int unit;
@@ -243,13 +256,15 @@ TEST(TextFit, ProgressTextsFitAtTheirLongest) {
   };
   // Some units take several texts: each is checked while it stands.
   for (const auto& figure : longest) {
-    SetWindowTextW(progress.Unit(figure.unit), figure.text.c_str());
-    ExpectTextFits(progress.Unit(figure.unit), UnitKind::Label, false,
+    SetWindowTextW(unit(figure.unit), figure.text.c_str());
+    ExpectTextFits(unit(figure.unit), UnitKind::Label, false,
                    "progress unit " + std::to_string(figure.unit));
   }
-  ExpectUnitTextsFit(progress, "progress window");
-  SetWindowTextW(progress.hwnd(), t::kDecrypt);
-  ExpectCaptionFits(progress.hwnd(), "progress window");
+  for (const UnitSpec& spec : ProgressWindowUnits()) {
+    ExpectTextFits(unit(spec.id), spec.kind, false, "progress unit " + std::to_string(spec.id));
+  }
+  ExpectCaptionFits(window.hwnd(), "progress window");
+  window.Close();
 }
 
 // The password prompt is a dialog template: the dialog manager scales it by its font.
