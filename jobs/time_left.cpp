@@ -5,9 +5,11 @@
 namespace vossbar {
 namespace {
 
+using Samples = std::vector<ProgressSample>;
+
 // The sample the rate is measured from: the oldest within the window of the newest one, or
 // the one just before the window when there is one, so that the samples span all of it.
-std::vector<ProgressSample>::const_iterator WindowStart(const std::vector<ProgressSample>& samples) {
+Samples::const_iterator WindowStart(const Samples& samples) {
   const std::uint64_t newest = samples.back().elapsedMs;
   auto from = samples.begin();
   while (std::next(from) != samples.end() && newest - std::next(from)->elapsedMs >= kRateWindowMs) {
@@ -25,7 +27,7 @@ void KeepRecentSamples(std::vector<ProgressSample>& samples, ProgressSample samp
 
 std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samples,
                                          std::uint64_t total) {
-  if (samples.empty()) return std::nullopt;
+  if (samples.empty() || total == 0) return std::nullopt;  // the size is not known yet
   const ProgressSample& last = samples.back();
   if (last.done >= total) return 0;
   const ProgressSample& from = *WindowStart(samples);

@@ -24,9 +24,9 @@ inline constexpr std::uint64_t kStableAfterMs = 2000;
 // back than the rate window and are not needed to span it.
 void KeepRecentSamples(std::vector<ProgressSample>& samples, ProgressSample sample);
 
-// The whole seconds still needed for `total` bytes, rounded up; nothing while the samples
-// span less than kStableAfterMs or the job made no headway across the window (a stall has no
-// end to foretell). A finished job needs 0.
+// The whole seconds still needed for `total` bytes, rounded up; nothing while the total is not
+// known (0), while the samples span less than kStableAfterMs, or when the job made no headway
+// across the window (a stall has no end to foretell). A finished job needs 0.
 std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samples,
                                          std::uint64_t total);
 

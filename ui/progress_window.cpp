@@ -64,7 +64,8 @@ std::wstring FittedToLabel(HWND label, const std::wstring& text) {
     if (head > 0 && IS_HIGH_SURROGATE(text[head - 1])) --head;
     std::size_t tail = length - cut - head;
     if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
-    const std::wstring candidate = text.substr(0, head) + t::kShortened + text.substr(length - tail);
+    const std::wstring candidate =
+        text.substr(0, head) + t::kShortened + text.substr(length - tail);
     if (fits(candidate)) return candidate;
   }
   return t::kShortened;
@@ -97,7 +98,8 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
 
 std::wstring DurationText(std::uint64_t seconds) {
   const std::uint64_t hours = seconds / 3600;
-  const std::wstring minutesAndSeconds = TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
+  const std::wstring minutesAndSeconds =
+      TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
   return hours ? std::to_wstring(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
 }
 

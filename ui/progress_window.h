@@ -1,7 +1,7 @@
 // The progress window of a long job: what is being done and to which file, a progress bar,
-// the share and the bytes done, the speed, the time spent and the time left, and "取消". Owned by the main window, or on its own in command-line
-// mode. "取消", Esc and closing it all ask the job to stop; the window itself stays until the
-// job has ended and its runner closes it.
+// the share and the bytes done, the speed, the time spent and the time left, and "取消".
+// Owned by the main window, or on its own in command-line mode. "取消", Esc and closing it all
+// ask the job to stop; the window itself stays until the job has ended and its runner closes it.
 #pragma once
 
 #include <windows.h>

@@ -61,8 +61,10 @@ TEST(TimeLeft, FollowsTheRateOfTheLastFewSeconds) {
   }
 }
 
-TEST(TimeLeft, NoSamplesTellNothing) {
+TEST(TimeLeft, NoSamplesOrNoSizeYetTellNothing) {
   EXPECT_EQ(SecondsLeft({}, 100 * kMB), std::nullopt);
+  // Before the job has set its total, nothing is done of nothing: not "finished".
+  EXPECT_EQ(SecondsLeft({{0, 0}, {3000, 0}}, 0), std::nullopt);
 }
 
 TEST(TimeLeft, KeepsOnlyTheSamplesOfTheWindow) {

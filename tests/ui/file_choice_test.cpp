@@ -128,7 +128,8 @@ TEST(LongPathTest, TheFileNameStaysInViewAndTheTooltipHoldsThePath) {
   const int nameAt = static_cast<int>(path.size() - std::wstring(L"报告.doc").size());
   EXPECT_GT(FirstVisibleCharacter(input), 0) << "the box shows the start of the path";
   EXPECT_LE(FirstVisibleCharacter(input), nameAt) << "the file's name is cut";
-  const int outputNameAt = static_cast<int>(WindowText(output).size() - std::wstring(L"报告.doc.vsb").size());
+  const int outputNameAt =
+      static_cast<int>(WindowText(output).size() - std::wstring(L"报告.doc.vsb").size());
   EXPECT_GT(FirstVisibleCharacter(output), 0);
   EXPECT_LE(FirstVisibleCharacter(output), outputNameAt);
 
