@@ -22,7 +22,7 @@ Samples::const_iterator WindowStart(const Samples& samples) {
 
 void KeepRecentSamples(std::vector<ProgressSample>& samples, ProgressSample sample) {
   samples.push_back(sample);
-  samples.erase(samples.begin(), samples.begin() + (WindowStart(samples) - samples.begin()));
+  samples.erase(samples.cbegin(), WindowStart(samples));
 }
 
 std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samples,
