@@ -160,10 +160,13 @@ SIZE InkExtent(HWND unit, const std::wstring& text, bool wrapped, int width) {
 }
 
 // `what` names the unit in the failure.
+// Every unit says which font it was given (the skin draws in it); one without a text has
+// nothing more to fit.
 void ExpectTextFits(HWND unit, UnitKind kind, bool wrapped, const std::string& what) {
+  if (kind == UnitKind::ProgressBar) return;
+  ASSERT_NE(SendMessageW(unit, WM_GETFONT, 0, 0), 0) << what << " answers WM_GETFONT";
   const std::wstring text = TextOf(unit);
   if (text.empty()) return;
-  ASSERT_NE(SendMessageW(unit, WM_GETFONT, 0, 0), 0) << what << " answers WM_GETFONT";
   const RECT room = TextRoom(unit, kind);
   const int width = room.right - room.left;
   const int height = room.bottom - room.top;
@@ -268,9 +271,21 @@ TEST(TextFit, ProgressTextsFitAtTheirLongest) {
   window.Close();
 }
 
-// The password prompt is a dialog template: the dialog manager scales it by its font.
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The password prompt is a dialog template: the dialog manager scales it by its font. It is
+// found among this thread's windows: other programs on the test desktop may be in front.
+bool promptChecked = false;
+
 void CALLBACK CheckPromptAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND prompt = GetActiveWindow();
+  HWND prompt = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&prompt));
   if (!prompt) return;
   KillTimer(nullptr, timer);
   for (HWND child = GetWindow(prompt, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -282,6 +297,7 @@ void CALLBACK CheckPromptAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
     ExpectTextFits(child, unitKind, false, "password prompt control " +
                                                std::to_string(GetDlgCtrlID(child)));
   }
+  promptChecked = true;
   PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
@@ -291,6 +307,7 @@ TEST(TextFit, PasswordPromptTextsFit) {
   std::wstring password;
   EXPECT_FALSE(PromptForPassword(t::kEncrypt, password));
   KillTimer(nullptr, timer);
+  EXPECT_TRUE(promptChecked) << "the prompt did not come up";
 }
 
 // The sizes follow the DPI; at 96 DPI they are the tables' own (the window tests check them

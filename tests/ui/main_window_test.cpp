@@ -100,8 +100,6 @@ TEST_F(MainWindowTest, UnitsHaveTheirPlacesCaptionsAndKinds) {
     EXPECT_EQ(GetParent(unit), w_.main);
     EXPECT_EQ(_wcsicmp(ClassName(unit).c_str(), want.className), 0) << ClassName(unit).c_str();
     EXPECT_EQ(WindowText(unit), want.caption);
-    // Every unit was given its font, and says which: the skin draws its text in it.
-    EXPECT_NE(Send(unit, WM_GETFONT), 0);
     const RECT r = RectIn(w_.main, unit);
     EXPECT_EQ(r.left, want.left);
     EXPECT_EQ(r.top, want.top);
