@@ -92,7 +92,7 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message != WM_QUIT) {
-      DispatchLoopMessage(msg);
+      TranslateAndDispatch(msg);
       continue;
     }
     quit = static_cast<int>(msg.wParam);

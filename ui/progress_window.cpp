@@ -23,16 +23,16 @@ const WindowSpec kWindow{
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-// id                 name         kind                   parent         L    T    W    H   caption         state   tab     font     text            back            border
-  {kProgressActionId, L"动作",     UnitKind::Label,       kWindowParent, 12,  10,  306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressFileId,   L"文件",     UnitKind::Label,       kWindowParent, 12,  30,  306, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBarId,    L"进度条",   UnitKind::ProgressBar, kWindowParent, 12,  52,  306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressShareId,  L"比例",     UnitKind::Label,       kWindowParent, 12,  78,  48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBytesId,  L"字节",     UnitKind::Label,       kWindowParent, 64,  78,  168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressSpeedId,  L"速度",     UnitKind::Label,       kWindowParent, 236, 78,  82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressSpentId,  L"已用时间", UnitKind::Label,       kWindowParent, 12,  98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressLeftId,   L"剩余时间", UnitKind::Label,       kWindowParent, 170, 98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressCancelId, L"取消",     UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, 0},
+// id                 kind                   parent         L    T    W    H   caption         state   tab     font     text            back            border
+  {kProgressActionId, UnitKind::Label,       kWindowParent, 12,  10,  306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressFileId,   UnitKind::Label,       kWindowParent, 12,  30,  306, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBarId,    UnitKind::ProgressBar, kWindowParent, 12,  52,  306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressShareId,  UnitKind::Label,       kWindowParent, 12,  78,  48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBytesId,  UnitKind::Label,       kWindowParent, 64,  78,  168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpeedId,  UnitKind::Label,       kWindowParent, 236, 78,  82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpentId,  UnitKind::Label,       kWindowParent, 12,  98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressLeftId,   UnitKind::Label,       kWindowParent, 170, 98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressCancelId, UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, kNoBorder},
 };
 
 // Megabytes with one decimal, the tenths cut.
@@ -145,11 +145,11 @@ void ProgressWindow::Close() {
   if (HWND open = window_.hwnd()) DestroyWindow(open);
 }
 
-std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_COMMAND:
-      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-      return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
     case WM_CLOSE:  // the caption's close button, Alt+F4 and Esc
       AskToStop();
       return 0;
@@ -157,9 +157,11 @@ std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LP
   return std::nullopt;
 }
 
-void ProgressWindow::OnCommand(HWND control, UINT code) {
-  const UnitSpec* unit = window_.SpecOf(control);
-  if (unit && code == BN_CLICKED && unit->id == kProgressCancelId) AskToStop();
+// False for a command of no unit: Esc's IDCANCEL, which the shared handling makes a close.
+bool ProgressWindow::OnCommand(int id, UINT code) {
+  if (id != kProgressCancelId) return false;
+  if (code == BN_CLICKED) AskToStop();
+  return true;
 }
 
 // The job ends as cancelled within a moment; until then the window shows that the stop is

@@ -63,9 +63,9 @@ class ProgressWindow {
  private:
   template <typename Window>
   friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
-  BuiltWindow& Units() { return window_; }
+  BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnCommand(HWND control, UINT code);
+  bool OnCommand(int id, UINT code);
   void AskToStop();
   void ShowFileName();
 

@@ -18,6 +18,7 @@
 #include "resources/texts.h"
 #include "skin/skin.h"
 #include "skin/skin_draw.h"
+#include "tests/ui/hosted_window.h"
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
 #include "ui/password_prompt.h"
@@ -40,35 +41,9 @@ int WantedDpi() {
 // The program's look: the skin draws its buttons, check boxes and group boxes.
 class SkinnedDesktop : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(AttachBuiltinSkin(), kSkinAttached); }
-  void TearDown() override { DetachSkin(); }
+  void SetUp() override { ASSERT_TRUE(AttachBuiltinSkin()); }
 };
 const auto* const kSkinned = ::testing::AddGlobalTestEnvironment(new SkinnedDesktop);
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  if (message == WM_CREATE) return InstanceOf<BuiltWindow>(hwnd)->BuildUnits(hwnd) ? 0 : -1;
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// A window built from a unit table by the program's own builder, never shown.
-class HostedWindow {
- public:
-  HostedWindow(const WindowSpec& spec, std::span<const UnitSpec> units)
-      : built_(spec, units), units_(units) {
-    built_.Create(GetModuleHandleW(nullptr), nullptr, HostProc, &built_);
-  }
-  ~HostedWindow() {
-    if (built_.hwnd()) DestroyWindow(built_.hwnd());
-  }
-  HWND hwnd() const { return built_.hwnd(); }
-  HWND Unit(int id) const { return built_.Unit(id); }
-  std::span<const UnitSpec> units() const { return units_; }
-
- private:
-  BuiltWindow built_;
-  std::span<const UnitSpec> units_;
-};
 
 std::wstring TextOf(HWND window) {
   std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
@@ -177,17 +152,6 @@ void ExpectTextFits(HWND unit, UnitKind kind, bool wrapped, const std::string& w
                                << (wrapped ? "" : " (or breaks over lines)");
 }
 
-void ExpectUnitTextsFit(const HostedWindow& window, const char* windowName) {
-  ASSERT_NE(window.hwnd(), nullptr) << windowName;
-  for (const UnitSpec& spec : window.units()) {
-    HWND unit = window.Unit(spec.id);
-    if (!unit) continue;  // the invisible kinds
-    const bool wrapped = (spec.state & (kWordWrap | kMultiLine)) != 0;
-    ExpectTextFits(unit, spec.kind, wrapped,
-                   std::string(windowName) + " unit " + std::to_string(spec.id));
-  }
-}
-
 // The caption bar's text between the icon and the caption buttons, in the system's caption font.
 void ExpectCaptionFits(HWND window, const char* windowName) {
   const bool tool = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
@@ -211,21 +175,27 @@ void ExpectCaptionFits(HWND window, const char* windowName) {
   EXPECT_LE(needed.right, room) << windowName << ": the caption is cut";
 }
 
+void ExpectUnitTextsFit(const WindowSpec& windowSpec, std::span<const UnitSpec> units,
+                        const char* windowName) {
+  HostedWindow window(windowSpec, units);
+  ASSERT_NE(window.hwnd(), nullptr) << windowName;
+  ExpectCaptionFits(window.hwnd(), windowName);
+  for (const UnitSpec& spec : units) {
+    HWND unit = window.Unit(spec.id);
+    ASSERT_NE(unit, nullptr) << windowName << " unit " << spec.id;
+    const bool wrapped = (spec.state & (kWordWrap | kMultiLine)) != 0;
+    ExpectTextFits(unit, spec.kind, wrapped,
+                   std::string(windowName) + " unit " + std::to_string(spec.id));
+  }
+}
+
 TEST(TextFit, TheDesktopHasTheDpiOfTheRun) {
   EXPECT_EQ(SystemDpi(), WantedDpi()) << "the prefix's LogPixels did not take";
 }
 
 TEST(TextFit, MainAndHelpWindowTextsFit) {
-  {
-    HostedWindow main(MainWindowSpec(), MainWindowUnits());
-    ExpectUnitTextsFit(main, "main window");
-    ExpectCaptionFits(main.hwnd(), "main window");
-  }
-  {
-    HostedWindow help(HelpWindowSpec(), HelpWindowUnits());
-    ExpectUnitTextsFit(help, "help window");
-    ExpectCaptionFits(help.hwnd(), "help window");
-  }
+  ExpectUnitTextsFit(MainWindowSpec(), MainWindowUnits(), "main window");
+  ExpectUnitTextsFit(HelpWindowSpec(), HelpWindowUnits(), "help window");
 }
 
 TEST(TextFit, ProgressTextsFitAtTheirLongest) {

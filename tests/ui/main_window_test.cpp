@@ -107,10 +107,6 @@ TEST_F(MainWindowTest, UnitsHaveTheirPlacesCaptionsAndKinds) {
     EXPECT_EQ(r.bottom - r.top, want.height);
     EXPECT_TRUE(IsWindowVisible(unit));
   }
-  // The two dialog units and the drop target are not windows.
-  EXPECT_EQ(Unit(kInputDialogId), nullptr);
-  EXPECT_EQ(Unit(kOutputDialogId), nullptr);
-  EXPECT_EQ(Unit(kDropId), nullptr);
 }
 
 TEST_F(MainWindowTest, StartsInTheTablesState) {
@@ -214,6 +210,7 @@ TEST_F(MainWindowTest, EnterNeitherPressesAButtonNorMovesTheFocus) {
   HWND help = Unit(kHelpButtonId);
   for (int i = 0; i < 13; ++i) Tab();  // from 密码 to the last unit of the focus order
   ASSERT_EQ(FocusOf(w_.thread), help);
+  EXPECT_FALSE(GetWindowLongW(help, GWL_STYLE) & BS_DEFPUSHBUTTON) << "the focus makes no default";
   PostKey(help, VK_RETURN);
   // Keys are taken in order: once the Tab after Enter has moved the focus, Enter is done.
   EXPECT_EQ(Tab(), Unit(kPasswordId));
