@@ -58,7 +58,7 @@ void DrawFocus(HDC dc, RECT rect, COLORREF text, COLORREF background) {
 // The skin's lengths are 96-DPI pixels, scaled as the windows are.
 MarkLayout LayOutMark(const RECT& rect, const SkinPalette& p, const ControlLook& look) {
   const int size = std::min<int>(ScaleToDpi(p.checkSize), rect.bottom - rect.top);
-  const int kGap = ScaleToDpi(4);
+  const int gap = ScaleToDpi(4);
   MarkLayout m{};
   m.box.top = rect.top + (rect.bottom - rect.top - size) / 2;
   m.box.bottom = m.box.top + size;
@@ -66,11 +66,11 @@ MarkLayout LayOutMark(const RECT& rect, const SkinPalette& p, const ControlLook&
   if (look.boxOnRight) {
     m.box.right = rect.right;
     m.box.left = rect.right - size;
-    m.text.right = m.box.left - kGap;
+    m.text.right = m.box.left - gap;
   } else {
     m.box.left = rect.left;
     m.box.right = rect.left + size;
-    m.text.left = m.box.right + kGap;
+    m.text.left = m.box.right + gap;
   }
   return m;
 }
@@ -189,20 +189,20 @@ void DrawGroupBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
   RoundRect(dc, rect.left, rect.top + tm.tmHeight / 2, rect.right, rect.bottom, corner, corner);
 
   if (look.text && *look.text) {
-    const int kIndent = ScaleToDpi(8);
-    const int kPad = ScaleToDpi(2);
+    const int indent = ScaleToDpi(8);
+    const int pad = ScaleToDpi(2);
     const UINT format = DT_SINGLELINE | DT_LEFT | DT_TOP | PrefixFlag(look);
     RECT caption = {0, 0, 0, 0};
     DrawTextW(dc, look.text, -1, &caption, format | DT_CALCRECT);
-    const int width = std::min<int>(caption.right + 2 * kPad, rect.right - rect.left - 2 * kIndent);
-    int left = rect.left + kIndent;
+    const int width = std::min<int>(caption.right + 2 * pad, rect.right - rect.left - 2 * indent);
+    int left = rect.left + indent;
     if (look.textFormat & DT_CENTER) left = rect.left + (rect.right - rect.left - width) / 2;
-    else if (look.textFormat & DT_RIGHT) left = rect.right - kIndent - width;
+    else if (look.textFormat & DT_RIGHT) left = rect.right - indent - width;
     caption = {left, rect.top, left + std::max(width, 0), rect.top + tm.tmHeight};
     Fill(dc, caption, p.window);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, look.disabled ? p.disabledText : look.textColour);
-    RECT text = Inset(caption, kPad, 0);
+    RECT text = Inset(caption, pad, 0);
     DrawTextW(dc, look.text, -1, &text, format | DT_END_ELLIPSIS);
   }
 }
