@@ -27,7 +27,7 @@ const UnitSpec kUnits[] = {
 const WindowSpec& HelpWindowSpec() { return kWindow; }
 std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
 
-HelpWindow::HelpWindow() : window_(kWindow, HelpWindowUnits()) {}
+HelpWindow::HelpWindow() : window_(HelpWindowSpec(), HelpWindowUnits()) {}
 
 void HelpWindow::Open(HINSTANCE instance, HWND owner) {
   if (HWND open = window_.hwnd()) {

@@ -112,7 +112,7 @@ ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress)
     : action_(job.action),
       fileName_(FileNameOf(job.inputPath)),
       progress_(progress),
-      window_(kWindow, ProgressWindowUnits()) {}
+      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 

@@ -311,7 +311,7 @@ void BuiltWindow::OnWindowPosChanged() const {
 }
 
 void BuiltWindow::OnNcDestroy() {
-  DetachInstance(window_);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);  // the instance data, see AttachInstance
   window_ = nullptr;
   handles_.clear();
   fonts_.clear();
@@ -394,8 +394,6 @@ void AttachInstance(HWND window, LPARAM createStruct) {
   auto* create = reinterpret_cast<CREATESTRUCTW*>(createStruct);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
-
-void DetachInstance(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }
 
 // The dialog manager presses the focused push button on Enter and makes it the default button
 // when Tab brings the focus to it; in a unit window Enter has no function and no button is one.

@@ -148,13 +148,13 @@ class BuiltWindow {
 };
 
 // The window procedure's side of the instance data: WM_NCCREATE stores the pointer handed to
-// BuiltWindow::Create on the window, and InstanceOf reads it back.
+// BuiltWindow::Create on the window, InstanceOf reads it back, and the window forgets it
+// when it is gone (BuiltWindow's WM_NCDESTROY).
 void AttachInstance(HWND window, LPARAM createStruct);
 template <typename T>
 T* InstanceOf(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
-void DetachInstance(HWND window);
 
 // The window procedure of every unit window, the one place of what they all do: `Window`
 // hands it its BuiltWindow by Window() and its own cases by OnMessage, which returns a value
