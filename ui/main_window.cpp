@@ -107,7 +107,7 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
 // The version check and command-line mode have run before the window was made: what the
 // window starts is the drop target.
 void MainWindow::OnCreated() {
-  drop_ = ComPtr<DropTarget>::Adopt(DropTarget::Create(
+  drop_ = ComPtr<DropTarget>(DropTarget::Create(
       [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
   drop_->Register(window_.hwnd());
   fileNameTip_.Attach(window_.Unit(kFileNameId));
