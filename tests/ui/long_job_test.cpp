@@ -18,6 +18,8 @@ namespace {
 
 // Long enough on one processor to outlast the progress window's delay many times over.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
+// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
+constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 constexpr unsigned long long kShortJobBytes = 1ull << 20;
 // Windows counts a window that has not answered for 5 s as hung; a live one answers at once.
 constexpr UINT kAnswerTimeoutMs = 2000;
@@ -59,7 +61,7 @@ class LongJobTest : public MainWindowFixture {
 
   // A large input and a target that exists already, and what they hold.
   void MakeLongJobFiles() {
-    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+    ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
     ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
     inputDigest_ = FileDigest(input_);
     targetDigest_ = FileDigest(target_);
