@@ -17,8 +17,8 @@ namespace {
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
 // A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
 constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
-constexpr DWORD kWaitMs = 20000;
-constexpr DWORD kLongJobTimeoutMs = 120000;
+// A job of that size on one processor of a slow machine.
+const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
 class LongCliJobTest : public ::testing::Test {
  protected:

@@ -163,7 +163,7 @@ bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
                       nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  return PollUntil(10000, [&] { return QueryFullFileSize(path) == size; }, 1);
+  return PollUntil(kWaitMs, [&] { return QueryFullFileSize(path) == size; }, 1);
 }
 
 // A large input whose job takes long enough to be caught in the middle, each piece alike

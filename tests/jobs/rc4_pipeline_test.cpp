@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cipher/data_cipher.h"
+#include "tests/support/deadline.h"
 #include "win32/handles.h"
 
 namespace vossbar::testing {
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::size_t P = kRc4Piece;
 constexpr std::size_t K = kRc4PiecesInFlight;
-constexpr DWORD kGuardMs = 20000;  // only a pipeline that hangs waits this long
+const DWORD kGuardMs = kWaitMs;  // only a pipeline that hangs waits this long
 
 ByteString Pattern(std::size_t size) {
   ByteString bytes(size);

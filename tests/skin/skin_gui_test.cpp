@@ -100,16 +100,17 @@ struct Probe {
 };
 
 // The window once the program has painted it: shots are taken until every probe has its
-// colour, for ten seconds at most; the last one is returned either way, for the checks to
+// colour, until the deadline at most; the last one is returned either way, for the checks to
 // tell what is wrong. Controls are painted one after another, so one probe per control
 // that the checks read.
 ScreenShot Settled(HWND window, std::initializer_list<Probe> probes) {
-  for (int attempt = 0;; ++attempt) {
+  const DWORD start = GetTickCount();
+  for (;;) {
     Sleep(200);
     ScreenShot shot(window);
     bool painted = true;
     for (const Probe& p : probes) painted = painted && shot.at(p.child, p.x, p.y) == p.expected;
-    if (painted || attempt == 50) return shot;
+    if (painted || GetTickCount() - start >= kWaitMs) return shot;
   }
 }
 

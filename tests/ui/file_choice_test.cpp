@@ -77,6 +77,7 @@ TEST(HandedFileTest, IsChosenAndProposesTheOutput) {
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(w.Unit(kFileNameId)) == path; }))
       << ::testing::PrintToString(WindowText(w.Unit(kFileNameId)));
   EXPECT_EQ(WindowText(w.Unit(kOutputNameId)), path + L".vsb");
+  ASSERT_TRUE(WaitForWindowThread(w.main));
   EXPECT_EQ(WaitForTopWindow(w.app.pid(), L"#32770", nullptr, 0), nullptr) << "no message box";
   PostMessageW(w.main, WM_CLOSE, 0, 0);
   DWORD exitCode = 1;
