@@ -20,6 +20,7 @@
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
+#include "ui/unit_tooltip.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
@@ -54,6 +55,8 @@ class MainWindow {
   void Tell(const wchar_t* text);
   void ChooseInput();
   void ChooseOutput();
+  void SetPath(int box, const std::wstring& path);
+  void ShowPathEnd(int box);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
 
@@ -63,6 +66,7 @@ class MainWindow {
   FileDialogUnit outputDialog_;  // 输出文件
   ComPtr<DropTarget> drop_;      // 拖放
   HelpWindow help_;
+  UnitTooltip fileNameTip_;      // the whole input path, which 文件名 may be too narrow for
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
   // An existing file that the save dialog has asked about already: not asked about again
   // until a job has replaced it.
@@ -119,6 +123,7 @@ void MainWindow::OnCreated() {
   drop_ = ComPtr<DropTarget>(DropTarget::Create(
       [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
   drop_->Register(window_.hwnd());
+  fileNameTip_.Attach(window_.Unit(kFileNameId));
 }
 
 // False for a command of no unit other than Esc: it goes on to the shared handling.
@@ -128,6 +133,8 @@ bool MainWindow::OnCommand(int id, UINT code) {
     return true;
   }
   if (!window_.Unit(id)) return false;
+  // A path box shows the end of its path, the file's name, whenever the user is not in it.
+  if (code == EN_KILLFOCUS && (id == kFileNameId || id == kOutputNameId)) ShowPathEnd(id);
   if (code != BN_CLICKED) return true;
   switch (id) {
     case kEncryptId: OnJobButton(JobAction::Encrypt); break;
@@ -271,7 +278,7 @@ void MainWindow::ChooseOutput() {
   outputDialog_.filterIndex = 0;
   outputDialog_.fileName = window_.Text(kOutputNameId);
   if (OpenFileDialog(outputDialog_, window_.hwnd())) {
-    window_.SetText(kOutputNameId, outputDialog_.fileName);
+    SetPath(kOutputNameId, outputDialog_.fileName);
     // The dialog asks before it returns a file that exists (askBeforeOverwriting).
     const bool exists = QueryFullFileSize(outputDialog_.fileName).has_value();
     confirmedOutput_ = exists ? outputDialog_.fileName : std::wstring();
@@ -280,13 +287,28 @@ void MainWindow::ChooseOutput() {
 
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
-  window_.SetText(kFileNameId, path);
+  SetPath(kFileNameId, path);
+  fileNameTip_.SetText(path);
   const std::wstring output = window_.Text(kOutputNameId);
   if (!output.empty() && output != proposedOutput_) return;  // the user's own choice stays
   const std::wstring proposal = ProposeOutputPath(path);
   if (proposal.empty()) return;
-  window_.SetText(kOutputNameId, proposal);
+  SetPath(kOutputNameId, proposal);
   proposedOutput_ = proposal;
+}
+
+void MainWindow::SetPath(int box, const std::wstring& path) {
+  window_.SetText(box, path);
+  ShowPathEnd(box);
+}
+
+// The caret at the end scrolls the box there; the user's place in a box being edited stays.
+void MainWindow::ShowPathEnd(int box) {
+  HWND edit = window_.Unit(box);
+  if (!edit || GetFocus() == edit) return;
+  const int length = GetWindowTextLengthW(edit);
+  SendMessageW(edit, EM_SETSEL, length, length);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::GeneratePasswordClicked() {

@@ -30,7 +30,7 @@ const UnitSpec kUnits[] = {
   {kEncryptId,       UnitKind::Button,     kGroupId,      48,  128, 72,  24,  t::kEncrypt,               kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
   {kDecryptId,       UnitKind::Button,     kGroupId,      136, 128, 72,  24,  t::kDecrypt,               kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
   {kChooseFileId,    UnitKind::Button,     kGroupId,      248, 16,  120, 24,  t::kChooseFileButton,      kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
-  {kFileNameId,      UnitKind::EditBox,    kGroupId,      80,  16,  160, 24,  L"",                       kDisabled | kJobInput, kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
+  {kFileNameId,      UnitKind::EditBox,    kGroupId,      80,  16,  160, 24,  L"",                       kReadOnly | kJobInput, kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
   {kOutputLabelId,   UnitKind::Label,      kGroupId,      8,   104, 112, 16,  t::kOutputLabel,           kPlain,                kNoTab, nullptr,       kBlack,         kWhite,         kNoBorder},
   {kOutputNameId,    UnitKind::EditBox,    kGroupId,      120, 101, 200, 24,  L"",                       kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},
   {kChooseOutputId,  UnitKind::Button,     kGroupId,      328, 98,  40,  24,  t::kChooseOutputButton,    kPlain | kJobInput,    kTab,   nullptr,       kDefaultColour, kDefaultColour, kNoBorder},

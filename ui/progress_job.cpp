@@ -24,6 +24,16 @@ DWORD WINAPI WorkerMain(void* parameter) {
   return 0;
 }
 
+// A job that ends while the user works elsewhere: the owner's taskbar button flashes until
+// the window comes to the front. Not while the owner, or a window it owns, is in front.
+void FlashIfInBackground(HWND owner) {
+  if (!owner) return;
+  HWND front = GetForegroundWindow();
+  if (front && GetAncestor(front, GA_ROOTOWNER) == owner) return;
+  FLASHWINFO flash = {sizeof flash, owner, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+  FlashWindowEx(&flash);
+}
+
 // Dispatches the messages that are waiting. A WM_QUIT means the program is ending: the job
 // is cancelled and the code kept in `quit` for the loop it was meant for.
 void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
@@ -48,7 +58,7 @@ JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given)
   UniqueHandle worker(CreateThread(nullptr, 0, WorkerMain, &task, 0, nullptr));
   // No thread to spare: the job runs here, and the windows wait for it as they once did.
   if (!worker) return CarryOutFileJob(job, &progress);
-  ProgressWindow window(job.action, progress, owner);
+  ProgressWindow window(job, progress, owner);
   std::optional<int> quit;
   HANDLE handles[] = {worker.get()};
   for (;;) {
@@ -59,6 +69,7 @@ JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given)
     window.TakeTurn();
   }
   WaitForSingleObject(worker.get(), INFINITE);
+  FlashIfInBackground(owner);
   window.Close();
   if (quit) PostQuitMessage(*quit);
   return std::move(task.result);

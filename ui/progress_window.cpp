@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "resources/texts.h"
+#include "ui/output_path.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
@@ -18,23 +20,56 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 // Not a tool window: on its own (command-line mode) it is the program's taskbar button.
 const WindowSpec kWindow{
-    kProgressWindowClass, t::kEncrypt, 344, 148,
+    kProgressWindowClass, t::kEncrypt, 344, 184,
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-// id                 kind                   parent         L    T   W    H   caption         state   tab     font     text            back            border
-  {kProgressActionId, UnitKind::Label,       kWindowParent, 12,  10, 306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
-  {kProgressBarId,    UnitKind::ProgressBar, kWindowParent, 12,  36, 306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
-  {kProgressShareId,  UnitKind::Label,       kWindowParent, 12,  62, 48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
-  {kProgressBytesId,  UnitKind::Label,       kWindowParent, 64,  62, 168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
-  {kProgressSpeedId,  UnitKind::Label,       kWindowParent, 236, 62, 82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
-  {kProgressCancelId, UnitKind::Button,      kWindowParent, 128, 86, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+// id                 kind                   parent         L    T    W    H   caption         state   tab     font     text            back            border
+  {kProgressActionId, UnitKind::Label,       kWindowParent, 12,  10,  306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressFileId,   UnitKind::Label,       kWindowParent, 12,  30,  306, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBarId,    UnitKind::ProgressBar, kWindowParent, 12,  52,  306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressShareId,  UnitKind::Label,       kWindowParent, 12,  78,  48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBytesId,  UnitKind::Label,       kWindowParent, 64,  78,  168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpeedId,  UnitKind::Label,       kWindowParent, 236, 78,  82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpentId,  UnitKind::Label,       kWindowParent, 12,  98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressLeftId,   UnitKind::Label,       kWindowParent, 170, 98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressCancelId, UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, kNoBorder},
 };
 
 // Megabytes with one decimal, the tenths cut.
 std::wstring MegabytesText(std::uint64_t bytes) {
   const std::uint64_t tenths = bytes * 10 / kMegabyte;
   return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+}
+
+std::wstring TwoDigits(std::uint64_t n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+// The file's name as its label can show it: shortened in the middle, in the label's font, when
+// it is wider than the label, so that its start and its extension stay.
+std::wstring FittedToLabel(HWND label, const std::wstring& text) {
+  RECT area;
+  GetClientRect(label, &area);
+  ClientDC dc(label);
+  if (!dc.get()) return text;
+  SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  auto fits = [&](const std::wstring& candidate) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc.get(), candidate.c_str(), static_cast<int>(candidate.size()), &size);
+    return size.cx <= area.right;
+  };
+  if (fits(text)) return text;
+  const std::size_t length = text.size();
+  for (std::size_t cut = 1; cut < length; ++cut) {
+    std::size_t head = (length - cut) / 2;
+    // Never half of a character outside the basic plane.
+    if (head > 0 && IS_HIGH_SURROGATE(text[head - 1])) --head;
+    std::size_t tail = length - cut - head;
+    if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
+    const std::wstring candidate =
+        text.substr(0, head) + t::kShortened + text.substr(length - tail);
+    if (fits(candidate)) return candidate;
+  }
+  return t::kShortened;
 }
 
 int BarPosition(std::uint64_t done, std::uint64_t total) {
@@ -62,8 +97,16 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
   return MegabytesText(perSecond) + t::kMegabytesPerSecond;
 }
 
-ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
-    : action_(action),
+std::wstring DurationText(std::uint64_t seconds) {
+  const std::uint64_t hours = seconds / 3600;
+  const std::wstring minutesAndSeconds =
+      TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
+  return hours ? std::to_wstring(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
+}
+
+ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
+    : action_(job.action),
+      fileName_(FileNameOf(job.inputPath)),
       progress_(progress),
       owner_(owner),
       start_(GetTickCount()),
@@ -93,6 +136,7 @@ bool ProgressWindow::Open() {
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
   window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
+  window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
   taskbar_.emplace(owner_ ? owner_ : window_.hwnd());
@@ -105,7 +149,13 @@ void ProgressWindow::ShowFigures() {
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETPOS, BarPosition(done, total), 0);
   window_.SetText(kProgressShareId, ShareText(done, total));
   window_.SetText(kProgressBytesId, BytesDoneText(done, total));
-  window_.SetText(kProgressSpeedId, SpeedText(done, shownAt_ - start_));
+  const std::uint64_t elapsedMs = shownAt_ - start_;
+  window_.SetText(kProgressSpeedId, SpeedText(done, elapsedMs));
+  window_.SetText(kProgressSpentId, t::kTimeSpent + DurationText(elapsedMs / 1000));
+  KeepRecentSamples(samples_, {elapsedMs, done});
+  const std::optional<std::uint64_t> left = SecondsLeft(samples_, total);
+  window_.SetText(kProgressLeftId,
+                  t::kTimeLeft + (left ? DurationText(*left) : std::wstring(t::kTimeLeftUnknown)));
   taskbar_->Show(done, total);
 }
 

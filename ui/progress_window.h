@@ -1,8 +1,9 @@
-// The progress window of a long job: what is being done, a progress bar, the share and the
-// bytes done, the speed, and "取消", and the same progress on the taskbar button. It appears
-// once the job has run for kProgressDelayMs, owned by the main window, or on its own in
-// command-line mode. "取消", Esc and closing it all ask the job to stop; the window itself
-// stays until the job has ended and its runner closes it.
+// The progress window of a long job: what is being done and to which file, a progress bar,
+// the share and the bytes done, the speed, the time spent and the time left, and "取消", and
+// the same progress on the taskbar button. It appears once the job has run for
+// kProgressDelayMs, owned by the main window, or on its own in command-line mode. "取消", Esc
+// and closing it all ask the job to stop; the window itself stays until the job has ended
+// and its runner closes it.
 #pragma once
 
 #include <windows.h>
@@ -11,10 +12,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
 #include "ui/taskbar_progress.h"
+#include "jobs/time_left.h"
 #include "ui/unit_model.h"
 
 namespace vossbar {
@@ -26,6 +29,9 @@ enum ProgressUnitId : int {
   kProgressBytesId = 304,   // 字节
   kProgressSpeedId = 305,   // 速度
   kProgressCancelId = 306,  // 取消
+  kProgressFileId = 307,    // 文件
+  kProgressSpentId = 308,   // 已用时间
+  kProgressLeftId = 309,    // 剩余时间
 };
 
 inline constexpr wchar_t kProgressWindowClass[] = L"VossbarProgressWindow";
@@ -42,13 +48,15 @@ std::span<const UnitSpec> ProgressWindowUnits();
 std::wstring ShareText(std::uint64_t done, std::uint64_t total);             // "37%"
 std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total);         // "380.0 MB / 1024.0 MB"
 std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs);         // "85.3 MB/s"
+// Whole seconds as "01:05", or "1:02:03" from an hour on.
+std::wstring DurationText(std::uint64_t seconds);
 
 class ProgressWindow {
  public:
-  // For the job of `progress`, which started now: the window shows how far it is and asks
+  // For `job`, which started now with `progress`: the window shows how far it is and asks
   // it to stop. `owner`: the window that owns it and whose taskbar button shows the progress;
   // nullptr: the window on its own, with a button of its own.
-  ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
+  ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -70,8 +78,10 @@ class ProgressWindow {
   void AskToStop();
   bool Open();
   void ShowFigures();
+  void ShowFileName();
 
   JobAction action_;
+  std::wstring fileName_;
   JobProgress& progress_;
   HWND owner_;
   const DWORD start_;
@@ -79,6 +89,7 @@ class ProgressWindow {
   bool opened_ = false;  // tried once: a window that could not be made is not tried again
   BuiltWindow window_;
   std::optional<TaskbarProgress> taskbar_;
+  std::vector<ProgressSample> samples_;  // the last few seconds, for the time left
 };
 
 }  // namespace vossbar

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "skin/skin.h"
+#include "ui/common_controls.h"
 #include "ui/label.h"
+#include "win32/dpi.h"
 #include "win32/window_class.h"
 #include "win32/window_text.h"
 
@@ -35,6 +37,7 @@ ControlClass ClassFor(const UnitSpec& unit) {
     case UnitKind::EditBox: {
       DWORD style = (unit.state & kMultiLine) ? ES_MULTILINE : ES_AUTOHSCROLL;
       if (unit.state & kPassword) style |= ES_PASSWORD;
+      if (unit.state & kReadOnly) style |= ES_READONLY;
       return {L"EDIT", style, WS_EX_CLIENTEDGE};
     }
     case UnitKind::Label:
@@ -62,9 +65,7 @@ bool RegisterCommonControls(std::span<const UnitSpec> units) {
   const bool needed = std::any_of(units.begin(), units.end(), [](const UnitSpec& unit) {
     return unit.kind == UnitKind::ProgressBar;
   });
-  if (!needed) return true;
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-  return InitCommonControlsEx(&classes) != FALSE;
+  return !needed || RegisterCommonControlClasses(ICC_PROGRESS_CLASS);
 }
 
 // A one-line edit box is at least one line of its font plus the two edges high.
@@ -135,12 +136,12 @@ HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   });
   if (!registered) return nullptr;
+  const SIZE outer = OuterSize();
   // Quotients rounded toward zero, as C++ division does.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   HWND window = CreateWindowExW(spec_.exStyle, spec_.className, spec_.caption, spec_.style, left,
-                                top, spec_.width, spec_.height, owner, nullptr, instance,
-                                instanceData);
+                                top, outer.cx, outer.cy, owner, nullptr, instance, instanceData);
   if (window) OnWindowPosChanged();
   return window;
 }
@@ -166,7 +167,11 @@ RECT BuiltWindow::Placement(const UnitSpec& unit) const {
                               [&](const UnitSpec& u) { return u.id == unit.parent; });
     if (group != units_.end()) OffsetRect(&place, group->left, group->top);
   }
-  return place;
+  return ScaleRectToDpi(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+SIZE BuiltWindow::OuterSize() const {
+  return {ScaleToDpi(spec_.width), ScaleToDpi(spec_.height)};
 }
 
 // Created hidden; a new child window goes behind its earlier siblings, so the table's order
@@ -298,8 +303,9 @@ void BuiltWindow::OnWindowPosChanged() const {
   if (!window_ || IsIconic(window_) || IsZoomed(window_)) return;
   RECT frame;
   GetWindowRect(window_, &frame);
-  if (frame.right - frame.left != spec_.width || frame.bottom - frame.top != spec_.height) {
-    SetWindowPos(window_, nullptr, 0, 0, spec_.width, spec_.height,
+  const SIZE outer = OuterSize();
+  if (frame.right - frame.left != outer.cx || frame.bottom - frame.top != outer.cy) {
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -370,7 +376,7 @@ HBRUSH BuiltWindow::Brush(COLORREF colour) {
 HFONT BuiltWindow::FontFor(const UnitSpec& unit) {
   if (!unit.font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   LOGFONTW font = {};
-  font.lfHeight = -unit.font->height;  // a character height, not a cell height
+  font.lfHeight = -ScaleToDpi(unit.font->height);  // a character height, not a cell height
   font.lfWeight = unit.font->weight;
   font.lfItalic = unit.font->italic;
   font.lfCharSet = DEFAULT_CHARSET;

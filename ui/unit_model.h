@@ -32,6 +32,7 @@ enum UnitState : unsigned {
   kMultiLine = 1u << 3,  // edit box: several lines, wrapped at its width, no scroll bars
   kWordWrap = 1u << 4,   // label: breaks at word boundaries and line breaks, starts at the top
   kJobInput = 1u << 5,   // starts or changes a job: takes no input while one runs
+  kReadOnly = 1u << 6,   // edit box: greyed and not typeable, but focused, scrolled and copied
 };
 
 // A unit's own font. Height is the character height in pixels.
@@ -77,6 +78,9 @@ struct UnitSpec {
 inline constexpr bool kTab = true;
 inline constexpr bool kNoTab = false;
 
+// Positions, sizes and font heights of the tables are pixels at 96 DPI; the builder scales
+// them by the system DPI (win32/dpi.h). The default GUI font is the system's, already made
+// for its DPI.
 struct WindowSpec {
   const wchar_t* className;
   const wchar_t* caption;
@@ -120,8 +124,9 @@ class BuiltWindow {
 
  private:
   const UnitSpec* SpecOf(HWND control) const;
-  // Where the unit lies in the window's client area.
+  // Where the unit lies in the window's client area, at the system DPI.
   RECT Placement(const UnitSpec& unit) const;
+  SIZE OuterSize() const;  // the fixed outer size at the system DPI
   HWND CreateUnit(const UnitSpec& unit, size_t row, HINSTANCE instance);
   void StackUnits() const;
   HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);

@@ -8,6 +8,10 @@
 # by VOSSBAR_DESKTOP (the tests' CMake names one for every Windows suite): an Xvfb and a copy
 # of the prefix of its own, so its own wineserver, foreground window, keyboard focus and
 # clipboard. Such suites run side by side without taking each other's focus.
+#
+# VOSSBAR_DPI (96 unless set) is the desktop's DPI. Wine reads it (LogPixels) when a process of
+# the prefix starts, for the whole desktop, so each other DPI has a prefix of its own, a copy
+# of the shared one with the DPI set before any of its processes runs.
 
 VOSSBAR_ROOT=${VOSSBAR_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
@@ -18,7 +22,14 @@ if [ -n "${VOSSBAR_DESKTOP:-}" ]; then
   vossbar_state_dir=$VOSSBAR_BUILD_DIR/desktops/$VOSSBAR_DESKTOP
   [ -z "${VOSSBAR_WINEPREFIX:-}" ] && vossbar_prefix_source=$VOSSBAR_BUILD_DIR/wineprefix
 fi
-export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$vossbar_state_dir/wineprefix}
+# A prefix at another DPI lies in a folder of its own, with its own lock beside it.
+vossbar_dpi=${VOSSBAR_DPI:-96}
+vossbar_prefix_dir=$vossbar_state_dir
+if [ "$vossbar_dpi" != 96 ]; then
+  vossbar_prefix_dir=$vossbar_state_dir/dpi$vossbar_dpi
+  [ -z "${VOSSBAR_WINEPREFIX:-}" ] && vossbar_prefix_source=$VOSSBAR_BUILD_DIR/wineprefix
+fi
+export WINEPREFIX=${VOSSBAR_WINEPREFIX:-$vossbar_prefix_dir/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -93,9 +104,11 @@ vossbar_ensure_display() {
 # What a prefix is made with. A prefix whose marker names another version (or none) was made
 # by an older set-up and is made again.
 vossbar_prefix_version=2
+vossbar_prefix_marker=$vossbar_prefix_version
+[ "$vossbar_dpi" = 96 ] || vossbar_prefix_marker="$vossbar_prefix_version dpi $vossbar_dpi"
 
 vossbar_prefix_is_current() {
-  [ "$(cat "$WINEPREFIX/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_version" ]
+  [ "$(cat "$WINEPREFIX/.vossbar-ready" 2>/dev/null)" = "$vossbar_prefix_marker" ]
 }
 
 vossbar_ensure_prefix() {
@@ -108,10 +121,16 @@ vossbar_ensure_prefix() {
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
     if [ -n "$vossbar_prefix_source" ]; then
-      (WINEPREFIX=$vossbar_prefix_source vossbar_prefix_source="" vossbar_ensure_prefix)
+      (WINEPREFIX=$vossbar_prefix_source vossbar_prefix_source="" vossbar_dpi=96 \
+         vossbar_prefix_marker=$vossbar_prefix_version vossbar_ensure_prefix)
       vossbar_copy_prefix "$vossbar_prefix_source" "$WINEPREFIX"
     else
       vossbar_make_prefix
+    fi
+    if [ "$vossbar_dpi" != 96 ]; then
+      vossbar_set_dpi "$vossbar_dpi"
+      wineserver -w
+      echo "$vossbar_prefix_marker" >"$WINEPREFIX/.vossbar-ready"
     fi
   ) 9>"$(dirname "$WINEPREFIX")/.wineprefix.lock"
 }
@@ -142,6 +161,14 @@ vossbar_copy_prefix() {  # from, to
     cp -p --remove-destination "$1/${file#"$part"/}" "$file"
   done < <(find "$part" -maxdepth 1 -type f -print0; find "$part" -name '*.ini' -type f -print0)
   mv "$part" "$2"
+}
+
+# Sets the desktop's DPI in both places Wine looks, the user's setting first. Processes that
+# start afterwards see it; running ones keep theirs.
+vossbar_set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
 # Imports a registry file kept in UTF-8 (regedit reads Unicode files as UTF-16 only).

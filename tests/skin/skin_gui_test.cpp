@@ -192,7 +192,7 @@ TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
 // A unit whose table row names no colours wears the palette's; one that names them keeps them.
 TEST_F(ShippedProgramSkin, UnitColoursAreTheTablesOrElseThePalettes) {
   HWND password = GetDlgItem(main_, kPasswordId);
-  HWND fileName = GetDlgItem(main_, kFileNameId);  // disabled
+  HWND fileName = GetDlgItem(main_, kFileNameId);  // read-only
   HWND showPassword = GetDlgItem(main_, kShowPasswordId);
   ASSERT_TRUE(password && fileName && showPassword);
   const int right = RightInside(password);

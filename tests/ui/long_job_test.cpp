@@ -19,6 +19,8 @@ namespace {
 
 // Long enough on one processor to outlast the progress window's delay many times over.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
+// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
+constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 constexpr unsigned long long kShortJobBytes = 1ull << 20;
 // A job of the long size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
@@ -70,7 +72,7 @@ class LongJobTest : public MainWindowFixture {
 
   // A large input and a target that exists already, and what they hold.
   void MakeLongJobFiles() {
-    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+    ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
     ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
     inputDigest_ = FileDigest(input_);
     targetDigest_ = FileDigest(target_);
@@ -99,8 +101,19 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   EXPECT_EQ(GetWindow(progress, GW_OWNER), w_.main);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressCancelId)), texts::kCancel);
-  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kOutputNameId,
-                 kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressFileId)), L"input.bin");
+  // The times come with the first figures.
+  std::wstring spent, left;
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    spent = WindowText(GetDlgItem(progress, kProgressSpentId));
+    left = WindowText(GetDlgItem(progress, kProgressLeftId));
+    return !spent.empty() && !left.empty();
+  }));
+  const std::wstring spentStart = std::wstring(texts::kTimeSpent) + L"00:";
+  EXPECT_EQ(spent.substr(0, spentStart.size()), spentStart);
+  EXPECT_PRED2(StartsWith, left, texts::kTimeLeft);
+  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kFileNameId,
+                 kOutputNameId, kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
     EXPECT_FALSE(IsWindowEnabled(Unit(id))) << "unit " << id << " takes input during the job";
   }
   for (int id : {kShowPasswordId, kExitAfterRunId, kHelpButtonId}) {
@@ -125,7 +138,7 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   AnswerMessageBox(box.window);
   WaitForWindowGone(box.window);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
-  EXPECT_FALSE(IsWindowEnabled(Unit(kFileNameId))) << "the file name box stays as it was";
+  EXPECT_TRUE(IsWindowEnabled(Unit(kFileNameId)));
   EXPECT_TRUE(IsWindowEnabled(Unit(kOutputNameId)));
 }
 
