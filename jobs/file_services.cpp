@@ -1,6 +1,8 @@
 #include "jobs/file_services.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,107 @@ std::wstring FolderOf(const std::wstring& target) {
   return full.substr(0, slash + 1);
 }
 
+// Handle-based deletion, attribute change and rename: ntdll has had them since the first NT,
+// while kernel32 wraps them only from Vista on (SetFileInformationByHandle). Acting on the
+// open handle leaves no moment in which another program could take or remove the file
+// between a check or a close and the step itself.
+class NtFileCalls {
+ public:
+  NtFileCalls() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return;
+    setInformation_ = Function<SetInformationFn>(ntdll, "NtSetInformationFile");
+    toNtPath_ = Function<ToNtPathFn>(ntdll, "RtlDosPathNameToNtPathName_U");
+    freeString_ = Function<FreeStringFn>(ntdll, "RtlFreeUnicodeString");
+  }
+
+  bool Delete(HANDLE file) const {
+    Disposition disposition{TRUE};
+    return Set(file, &disposition, sizeof disposition, kDispositionClass);
+  }
+
+  // Times of 0 stay as they are; attributes of 0 would too, hence FILE_ATTRIBUTE_NORMAL.
+  bool SetAttributes(HANDLE file, DWORD attributes) const {
+    Basic basic{};
+    basic.attributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return Set(file, &basic, sizeof basic, kBasicClass);
+  }
+
+  // Gives the open file the name `path`, replacing a file there.
+  bool RenameOver(HANDLE file, const std::wstring& path) const {
+    if (!toNtPath_ || !freeString_) return false;
+    NtString ntPath{};
+    if (!toNtPath_(path.c_str(), &ntPath, nullptr, nullptr)) return false;
+    bool renamed = false;
+    try {
+      std::vector<std::uint8_t> buffer(offsetof(Rename, name) + ntPath.length + sizeof(wchar_t));
+      auto* rename = reinterpret_cast<Rename*>(buffer.data());
+      rename->replaceIfExists = TRUE;
+      rename->nameBytes = ntPath.length;
+      std::memcpy(rename->name, ntPath.buffer, ntPath.length);
+      renamed = Set(file, rename, static_cast<ULONG>(buffer.size()), kRenameClass);
+    } catch (const std::bad_alloc&) {
+    }
+    freeString_(&ntPath);
+    return renamed;
+  }
+
+  bool available() const { return setInformation_ && toNtPath_ && freeString_; }
+
+ private:
+  struct IoStatus {
+    LONG_PTR status;
+    ULONG_PTR information;
+  };
+  struct NtString {
+    USHORT length;  // in bytes
+    USHORT capacity;
+    PWSTR buffer;
+  };
+  struct Disposition {
+    BOOLEAN deleteFile;
+  };
+  struct Basic {
+    LARGE_INTEGER creation, lastAccess, lastWrite, change;
+    ULONG attributes;
+  };
+  struct Rename {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG nameBytes;
+    WCHAR name[1];
+  };
+  // FILE_INFORMATION_CLASS values
+  static constexpr int kBasicClass = 4, kRenameClass = 10, kDispositionClass = 13;
+
+  using SetInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  using ToNtPathFn = BOOLEAN(WINAPI*)(PCWSTR, NtString*, PWSTR*, void*);
+  using FreeStringFn = void(WINAPI*)(NtString*);
+
+  template <typename Fn>
+  static Fn Function(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+
+  bool Set(HANDLE file, void* information, ULONG size, int informationClass) const {
+    IoStatus status{};
+    return setInformation_ && setInformation_(file, &status, information, size, informationClass) >= 0;
+  }
+
+  SetInformationFn setInformation_ = nullptr;
+  ToNtPathFn toNtPath_ = nullptr;
+  FreeStringFn freeString_ = nullptr;
+};
+
+const NtFileCalls& Nt() {
+  static const NtFileCalls calls;
+  return calls;
+}
+
+// Marks an open file for deletion: it goes when its last handle closes. False where the
+// system cannot do it by handle; the file then stays.
+bool DeleteOpenFile(HANDLE file) { return Nt().Delete(file); }
+
 // The names CreateTempIn gives: "~vsb", eight lower-case hexadecimal digits, ".tmp".
 bool IsTempName(std::wstring_view name) {
   constexpr std::wstring_view kPrefix = L"~vsb", kSuffix = L".tmp";
@@ -53,20 +156,62 @@ bool IsTempName(std::wstring_view name) {
          std::wstring_view::npos;
 }
 
+// The marks CreateTempIn sets on a new file at its creation; it keeps them until it takes
+// the target's place. Not every file system keeps both (FAT and Wine drop the temporary
+// one): what a new file of our own shows right after its creation is what a leftover in
+// that folder still shows.
+constexpr DWORD kNewFileMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+
+// Which file a handle refers to, whatever name led to it (short names, links, case).
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes = nullptr) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  if (attributes) *attributes = info.dwFileAttributes;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// The identity of an existing file or folder at `path`, opened for no access at all, so
+// that no other program's way of holding it stands in the way.
+std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file ? IdentityOf(file.get()) : std::nullopt;
+}
+
 // Deletes the new files of jobs that never ended (a killed process, a machine switched off):
-// they may hold decrypted data, and nothing else would ever remove them. A running job holds
-// its own without sharing, so only a file that can be opened for deletion without sharing is
-// stale.
-void RemoveStaleTempFiles(const std::wstring& folder) {
+// they may hold decrypted data, and nothing else would ever remove them. Only what is
+// provably such a file goes: a temporary name and every one of the creation `marks` that
+// the folder's file system keeps, seen on the open file itself, and never `target`. With no
+// marks kept nothing is provable and nothing goes. A running job holds its new file, and
+// its input, without delete sharing, so neither can be opened here for deletion.
+void RemoveStaleTempFiles(const std::wstring& folder, DWORD marks, const std::wstring& target) {
+  if (marks == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
   if (!search.valid()) return;
+  const std::optional<FileIdentity> spared = IdentityOf(target);
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTempName(found.cFileName)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (found.dwFileAttributes & marks) != marks || !IsTempName(found.cFileName)) {
       continue;
     }
-    UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!stale) continue;
+    DWORD attributes = 0;
+    const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
+    if (!identity || identity == spared || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & marks) != marks) {
+      continue;
+    }
+    DeleteOpenFile(stale.get());
   } while (FindNextFileW(search.get(), &found));
 }
 
@@ -80,8 +225,8 @@ UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath) {
     wchar_t name[32];
     wsprintfW(name, L"~vsb%08x.tmp", seed + counter++);
     tempPath = folder + name;
-    UniqueHandle file(CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    UniqueHandle file(CreateFileW(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  kNewFileMarks, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -143,8 +288,11 @@ ReplacementFile::ReplacementFile(const std::wstring& target) : target_(target) {
   }
   const std::wstring folder = FolderOf(target);
   if (folder.empty()) return;
-  RemoveStaleTempFiles(folder);
   file_ = CreateTempIn(folder, tempPath_);
+  DWORD kept = 0;
+  if (file_ && IdentityOf(file_.get(), &kept)) {
+    RemoveStaleTempFiles(folder, kept & kNewFileMarks, target);
+  }
 }
 
 ReplacementFile::~ReplacementFile() {
