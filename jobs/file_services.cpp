@@ -305,11 +305,18 @@ bool ReplacementFile::Flush() { return file_ && FlushFileBuffers(file_.get()); }
 
 bool ReplacementFile::Commit() {
   bool ok = Flush();
-  ok = file_.reset() && ok;
-  // The output is a file like any other once it is in the target's place.
-  ok = ok && SetFileAttributesW(tempPath_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ok = ok && MoveFileExW(tempPath_.c_str(), target_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (ok && Nt().available()) {
+    // Held open without sharing up to and through the move: no other job's clean-up can
+    // open the file, and nothing can take its place, between its last byte and the move.
+    // The output is a file like any other once it is in the target's place.
+    ok = Nt().SetAttributes(file_.get(), FILE_ATTRIBUTE_NORMAL) &&
+         Nt().RenameOver(file_.get(), target_);
+  } else if (ok) {
+    ok = file_.reset() && SetFileAttributesW(tempPath_.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+         MoveFileExW(tempPath_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  file_.reset();
   if (!ok) DeleteFileW(tempPath_.c_str());
   tempPath_.clear();  // the target now, or gone
   return ok;
