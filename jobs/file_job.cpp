@@ -22,11 +22,6 @@ UniqueHandle OpenInput(const std::wstring& path) {
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-bool HasSize(HANDLE file, std::uint64_t size) {
-  LARGE_INTEGER now;
-  return GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size;
-}
-
 // The texts that tell how a job of one action ended.
 struct ActionTexts {
   const wchar_t* cipherFailed;
@@ -73,14 +68,16 @@ std::optional<std::size_t> CheckedDesDataLength(HANDLE input, std::uint64_t size
 // it in the target's place: on any failure and on a cancel the target and the input stay as
 // they were and no new file is left.
 template <typename Streaming>
-JobOutcome StreamInto(const FileJob& job, UniqueHandle& input, std::uint64_t size,
+JobOutcome StreamInto(const FileJob& job, UniqueHandle& input, const FileStamp& opened,
                       const ActionTexts& told, JobProgress& progress, Streaming stream) {
+  const std::uint64_t size = opened.size;
   ReplacementFile output(job.outputPath);
   if (!output.ok()) return {texts::kOutputFailed};
   progress.SetTotal(size);
   StreamEnd end = stream(output.handle());
-  // A size that changed means pieces read from different contents: never a success.
-  if (end == StreamEnd::Done && !HasSize(input.get(), size)) end = StreamEnd::InputChanged;
+  // A size or last-write time that changed means pieces read from different contents:
+  // never a success.
+  if (end == StreamEnd::Done && StampOf(input.get()) != opened) end = StreamEnd::InputChanged;
   input.reset();  // closed before the move: the output may replace the input itself
   if (end == StreamEnd::Done && !output.Flush()) end = StreamEnd::WriteFailed;
   if (end == StreamEnd::Done && progress.Cancelled()) end = StreamEnd::Cancelled;
@@ -102,26 +99,27 @@ JobOutcome Process(const FileJob& job, CipherMethod method, std::uint64_t size,
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   UniqueHandle input = OpenInput(job.inputPath);
   if (!input) return {texts::kReadFailed};
-  if (size == 0 || !HasSize(input.get(), size)) return {told.cipherFailed};
+  const std::optional<FileStamp> opened = StampOf(input.get());
+  if (size == 0 || !opened || opened->size != size) return {told.cipherFailed};
 
   if (method == Rc4) {
     rc4::State state;
     rc4::KeySetup(state, password.data(), password.size());
-    return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
+    return StreamInto(job, input, *opened, told, progress, [&](HANDLE output) {
       return Rc4Stream(input.get(), size, output, state, progress);
     });
   }
   const des::KeySchedule schedule =
       DesKeySchedule(password, encrypt ? des::Direction::Encrypt : des::Direction::Decrypt);
   if (encrypt) {
-    return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
+    return StreamInto(job, input, *opened, told, progress, [&](HANDLE output) {
       return EncryptDesStream(input.get(), size, output, schedule, progress);
     });
   }
   StreamEnd refused = StreamEnd::Done;
   const std::optional<std::size_t> n = CheckedDesDataLength(input.get(), size, schedule, refused);
   if (!n) return {FailureText(refused, told)};
-  return StreamInto(job, input, size, told, progress, [&](HANDLE output) {
+  return StreamInto(job, input, *opened, told, progress, [&](HANDLE output) {
     return DecryptDesStream(input.get(), size, *n, output, schedule, progress);
   });
 }

@@ -82,6 +82,17 @@ std::int32_t QueryFileSize(const std::wstring& path);
 // missing or a directory.
 std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path);
 
+// How an open file looks from outside: its size and its last-write time. Two looks that
+// differ mean it was written in between; equal looks miss a writer that keeps both (one
+// that sets the time back, a mapped view not yet written back, a change within the file
+// system's time resolution, 2 s on FAT).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // FILETIME units
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(HANDLE file);
+
 // The absolute form of `path` against the current directory; empty when it has none.
 std::wstring FullPath(const std::wstring& path);
 

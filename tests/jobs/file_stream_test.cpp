@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,36 @@ bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
   return PollUntil(10000, [&] { return QueryFullFileSize(path) == size; }, 1);
 }
 
+// Overwrites 4 KiB at `offset` with random bytes from the Linux side, keeping the size: the
+// change that only the last-write time can tell. The file is watched until the bytes are in.
+bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
+  const std::string unix = UnixPath(path);
+  if (unix.empty() || offset % 4096 != 0) return false;
+  std::wstring line = L"dd if=/dev/urandom bs=4096 count=1 conv=notrunc seek=" +
+                      std::to_wstring(offset / 4096) + L" of=\"" +
+                      std::wstring(unix.begin(), unix.end()) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\dd", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  return PollUntil(10000, [&] {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string bytes(4096, '\0');
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    const bool read = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                      ReadFile(file, bytes.data(), 4096, &got, nullptr) && got == 4096;
+    CloseHandle(file);
+    return read && bytes != std::string(4096, '\0');
+  }, 1);
+}
+
 // A large input whose job takes long enough to be caught in the middle, each piece alike
 // (sparse, all zero); to decrypt by DES, a DES file whose first block passes the length rule.
 bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod method) {
@@ -228,7 +259,7 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
     const char* what;
     JobAction action;
     CipherMethod method;
-    std::int64_t change;  // bytes added, or taken away when negative
+    std::int64_t change;  // bytes added, or taken away when negative; 0: overwritten in the middle
     const wchar_t* text;
   };
   const Case cases[] = {
@@ -237,6 +268,8 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
       {"appended to while encrypting", JobAction::Encrypt, Des, 1, texts::kEncryptFailed},
       {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmError},
       {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmError},
+      {"overwritten in the middle while encrypting", JobAction::Encrypt, Des, 0, texts::kEncryptFailed},
+      {"overwritten in the middle while decrypting", JobAction::Decrypt, Rc4, 0, texts::kAlgorithmError},
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {
@@ -254,7 +287,9 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
       shareRefused = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
       if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
       // ...but the Linux side can.
-      changed = ResizeFromOutside(input, *QueryFullFileSize(input) + c.change);
+      const std::uint64_t size = *QueryFullFileSize(input);
+      changed = c.change == 0 ? OverwriteFromOutside(input, size / 2 / 4096 * 4096)
+                              : ResizeFromOutside(input, size + c.change);
     });
     EXPECT_TRUE(shareRefused) << c.what;
     ASSERT_TRUE(changed) << c.what;
