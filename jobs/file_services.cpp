@@ -217,8 +217,8 @@ void RemoveStaleTempFiles(const std::wstring& folder, DWORD marks, const std::ws
 
 // A new file in `folder`, open for writing with no sharing; its path goes to `tempPath`.
 // Hidden, and marked temporary, while it is written: it is no file of the user's until it
-// takes the target's place.
-UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath) {
+// takes the target's place. `flags` are added to the creation's.
+UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath, DWORD flags = 0) {
   static unsigned counter = 0;
   const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -226,7 +226,7 @@ UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath) {
     wsprintfW(name, L"~vsb%08x.tmp", seed + counter++);
     tempPath = folder + name;
     UniqueHandle file(CreateFileW(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  kNewFileMarks, nullptr));
+                                  kNewFileMarks | flags, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -283,6 +283,23 @@ ByteString ReadWholeFile(const std::wstring& path) {
   }
   data.resize(got);
   return data;
+}
+
+bool CanReplace(const std::wstring& target) {
+  if (target.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    // What the replacing move needs of the target: delete access, which a program that
+    // holds the file without delete sharing refuses.
+    UniqueHandle replaced(CreateFileW(target.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!replaced) return false;
+  }
+  const std::wstring folder = FolderOf(target);
+  std::wstring probePath;
+  return !folder.empty() && CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid();
 }
 
 ReplacementFile::ReplacementFile(const std::wstring& target) : target_(target) {

@@ -69,6 +69,13 @@ class ReplacementFile {
   UniqueHandle file_;
 };
 
+// Whether a new file could take the place of `target`, by what can be seen before any work:
+// its folder exists and takes a new file, and the target, when present, is a file that is
+// not read-only and that no other program holds open against its replacement. Cheap (one
+// new file made and gone), so that a long job that could never be written is refused before
+// it starts; the commit still finds what changes meanwhile.
+bool CanReplace(const std::wstring& target);
+
 // True when at least one entry matches `path`, a file or a directory; a wildcard
 // pattern in the last component counts when anything matches it.
 bool FileExists(const std::wstring& path);

@@ -361,6 +361,50 @@ TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"earlier.out", L"large.in"}));
 }
 
+// An output that could never be written is refused before the input is read: the job counts
+// no byte of its 1 GiB input, and ends at once (the time is printed; the whole pass takes
+// seconds).
+TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsRead) {
+  struct Case {
+    const char* what;
+    std::wstring output;
+    std::function<bool()> prepare;
+  };
+  const std::wstring readOnly = folder / L"只读.out";
+  const Case cases[] = {
+      {"a target held open by another program", target, [] { return true; }},
+      {"a read-only target", readOnly,
+       [&] {
+         return WriteFileBytes(readOnly, "read-only") &&
+                SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+       }},
+      {"a folder that does not exist", folder / L"没有\\x.out", [] { return true; }},
+      {"a folder as target", folder / L"目录",
+       [&] { return CreateDirectoryW((folder / L"目录").c_str(), nullptr) != FALSE; }},
+  };
+  ASSERT_TRUE(MakeLargeInput(input, JobAction::Encrypt, Rc4));
+  ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
+  HeldOpen held(target);
+  ASSERT_TRUE(held.ok());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.prepare()) << c.what;
+    const std::vector<std::wstring> before = folder.Names();
+    JobProgress progress;
+    const auto start = std::chrono::steady_clock::now();
+    const JobOutcome outcome =
+        CarryOutFileJob({JobAction::Encrypt, input, c.output, Rc4, kPassword}, &progress);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("%s: refused after %.1f ms, %.1f MiB of the input read\n", c.what,
+                std::chrono::duration<double, std::milli>(took).count(),
+                progress.Done() / 1048576.0);
+    EXPECT_EQ(outcome.text, texts::kOutputFailed) << c.what;
+    EXPECT_EQ(progress.Done(), 0u) << c.what << ": input bytes read";
+    EXPECT_EQ(progress.Total(), 0u) << c.what << ": the pass began";
+    EXPECT_EQ(folder.Names(), before) << c.what;
+  }
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // Under `start /affinity` or taskset the DES workers are as many as the processors the
 // process may use, not as the machine has.
 TEST(StreamWorkers, AreAsManyAsTheProcessorsTheProcessMayRunOn) {
