@@ -64,7 +64,13 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
-  auto run = [&] { return runner(job, nullptr, sink) ? kExitSuccess : kExitJobFailed; };
+  // The typed password is wiped as soon as the job has ended, before its outcome is shown:
+  // the box may stay on the screen a long time.
+  const MessageSink wipeThenTell = [&](const MessageRequest& request) {
+    SecureWipe(job.password);
+    return sink(request);
+  };
+  auto run = [&] { return runner(job, nullptr, wipeThenTell) ? kExitSuccess : kExitJobFailed; };
 
   // An input that the job will refuse anyway is told without asking for a password first.
   const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
