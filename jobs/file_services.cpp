@@ -1,6 +1,8 @@
 #include "jobs/file_services.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -235,6 +237,91 @@ UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath, DW
   return {};
 }
 
+// The creation marks that the file system of `folder` keeps, read off a new file of our own
+// that is gone again at once.
+DWORD MarksKeptIn(const std::wstring& folder) {
+  std::wstring probePath;
+  UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
+  DWORD kept = 0;
+  return probe && IdentityOf(probe.get(), &kept) ? kept & kNewFileMarks : 0;
+}
+
+// Where this user's jobs have new files now: a volatile key of the user's registry (held in
+// memory only, gone at logoff, never written to the disk), one value per job, named by its
+// process, holding its output folder. A killed job's value stays behind, and the next job,
+// into whatever folder, cleans the folder it names: a leftover need not wait for the next job
+// into that same folder. Only such folders are cleaned, by the rule of any clean-up.
+namespace job_folders {
+
+constexpr wchar_t kKey[] = L"Software\\vossbar running jobs";
+
+HKEY OpenKey() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_VOLATILE,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return key;
+}
+
+// Records `folder` under a new name, the process first, so that a later job can tell whether
+// the job still runs; the name, empty when nothing could be recorded.
+std::wstring Record(const std::wstring& folder) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t name[64];
+  wsprintfW(name, L"%lu-%lu-%u", GetCurrentProcessId(), GetTickCount(), counter++);
+  HKEY key = OpenKey();
+  if (!key) return {};
+  const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
+  const bool recorded = RegSetValueExW(key, name, 0, REG_SZ,
+                                       reinterpret_cast<const BYTE*>(folder.c_str()), bytes) ==
+                        ERROR_SUCCESS;
+  RegCloseKey(key);
+  return recorded ? name : L"";
+}
+
+void Forget(const std::wstring& name) {
+  if (name.empty()) return;
+  if (HKEY key = OpenKey()) {
+    RegDeleteValueW(key, name.c_str());
+    RegCloseKey(key);
+  }
+}
+
+bool ProcessRuns(DWORD pid) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+// Cleans the folders of the recorded jobs whose process has ended, and forgets them.
+void CleanAfterEndedJobs() {
+  HKEY key = OpenKey();
+  if (!key) return;
+  std::vector<std::wstring> ended;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[64];
+    DWORD nameLength = 64;
+    std::vector<wchar_t> folder(32 * 1024 + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>((folder.size() - 1) * sizeof(wchar_t));
+    DWORD type = 0;
+    const LONG result = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(folder.data()), &bytes);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS || type != REG_SZ) continue;
+    if (ProcessRuns(std::wcstoul(name, nullptr, 10))) continue;
+    const std::wstring recorded = folder.data();
+    if (!recorded.empty() && recorded.back() == L'\\') {
+      RemoveStaleTempFiles(recorded, MarksKeptIn(recorded), L"");
+    }
+    ended.push_back(name);
+  }
+  for (const std::wstring& name : ended) RegDeleteValueW(key, name.c_str());
+  RegCloseKey(key);
+}
+
+}  // namespace job_folders
+
 }  // namespace
 
 std::wstring FullPath(const std::wstring& path) {
@@ -314,16 +401,19 @@ ReplacementFile::ReplacementFile(const std::wstring& target) : target_(target) {
   const std::wstring folder = FolderOf(target);
   if (folder.empty()) return;
   file_ = CreateTempIn(folder, tempPath_);
+  if (!file_) return;
+  record_ = job_folders::Record(folder);
   DWORD kept = 0;
-  if (file_ && IdentityOf(file_.get(), &kept)) {
-    RemoveStaleTempFiles(folder, kept & kNewFileMarks, target);
-  }
+  if (IdentityOf(file_.get(), &kept)) RemoveStaleTempFiles(folder, kept & kNewFileMarks, target);
+  job_folders::CleanAfterEndedJobs();
 }
 
 ReplacementFile::~ReplacementFile() {
-  if (tempPath_.empty()) return;
-  file_.reset();
-  DeleteFileW(tempPath_.c_str());
+  if (!tempPath_.empty()) {
+    file_.reset();
+    DeleteFileW(tempPath_.c_str());
+  }
+  job_folders::Forget(record_);
 }
 
 bool ReplacementFile::Flush() { return file_ && FlushFileBuffers(file_.get()); }

@@ -66,6 +66,7 @@ class ReplacementFile {
  private:
   std::wstring target_;
   std::wstring tempPath_;
+  std::wstring record_;  // of the job's folder, while its new file may be left there
   UniqueHandle file_;
 };
 
