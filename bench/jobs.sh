@@ -5,14 +5,16 @@
 # decrypt, DES and RC4. The tools take turns within every run, each timed command starts
 # with no dirty pages (a `sync` before it, not timed), and each figure is the median of the
 # runs. Wall time and peak memory come from /usr/bin/time -v (for Wine, the maximum resident
-# set of the Wine process, which is the Windows program). Prints figures, ratios and the
-# targets beside them; asserts nothing.
+# set of the Wine process, which is the Windows program), user and system time of the job's
+# process likewise. Prints figures, ratios and the targets beside them; asserts nothing.
 #
 #   bench/jobs.sh [--runs N] [--cpus LIST]...
 #     --runs N       runs per figure, default 3
 #     --cpus LIST    hold every timed command to these processors (taskset -c LIST); "all"
-#                    for no hold. Each --cpus is one pass; default: all, then 0,1
-#   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB (default 1024)
+#                    for no hold. Each --cpus is one pass; default: all, then 0,1, then 0
+#   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB (default 1024, and 256 for a pass held
+#                                   to one processor)
+#   VOSSBAR_BENCH_METHODS="rc4"     the methods (default "des rc4")
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
 # compare. vossbar flushes its output to the disk before it replaces the target, as cp +
@@ -29,14 +31,14 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--runs N] [--cpus LIST]..." >&2; exit 2 ;;
   esac
 done
-[ ${#cpu_sets[@]} -gt 0 ] || cpu_sets=(all 0,1)
-sizes=${VOSSBAR_BENCH_SIZES:-1024}
+[ ${#cpu_sets[@]} -gt 0 ] || cpu_sets=(all 0,1 0)
+methods=${VOSSBAR_BENCH_METHODS:-des rc4}
 
 "$root/scripts/lib/install-deps.sh"
 source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
 vossbar_configure_wintests
-cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box >/dev/null
+cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
 export VOSSBAR_WINEPREFIX=$VOSSBAR_BUILD_DIR/bench-wineprefix VOSSBAR_WINESERVER_LINGER=600
@@ -48,6 +50,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 exe=$VOSSBAR_BUILD_DIR/windows/vossbar.exe
 answer=$VOSSBAR_BUILD_DIR/wintests/bench/windows/answer_message_box.exe
+box_only=$VOSSBAR_BUILD_DIR/wintests/bench/windows/message_box_only.exe
 work=$VOSSBAR_BUILD_DIR/bench-jobs
 rm -rf "$work"
 mkdir -p "$work"
@@ -59,8 +62,8 @@ win() { local p="Z:$1"; echo "${p//\//\\}"; }
 hold=()
 
 # timed NAME COMMAND...: syncs (not timed), then runs it under /usr/bin/time -v, held to the
-# pass's processors; leaves the wall time in seconds (taken here, to the nanosecond) and the
-# peak MiB in $work/NAME.wall and $work/NAME.rss.
+# pass's processors; leaves the wall time in seconds (taken here, to the nanosecond), the
+# peak MiB and the user and system seconds in $work/NAME.wall, .rss, .user and .sys.
 timed() {
   local name=$1; shift
   sync
@@ -70,18 +73,23 @@ timed() {
   echo "($(date +%s%N) - $start) / 1000000000" | bc -l >>"$work/$name.wall"
   awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' \
     "$work/time" >>"$work/$name.rss"
+  awk -F': ' '/User time/ { print $2 }' "$work/time" >>"$work/$name.user"
+  awk -F': ' '/System time/ { print $2 }' "$work/time" >>"$work/$name.sys"
 }
 
-# A job of the program; its closing message box answered by the watcher (not held).
-vossbar_job() {
-  local name=$1; shift
+# boxed NAME PROGRAM ARGS...: a Windows program that ends in a message box, which the watcher
+# (not held) answers.
+boxed() {
+  local name=$1 program=$2; shift 2
   rm -f "$work/answer"
   wine "$answer" 600 >"$work/answer" 2>/dev/null &
   local watcher=$!
   until grep -q ready "$work/answer" 2>/dev/null; do sleep 0.02; done
-  timed "$name" wine "$exe" "$@"
-  wait "$watcher" || { echo "FAILED: vossbar.exe $*: $(tail -1 "$work/answer")"; exit 1; }
+  timed "$name" wine "$program" "$@"
+  wait "$watcher" || { echo "FAILED: $program $*: $(tail -1 "$work/answer")"; exit 1; }
 }
+# A job of the program.
+vossbar_job() { local name=$1; shift; boxed "$name" "$exe" "$@"; }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -93,31 +101,40 @@ echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -
      "sync; $(nproc) processors; median of $runs runs; load average before: $(load)"
 for cpus in "${cpu_sets[@]}"; do
   if [ "$cpus" = all ]; then hold=(); else hold=(taskset -c "$cpus"); fi
+  processors=$("${hold[@]}" nproc)
+  sizes=${VOSSBAR_BENCH_SIZES:-1024}
+  [ -n "${VOSSBAR_BENCH_SIZES:-}" ] || [ "$processors" -gt 1 ] || sizes=256
   # Held to two processors the DES job is to be 3 times openssl's speed, else 10 times.
   des_target=10
-  [ "$cpus" = all ] || [ "$(taskset -c "$cpus" nproc)" -gt 2 ] || des_target=3
+  [ "$cpus" = all ] || [ "$processors" -gt 2 ] || des_target=3
   echo
-  echo "processors: $cpus"
-  printf '%-18s %9s %9s %9s %9s %9s %9s\n' "job" "vossbar" "openssl" "cp+sync" \
-    "ssl/vsb" "vsb/cp" "peak RSS"
+  echo "processors: $cpus ($processors)"
+  printf '%-18s %9s %9s %9s %9s %9s %9s %7s %7s\n' "job" "vossbar" "openssl" "cp+sync" \
+    "ssl/vsb" "vsb/cp" "peak RSS" "user" "sys"
   # What every job costs whatever its size: Wine starting the program, its message box, its
-  # exit. The work of a large job is its time less this.
+  # exit. The work of a large job is its time less this. Beside it, the least any program
+  # ending in a message box costs here.
   head -c 1048576 /dev/urandom >"$work/small.bin"
-  rm -f "$work"/*.wall "$work"/*.rss
+  rm -f "$work"/*.wall "$work"/*.rss "$work"/*.user "$work"/*.sys
   for _ in $(seq "$runs"); do
-    vossbar_job vsb enc "$(win "$work/small.bin")" "$(win "$work/small.des")" des
+    boxed box "$box_only"
+    vossbar_job des enc "$(win "$work/small.bin")" "$(win "$work/small.des")" des
+    vossbar_job rc4 enc "$(win "$work/small.bin")" "$(win "$work/small.rc4")" rc4
   done
-  printf '%-18s %8.2fs  (the cost of any job: start, message box, exit)\n' "1 MiB des enc" \
-    "$(median "$work/vsb.wall")"
+  for small in "box:message box only" "des:1 MiB des enc" "rc4:1 MiB rc4 enc"; do
+    printf '%-18s %8.2fs %48s %6.2fs %6.2fs\n' "${small#*:}" "$(median "$work/${small%%:*}.wall")" \
+      "" "$(median "$work/${small%%:*}.user")" "$(median "$work/${small%%:*}.sys")"
+  done
+  echo "                   (what any job costs: start, message box, exit; the box alone beside)"
   verdicts=()
   for mib in $sizes; do
     in=$work/in.bin
     head -c "$((mib << 20))" /dev/urandom >"$in"
-    for method in des rc4; do
+    for method in $methods; do
       if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
       ssl+=(-provider legacy -provider default)
       for action in enc dec; do
-        rm -f "$work"/*.wall "$work"/*.rss
+        rm -f "$work"/*.wall "$work"/*.rss "$work"/*.user "$work"/*.sys
         for _ in $(seq "$runs"); do
           if [ "$action" = enc ]; then
             vossbar_job vsb enc "$(win "$in")" "$(win "$work/vsb.$method")" "$method"
@@ -133,10 +150,17 @@ for cpus in "${cpu_sets[@]}"; do
           rm -f "$work/cp.out"
         done
         v=$(median "$work/vsb.wall") o=$(median "$work/ssl.wall") c=$(median "$work/cp.wall")
-        rss=$(median "$work/vsb.rss")
+        rss=$(median "$work/vsb.rss") user=$(median "$work/vsb.user") sys=$(median "$work/vsb.sys")
         faster=$(ratio "$o" "$v") over=$(ratio "$v" "$c")
-        printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB\n' \
-          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss"
+        printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB %6.2fs %6.2fs\n' \
+          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss" "$user" "$sys"
+        if [ "$method" = rc4 ]; then
+          verdicts+=("$(printf '  %-40s %8.2f      < 0.25    %s' \
+            "RC4 $action $mib MiB: system / wall time" "$(ratio "$sys" "$v")" \
+            "$(verdict "$(ratio "$sys" "$v")" "<" 0.25)")")
+          [ "$processors" != 1 ] || verdicts+=("$(printf '  %-40s %8.2fx     >= 1x     %s' \
+            "RC4 $action $mib MiB against openssl" "$faster" "$(verdict "$faster" ">=" 1)")")
+        fi
         [ "$mib" = 1024 ] || continue
         verdicts+=("$(printf '  %-40s %8.1f MiB  <= 64 MiB  %s' "peak memory, $method $action" \
           "$rss" "$(verdict "$rss" "<=" 64)")")
@@ -159,11 +183,11 @@ for cpus in "${cpu_sets[@]}"; do
     done
   done
   if [ ${#verdicts[@]} -gt 0 ]; then
-    echo "targets of the 1 GiB jobs ($cpus):"
+    echo "targets ($cpus):"
     printf '%s\n' "${verdicts[@]}"
   fi
 done
 echo
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
-echo "time over cp + sync of the same file. Peak RSS: /usr/bin/time -v of the Wine process"
-echo "(the program), median of the runs. Load average after: $(load)"
+echo "time over cp + sync of the same file. Peak RSS, user and sys: /usr/bin/time -v of the"
+echo "Wine process (the program), median of the runs. Load average after: $(load)"

@@ -1,5 +1,4 @@
-// The benchmarks' input: reproducible pseudo-random bytes, with the spare capacity that lets
-// DES framing stay in place, as the file job's buffers have it.
+// The benchmarks' input: reproducible pseudo-random bytes.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +11,7 @@ namespace vossbar {
 
 inline ByteString RandomBytes(std::size_t size) {
   std::mt19937 random(1);
-  ByteString bytes;
-  bytes.reserve(size + kDesFrameHeadroom);
-  bytes.resize(size);
+  ByteString bytes(size);
   for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
   return bytes;
 }

@@ -40,7 +40,14 @@ constexpr detail::SpTables MakeSpTables() {
   return sp;
 }
 
-constexpr detail::SpTables kSp = MakeSpTables();
+}  // namespace
+
+// Computed by the compiler: the program carries the merged tables, not the code that makes them.
+constexpr detail::SpTables detail::kSpTables = MakeSpTables();
+
+namespace {
+
+constexpr const detail::SpTables& kSp = detail::kSpTables;
 
 constexpr std::uint32_t Rotate28(std::uint32_t half, int count) {
   return ((half << count) | (half >> (28 - count))) & 0x0fffffff;
@@ -116,21 +123,10 @@ bool ProcessorHasSse2() {
 
 // Once, at start: CPUID is slow where a hypervisor answers it.
 const bool kBitslicedAvailable = bitslice::Built() && ProcessorHasSse2();
-detail::Kernel chosenKernel = detail::Kernel::Auto;
-
-void CryptTableBlocks(const std::uint32_t* keys, std::uint8_t* blocks, std::size_t blockCount) {
-  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockSize) CryptLanes<2>(keys, blocks);
-  if (blockCount == 1) CryptLanes<1>(keys, blocks);
-}
 
 // How many of the first blocks of a run go through the bitsliced kernel.
 std::size_t BitslicedBlocks(std::size_t blockCount) {
-  if (!kBitslicedAvailable) return 0;
-  switch (chosenKernel) {
-    case detail::Kernel::Table: return 0;
-    case detail::Kernel::Bitsliced: return blockCount;
-    case detail::Kernel::Auto: break;
-  }
+  if (!detail::BitslicedAvailable()) return 0;
   const std::size_t shortPass = blockCount % bitslice::kLanes;
   return shortPass >= detail::kBitslicedMinBlocks ? blockCount : blockCount - shortPass;
 }
@@ -165,50 +161,18 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction) {
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount) {
   const std::size_t sliced = BitslicedBlocks(blockCount);
   if (sliced > 0) bitslice::CryptBlocks(schedule.words.data(), blocks, sliced);
-  CryptTableBlocks(schedule.words.data(), blocks + sliced * kBlockSize, blockCount - sliced);
-}
-
-std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner) {
-  if (bufferBytes < kParallelBytes) return 1;
-  return std::clamp<std::size_t>(bufferBytes / kMinRangeBytes, 1, std::max<std::size_t>(1, runner.Workers()));
-}
-
-namespace {
-
-struct RangeJobs {
-  const KeySchedule* schedule;
-  std::uint8_t* blocks;
-  std::size_t base;   // blocks of every range
-  std::size_t extra;  // the first `extra` ranges have one block more
-};
-
-void CryptRange(void* context, std::size_t index) {
-  const RangeJobs& jobs = *static_cast<const RangeJobs*>(context);
-  const std::size_t first = index * jobs.base + std::min(index, jobs.extra);
-  const std::size_t count = jobs.base + (index < jobs.extra ? 1 : 0);
-  CryptBlocks(*jobs.schedule, jobs.blocks + first * kBlockSize, count);
-}
-
-}  // namespace
-
-void CryptBlockRanges(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount,
-                      std::size_t ranges, const BlockRangeRunner& runner) {
-  ranges = std::min(ranges, blockCount);
-  if (ranges <= 1) {
-    CryptBlocks(schedule, blocks, blockCount);
-    return;
-  }
-  RangeJobs jobs{&schedule, blocks, blockCount / ranges, blockCount % ranges};
-  runner.Run(ranges, CryptRange, &jobs);
+  detail::CryptTableBlocks(schedule, blocks + sliced * kBlockSize, blockCount - sliced);
 }
 
 namespace detail {
 
-const SpTables& SpTable() { return kSp; }
+void CryptTableBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount) {
+  const std::uint32_t* keys = schedule.words.data();
+  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockSize) CryptLanes<2>(keys, blocks);
+  if (blockCount == 1) CryptLanes<1>(keys, blocks);
+}
 
 bool BitslicedAvailable() { return kBitslicedAvailable; }
-
-void ForceKernel(Kernel kernel) { chosenKernel = kernel; }
 
 void InitialPermutation(std::uint32_t& left, std::uint32_t& right) {
   Exchange(left, right, 4, 0x0f0f0f0f);

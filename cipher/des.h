@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/block_ranges.h"
-
 namespace vossbar::des {
 
 inline constexpr std::size_t kBlockSize = 8;
@@ -37,49 +35,31 @@ KeySchedule MakeKeySchedule(const Key& key, Direction direction);
 // the bytes are the same either way.
 void CryptBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount);
 
-// Buffers of this many bytes and more are worked on by the workers of the runner, each on a
-// range of its own; smaller ones by one thread.
-inline constexpr std::size_t kParallelBytes = std::size_t{1} << 20;
-// The least work worth a thread of its own: starting a thread costs about a millisecond
-// under some systems (Wine), which is what DES takes for some 100 KiB.
-inline constexpr std::size_t kMinRangeBytes = std::size_t{512} << 10;
-
-// How many ranges a buffer of `bufferBytes` is split into: 1 below kParallelBytes, from
-// there on one per worker of the runner as long as each range keeps kMinRangeBytes.
-std::size_t RangeCount(std::size_t bufferBytes, const BlockRangeRunner& runner);
-
-// CryptBlocks over `ranges` contiguous ranges of whole blocks, as equal as they can be (as
-// many ranges as blocks when there are fewer blocks), each one job of `runner`. One range
-// runs on the calling thread without the runner. The bytes are those of CryptBlocks.
-void CryptBlockRanges(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount,
-                      std::size_t ranges, const BlockRangeRunner& runner);
-
-// The fast forms of the standard's tables, for the tests that check them bit by bit.
+// What CryptBlocks is made of: the fast forms of the standard's tables and the two kernels
+// it chooses between (the tests check each against the printed tables and the other).
 namespace detail {
 
 // S1..S8 merged with P: entry [box][six input bits b1..b6] is P of that S-box's output,
 // rotated left by one bit as the halves are during the rounds.
 using SpTables = std::array<std::array<std::uint32_t, 64>, 8>;
-const SpTables& SpTable();
+extern const SpTables kSpTables;
 
 // IP by five masked exchanges; leaves both halves rotated left by one bit for the rounds.
 void InitialPermutation(std::uint32_t& left, std::uint32_t& right);
 // IP^-1 of the (rotated) halves R16, L16, by the same exchanges in reverse.
 void FinalPermutation(std::uint32_t& left, std::uint32_t& right);
 
+// CryptBlocks by the table kernel alone, for every length.
+void CryptTableBlocks(const KeySchedule& schedule, std::uint8_t* blocks, std::size_t blockCount);
+
+// Whether this build and this processor can run the bitsliced kernel (des_bitslice.h).
+bool BitslicedAvailable();
+
 // The bitsliced kernel works 128 blocks per pass and a short pass costs a full one (and a
 // call about half a pass more, for its key bits); it takes a run, and the last short pass of
 // a run, from this many blocks on. Measured (bench/cipher_bench.cpp, short runs): the table
 // kernel needs as long for some 40 blocks as the bitsliced one for a call of one pass.
 inline constexpr std::size_t kBitslicedMinBlocks = 40;
-
-// Which kernel CryptBlocks runs: Auto as above, or one of the two for every length (tests).
-enum class Kernel { Auto, Table, Bitsliced };
-// Whether this build and this processor can run the bitsliced kernel.
-bool BitslicedAvailable();
-// For tests; Bitsliced only where BitslicedAvailable(). Not synchronised: set it while no
-// other thread enciphers.
-void ForceKernel(Kernel kernel);
 
 }  // namespace detail
 }  // namespace vossbar::des

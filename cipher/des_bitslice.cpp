@@ -12,6 +12,7 @@
 
 #include "cipher/des_sbox_circuits.h"
 #include "cipher/des_tables.h"
+#include "cipher/wipe.h"
 
 namespace vossbar::des::bitslice {
 namespace {
@@ -179,11 +180,6 @@ void CryptPass(const SlicedKeys& keys, Lanes* state, std::uint8_t* blocks) {
   for (int half = 0; half < 4; ++half) UnsliceHalfWords(state, half, blocks);
 }
 
-void Wipe(Workspace& workspace) {
-  volatile __m128i* p = reinterpret_cast<volatile __m128i*>(&workspace);
-  for (std::size_t k = 0; k < sizeof workspace / sizeof(__m128i); ++k) p[k] = _mm_setzero_si128();
-}
-
 }  // namespace
 
 bool Built() { return true; }
@@ -202,7 +198,7 @@ void CryptBlocks(const std::uint32_t* roundKeyWords, std::uint8_t* blocks, std::
     CryptPass(workspace.keys, workspace.state, partial);
     std::memcpy(blocks, partial, blockCount * 8);
   }
-  Wipe(workspace);
+  Wipe(&workspace, sizeof workspace);
 }
 
 }  // namespace vossbar::des::bitslice

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "cipher/wipe.h"
 
@@ -53,12 +52,17 @@ void StoreDesLengthField(std::uint8_t* frame, std::size_t n) {
   }
 }
 
-std::optional<std::size_t> DesDataLength(const std::uint8_t* firstBlock,
-                                         std::uint64_t frameLength) {
-  if (frameLength == 0 || frameLength % des::kBlockSize != 0) return std::nullopt;
-  const std::int64_t n = LoadLengthField(firstBlock);
+std::optional<std::size_t> DesFileDataLength(const std::uint8_t* firstBlock,
+                                             std::uint64_t fileLength,
+                                             const des::KeySchedule& decryption) {
+  if (fileLength == 0 || fileLength % des::kBlockSize != 0) return std::nullopt;
+  std::uint8_t block[des::kBlockSize];
+  std::memcpy(block, firstBlock, sizeof block);
+  des::CryptBlocks(decryption, block, 1);
+  const std::int64_t n = LoadLengthField(block);
+  Wipe(block, sizeof block);
   // What the frame holds beside the data: the length field and a fill shorter than a block.
-  const std::int64_t overhead = static_cast<std::int64_t>(frameLength) - n;
+  const std::int64_t overhead = static_cast<std::int64_t>(fileLength) - n;
   constexpr auto kLengthField = static_cast<std::int64_t>(kDesLengthFieldSize);
   constexpr auto kBlock = static_cast<std::int64_t>(des::kBlockSize);
   if (n < 1 || overhead < kLengthField || overhead >= kLengthField + kBlock) return std::nullopt;
@@ -71,46 +75,6 @@ DataInFrame DataInFrameRange(std::size_t n, std::size_t frameBegin, std::size_t 
   const std::size_t end = std::min(frameEnd, n + kDesLengthFieldSize);
   if (begin >= end) return {};
   return {begin - kDesLengthFieldSize, end - kDesLengthFieldSize, begin - frameBegin};
-}
-
-bool EncryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
-                     const BlockRangeRunner& runner) {
-  const std::size_t n = buffer.size();
-  if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  const std::size_t frameLength = DesFrameLength(n);
-  // reserve() asks for exactly F bytes, where growing by resize() alone might ask for 2n.
-  if (buffer.capacity() < frameLength) buffer.reserve(frameLength);
-  buffer.resize(frameLength);
-
-  std::uint8_t* frame = buffer.data();
-  std::memmove(frame + kDesLengthFieldSize, frame, n);
-  StoreDesLengthField(frame, n);
-  std::fill(frame + kDesLengthFieldSize + n, frame + frameLength, std::uint8_t{0});
-  des::CryptBlockRanges(schedule, frame, frameLength / des::kBlockSize,
-                        des::RangeCount(frameLength, runner), runner);
-  return true;
-}
-
-bool DecryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
-                     const BlockRangeRunner& runner) {
-  const std::size_t length = buffer.size();
-  std::uint8_t* frame = buffer.data();
-  std::optional<std::size_t> n;
-  if (length != 0 && length % des::kBlockSize == 0) {
-    des::CryptBlocks(schedule, frame, 1);
-    n = DesDataLength(frame, length);
-  }
-  if (!n) {
-    buffer.clear();
-    return false;
-  }
-  des::CryptBlockRanges(schedule, frame + des::kBlockSize, length / des::kBlockSize - 1,
-                        des::RangeCount(length, runner), runner);
-  std::memmove(frame, frame + kDesLengthFieldSize, *n);
-  buffer.resize(*n);
-  return true;
 }
 
 }  // namespace vossbar

@@ -39,11 +39,14 @@ constexpr std::size_t DesFrameLength(std::size_t n) {
 // Writes n into the length field at the start of a frame.
 void StoreDesLengthField(std::uint8_t* frame, std::size_t n);
 
-// The data length n that a deciphered first block announces for a frame of `frameLength`
-// bytes; nothing when the frame length is not a positive multiple of 8 or the length field
-// breaks the rule 4 <= L - n <= 11, n >= 1. A wrong key fails here in practice.
-std::optional<std::size_t> DesDataLength(const std::uint8_t* firstBlock,
-                                         std::uint64_t frameLength);
+// The check a DES file carries: the data length n that the file's first block announces,
+// deciphered (in a copy, wiped after) under `decryption`, for a file of `fileLength` bytes.
+// Nothing when the length is not a positive multiple of 8 or the length field breaks the
+// rule 4 <= L - n <= 11, n >= 1: a wrong password, a file made by RC4 or one this program
+// did not make fails here in practice (a random field passes with a chance of 8 in 2^32).
+std::optional<std::size_t> DesFileDataLength(const std::uint8_t* firstBlock,
+                                             std::uint64_t fileLength,
+                                             const des::KeySchedule& decryption);
 
 // Where the data bytes lie in the frame bytes [frameBegin, frameEnd) of a frame of n data
 // bytes: data bytes [dataBegin, dataEnd), starting `offset` bytes after frameBegin. The
@@ -56,20 +59,5 @@ struct DataInFrame {
   std::size_t size() const { return dataEnd - dataBegin; }
 };
 DataInFrame DataInFrameRange(std::size_t n, std::size_t frameBegin, std::size_t frameEnd);
-
-// Turns the n data bytes in `buffer` into the enciphered frame of F bytes, in place: no
-// allocation when the capacity already holds F bytes, otherwise one of exactly F bytes.
-// Frames of des::kParallelBytes and more are enciphered in ranges through `runner`.
-// False for empty data or data too long for the length field. Throws std::bad_alloc when
-// the storage cannot be had.
-bool EncryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
-                     const BlockRangeRunner& runner = SerialRunner());
-
-// Deciphers the frame in place and leaves its n data bytes in `buffer`. False, with
-// `buffer` emptied, when DesDataLength rejects the first block. The first block is
-// deciphered and its length field checked before anything else, so a wrong key costs one
-// block; the rest goes through `runner` as for encryption. The fill bytes are not examined.
-bool DecryptDesFrame(ByteString& buffer, const des::KeySchedule& schedule,
-                     const BlockRangeRunner& runner = SerialRunner());
 
 }  // namespace vossbar

@@ -8,9 +8,9 @@
 
 namespace vossbar::rc4 {
 
-// The permutation S of the 256 byte values, each held in a 32-bit word (the generator runs
-// faster on words than on bytes, most of all in the 32-bit build), and the indexes i and j.
-// Wiped when it goes out of scope.
+// The permutation S of the 256 byte values, each held in a 32-bit word (the stream step
+// loads them whole, with no extension), and the indexes i and j. Wiped when it goes out of
+// scope.
 struct State {
   std::array<std::uint32_t, 256> s;
   std::uint8_t i = 0;
@@ -21,7 +21,8 @@ struct State {
 // A fresh state keyed with key[0 .. keyLength); bytes past the 256th have no effect.
 void KeySetup(State& state, const std::uint8_t* key, std::size_t keyLength);
 
-// XORs bytes[0 .. size) with the next size bytes of the key stream, in place.
+// XORs bytes[0 .. size) with the next size bytes of the key stream, in place; any split of
+// the bytes into calls gives the bytes of one call.
 void Stream(State& state, std::uint8_t* bytes, std::size_t size);
 
 }  // namespace vossbar::rc4

@@ -4,7 +4,6 @@
 
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
-#include "cipher/wipe.h"
 #include "jobs/file_services.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
@@ -51,17 +50,14 @@ const wchar_t* FailureText(StreamEnd end, const ActionTexts& told) {
 std::optional<std::size_t> CheckedDesDataLength(HANDLE input, std::uint64_t size,
                                                 const des::KeySchedule& schedule, StreamEnd& end) {
   end = StreamEnd::InputChanged;  // told as the cipher's failure, as a refused frame is
-  if (size % des::kBlockSize != 0) return std::nullopt;
+  if (size % des::kBlockSize != 0) return std::nullopt;  // no DES file: not worth a read
   std::uint8_t first[des::kBlockSize];
   const ReadResult read = ReadAt(input, 0, first, sizeof first);
   if (read != ReadResult::Read) {
     if (read == ReadResult::Failed) end = StreamEnd::ReadFailed;
     return std::nullopt;
   }
-  des::CryptBlocks(schedule, first, 1);
-  const std::optional<std::size_t> n = DesDataLength(first, size);
-  Wipe(first, sizeof first);
-  return n;
+  return DesFileDataLength(first, size, schedule);
 }
 
 // Opens the output beside its target, streams the input through the cipher into it and puts
@@ -102,7 +98,7 @@ JobOutcome Process(const FileJob& job, CipherMethod method, std::uint64_t size,
   const std::optional<FileStamp> opened = StampOf(input.get());
   if (size == 0 || !opened || opened->size != size) return {told.cipherFailed};
 
-  if (method == Rc4) {
+  if (method == CipherMethod::Rc4) {
     rc4::State state;
     rc4::KeySetup(state, password.data(), password.size());
     return StreamInto(job, input, *opened, told, progress, [&](HANDLE output) {
@@ -128,7 +124,7 @@ JobOutcome Process(const FileJob& job, CipherMethod method, std::uint64_t size,
 
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   // An RC4 file is as long as its data: more than kMaxInputSize is no file this program wrote.
-  if (action == JobAction::Encrypt || method == Rc4) return kMaxInputSize;
+  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return kMaxInputSize;
   return DesFrameLength(kMaxInputSize);
 }
 

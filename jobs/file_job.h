@@ -30,7 +30,7 @@ inline constexpr std::uint64_t kMaxInputSize = std::uint64_t{1} << 30;
 // RC4; to decrypt by DES, the size of the DES file of kMaxInputSize bytes (its length field
 // and fill add 8 bytes), so that every file the program encrypts decrypts again and no
 // output is larger than the program would encrypt.
-std::uint64_t MaxInputSize(JobAction action, CipherMethod method = Des);
+std::uint64_t MaxInputSize(JobAction action, CipherMethod method = CipherMethod::Des);
 
 // How a job ended: the text that tells it, and whether the output was written.
 struct JobOutcome {

@@ -1,41 +1,15 @@
 #include "jobs/file_services.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cwchar>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string_view>
 #include <vector>
 
-
 namespace vossbar {
 namespace {
-
-// Large files are read and written in pieces of this size: one huge ReadFile or WriteFile
-// can fail for lack of kernel resources (on network drives and older systems) where
-// pieces succeed, and it costs nothing in memory.
-constexpr DWORD kIoPiece = 16u << 20;
-
-// Files of this size and more are not read: a byte string holds fewer than 2^31 bytes.
-constexpr std::uint64_t kReadLimit = std::uint64_t{1} << 31;
-
-bool WriteAll(HANDLE file, ByteView data) {
-  while (!data.empty()) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size(), kIoPiece));
-    DWORD written = 0;
-    if (!WriteFile(file, data.data(), piece, &written, nullptr) || written != piece) return false;
-    data = data.subspan(piece);
-  }
-  return true;
-}
-
-// Handles given out by OpenFileHandle and not yet closed.
-std::vector<HANDLE>& OpenHandles() {
-  static std::vector<HANDLE> handles;
-  return handles;
-}
 
 // The folder of `target`, with its closing separator; empty when it has none.
 std::wstring FolderOf(const std::wstring& target) {
@@ -342,36 +316,6 @@ std::optional<FileStamp> StampOf(HANDLE file) {
                        info.ftLastWriteTime.dwLowDateTime};
 }
 
-ByteString ReadWholeFile(const std::wstring& path) {
-  if (path.empty()) return {};
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) >= kReadLimit) {
-    return {};
-  }
-  const std::size_t length = static_cast<std::size_t>(size.QuadPart);
-  ByteString data;
-  try {
-    data.reserve(length + kReadHeadroom);
-    data.resize(length);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-  std::size_t got = 0;
-  while (got < length) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(length - got, kIoPiece));
-    DWORD arrived = 0;
-    if (!ReadFile(file.get(), data.data() + got, piece, &arrived, nullptr)) return {};
-    if (arrived == 0) break;  // the file got shorter while we read it
-    got += arrived;
-  }
-  data.resize(got);
-  return data;
-}
-
 bool CanReplace(const std::wstring& target) {
   if (target.empty()) return false;
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -437,29 +381,6 @@ bool ReplacementFile::Commit() {
   return ok;
 }
 
-bool WriteWholeFile(const std::wstring& path, std::initializer_list<ByteView> parts) {
-  ReplacementFile file(path);
-  if (!file.ok()) return false;
-  bool ok = true;
-  for (ByteView part : parts) ok = ok && WriteAll(file.handle(), part);
-  return ok && file.Commit();
-}
-
-bool FileExists(const std::wstring& path) {
-  if (path.empty()) return false;
-  WIN32_FIND_DATAW found;
-  return UniqueFindHandle(FindFirstFileW(path.c_str(), &found)).valid();
-}
-
-std::int32_t QueryFileSize(const std::wstring& path) {
-  if (path.empty()) return -1;
-  WIN32_FIND_DATAW found;
-  UniqueFindHandle search(FindFirstFileW(path.c_str(), &found));
-  if (!search.valid()) return -1;
-  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-  return static_cast<std::int32_t>(found.nFileSizeLow);
-}
-
 std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
@@ -467,57 +388,6 @@ std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
     return std::nullopt;
   }
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
-HANDLE OpenFileHandle(const std::wstring& path, FileOpenMode mode, FileShareMode share) {
-  struct Open {
-    DWORD access;
-    DWORD disposition;
-  };
-  static constexpr Open kModes[] = {
-      {GENERIC_READ, OPEN_EXISTING},
-      {GENERIC_WRITE, OPEN_EXISTING},
-      {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},
-      {GENERIC_WRITE, CREATE_ALWAYS},
-      {GENERIC_WRITE, OPEN_ALWAYS},
-      {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
-  };
-  static constexpr DWORD kShares[] = {
-      FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_SHARE_WRITE, FILE_SHARE_READ, 0};
-  if (path.empty() || mode < 1 || mode > 6 || share < 1 || share > 4) return nullptr;
-  const Open& open = kModes[mode - 1];
-  HANDLE file = CreateFileW(path.c_str(), open.access, kShares[share - 1], nullptr,
-                            open.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  try {
-    OpenHandles().push_back(file);
-  } catch (const std::bad_alloc&) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  return file;
-}
-
-bool WriteFileHandle(HANDLE handle, std::initializer_list<ByteView> parts) {
-  const auto& open = OpenHandles();
-  if (handle == nullptr || std::find(open.begin(), open.end(), handle) == open.end()) return false;
-  LARGE_INTEGER start;
-  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &start, FILE_CURRENT)) return false;
-  for (ByteView part : parts) {
-    if (!WriteAll(handle, part)) {
-      SetFilePointerEx(handle, start, nullptr, FILE_BEGIN);
-      return false;
-    }
-  }
-  return true;
-}
-
-void CloseFileHandle(HANDLE handle) {
-  auto& open = OpenHandles();
-  const auto it = std::find(open.begin(), open.end(), handle);
-  if (handle == nullptr || it == open.end()) return;
-  open.erase(it);
-  CloseHandle(handle);
 }
 
 }  // namespace vossbar

@@ -1,12 +1,12 @@
 #include "jobs/file_stream.h"
 
-#include <algorithm>
 #include <atomic>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "cipher/des_frame.h"
+#include "jobs/rc4_pipeline.h"
+#include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
 #include "win32/handles.h"
 
@@ -17,13 +17,6 @@ bool SeekTo(HANDLE file, std::uint64_t offset) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
   return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
-}
-
-bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
-  if (size == 0) return true;
-  if (!SeekTo(file, offset)) return false;
-  DWORD written = 0;
-  return WriteFile(file, from, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
 // One handle that the threads of a pass read or write at their own offsets, a seek and the
@@ -56,86 +49,14 @@ class SharedFile {
   CRITICAL_SECTION lock_;
 };
 
-enum class Kind { DesEncrypt, DesDecrypt, Rc4 };
-
-// Where one piece's bytes come from and where they go. The cipher works on
-// buffer[0, cipherSize); the input lands at buffer + inputAt and the output leaves from
-// buffer + outputAt, so that the DES frame's length field and fill need no copy.
-struct PiecePlan {
-  std::uint64_t inputOffset = 0;
-  std::size_t inputSize = 0;
-  std::size_t inputAt = 0;
-  std::size_t cipherSize = 0;
-  std::uint64_t outputOffset = 0;
-  std::size_t outputSize = 0;
-  std::size_t outputAt = 0;
-};
-
-// RC4's key stream runs in the order of the pieces, while their reads and writes overlap:
-// the thread of piece i enciphers it only after piece i - 1's turn has passed to it. The
-// pieces taken and not yet past their turn are consecutive and at most one per thread, so
-// each has a slot of its own (its number modulo the threads) to sleep on.
-//
-// A turn usually comes within one piece's cipher time, so a thread first yields for a
-// while before it sleeps, and the passing thread wakes only a thread that sleeps: under
-// Wine every event call is a round trip to the server, which per piece cost more than
-// the overlap gained.
-class Turns {
- public:
-  explicit Turns(std::size_t slots) {
-    if (slots < 2) return;
-    for (std::size_t k = 0; k < slots; ++k) {
-      UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-      if (!event) break;
-      events_.push_back(std::move(event));
-    }
-    if (events_.size() < 2) events_.clear();
-    sleepers_ = std::vector<std::atomic<std::size_t>>(events_.size());
-    for (auto& sleeper : sleepers_) sleeper.store(kNobody);
-  }
-  // One thread needs no events; more need one each.
-  std::size_t threads() const { return std::max<std::size_t>(1, events_.size()); }
-
-  void Wait(std::size_t piece) {
-    for (int round = 0; next_.load() != piece; ++round) {
-      if (round < kYieldsBeforeSleep) {
-        SwitchToThread();
-        continue;
-      }
-      const std::size_t slot = piece % events_.size();
-      sleepers_[slot].store(piece);
-      if (next_.load() == piece) break;  // passed meanwhile: Pass may not have seen us
-      WaitForSingleObject(events_[slot].get(), INFINITE);
-    }
-  }
-  void Pass(std::size_t piece) {
-    next_.store(piece + 1);
-    if (events_.empty()) return;
-    const std::size_t slot = (piece + 1) % events_.size();
-    if (sleepers_[slot].load() == piece + 1) SetEvent(events_[slot].get());
-  }
-
- private:
-  static constexpr std::size_t kNobody = ~std::size_t{0};
-  // A yield costs about a microsecond; a turn takes one piece's cipher time (some 100 us).
-  static constexpr int kYieldsBeforeSleep = 2000;
-  std::vector<UniqueHandle> events_;
-  std::vector<std::atomic<std::size_t>> sleepers_;
-  std::atomic<std::size_t> next_{0};
-};
-
 struct Pass {
-  Kind kind;
+  PassShape shape;
   SharedFile& input;
   SharedFile& output;
-  std::uint64_t length;  // what is cut into pieces: the frame (DES) or the data (RC4)
-  std::size_t n;         // DES: the frame's data bytes
   const des::KeySchedule* schedule;
-  rc4::State* rc4;
   JobProgress* progress;
   std::size_t pieces = 0;
   std::uint8_t* buffers = nullptr;
-  Turns* turns = nullptr;
   std::atomic<std::size_t> nextPiece{0};
   std::atomic<StreamEnd> end{StreamEnd::Done};
 
@@ -146,46 +67,11 @@ struct Pass {
   }
 };
 
-PiecePlan Plan(const Pass& pass, std::size_t piece) {
-  const std::uint64_t begin = std::uint64_t{piece} * kStreamPiece;
-  const std::uint64_t end = std::min<std::uint64_t>(begin + kStreamPiece, pass.length);
-  const auto size = static_cast<std::size_t>(end - begin);
-  switch (pass.kind) {
-    case Kind::DesEncrypt: {
-      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {data.dataBegin, data.size(), data.offset, size, begin, size, 0};
-    }
-    case Kind::DesDecrypt: {
-      const DataInFrame data = DataInFrameRange(pass.n, static_cast<std::size_t>(begin),
-                                                static_cast<std::size_t>(end));
-      return {begin, size, 0, size, data.dataBegin, data.size(), data.offset};
-    }
-    case Kind::Rc4:
-      break;
-  }
-  return {begin, size, 0, size, begin, size, 0};
-}
-
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
 ReadResult Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
-  std::uint8_t* const data = buffer + plan.inputAt;
-  std::fill(buffer, data, std::uint8_t{0});
-  std::fill(data + plan.inputSize, buffer + plan.cipherSize, std::uint8_t{0});
-  if (pass.kind == Kind::DesEncrypt && plan.outputOffset == 0) StoreDesLengthField(buffer, pass.n);
+  std::uint8_t* const data = PreparePiece(pass.shape, plan, buffer);
   return pass.input.Read(plan.inputOffset, data, plan.inputSize);
-}
-
-void Cipher(Pass& pass, std::size_t piece, std::uint8_t* buffer, std::size_t size) {
-  if (pass.kind != Kind::Rc4) {
-    if (!pass.Stopped()) des::CryptBlocks(*pass.schedule, buffer, size / des::kBlockSize);
-    return;
-  }
-  // Stopped or not, the turn is passed on: the threads of later pieces wait for it.
-  pass.turns->Wait(piece);
-  if (!pass.Stopped()) rc4::Stream(*pass.rc4, buffer, size);
-  pass.turns->Pass(piece);
 }
 
 void Work(Pass& pass, std::size_t worker) {
@@ -195,19 +81,11 @@ void Work(Pass& pass, std::size_t worker) {
     if (pass.Stopped()) return;
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
-    const PiecePlan plan = Plan(pass, piece);
-    switch (Fill(pass, plan, buffer)) {
-      case ReadResult::Read:
-        break;
-      case ReadResult::Short:
-        pass.Stop(StreamEnd::InputChanged);
-        break;
-      case ReadResult::Failed:
-        pass.Stop(StreamEnd::ReadFailed);
-        break;
-    }
-    Cipher(pass, piece, buffer, plan.cipherSize);
+    const PiecePlan plan = PlanPiece(pass.shape, piece);
+    const StreamEnd read = EndOfRead(Fill(pass, plan, buffer));
+    if (read != StreamEnd::Done) pass.Stop(read);
     if (pass.Stopped()) continue;
+    des::CryptBlocks(*pass.schedule, buffer, plan.cipherSize / des::kBlockSize);
     if (!pass.output.Write(plan.outputOffset, buffer + plan.outputAt, plan.outputSize)) {
       pass.Stop(StreamEnd::WriteFailed);
       continue;
@@ -216,21 +94,11 @@ void Work(Pass& pass, std::size_t worker) {
   }
 }
 
-// DES pieces are independent: one thread per processor the process may run on, as long as
-// each has enough work to be worth its start. RC4 enciphers one piece at a time, so three
-// threads are enough: while one enciphers, one reads the next piece and one writes the last.
-std::size_t ThreadsFor(const Pass& pass) {
-  const Win32ThreadRunner processors;
-  if (pass.kind != Kind::Rc4) {
-    return des::RangeCount(static_cast<std::size_t>(pass.length), processors);
-  }
-  return std::min<std::size_t>({3, processors.Workers(), pass.pieces});
-}
-
 StreamEnd Run(Pass& pass) {
-  pass.pieces = static_cast<std::size_t>((pass.length + kStreamPiece - 1) / kStreamPiece);
-  Turns turns(pass.kind == Kind::Rc4 ? ThreadsFor(pass) : 1);
-  const std::size_t threads = pass.kind == Kind::Rc4 ? turns.threads() : ThreadsFor(pass);
+  pass.pieces = PieceCount(pass.shape);
+  // Pieces are independent: one thread per processor the process may run on, as long as
+  // each has enough work to be worth its start.
+  const std::size_t threads = DesThreads(pass.shape.length, Win32ThreadRunner().Workers());
   std::vector<std::uint8_t> buffers;
   try {
     buffers.resize(threads * kStreamPiece);
@@ -238,7 +106,6 @@ StreamEnd Run(Pass& pass) {
     return StreamEnd::NoMemory;
   }
   pass.buffers = buffers.data();
-  pass.turns = &turns;
   const Win32ThreadRunner runner(threads);
   runner.Run(
       threads, [](void* context, std::size_t worker) { Work(*static_cast<Pass*>(context), worker); },
@@ -247,6 +114,25 @@ StreamEnd Run(Pass& pass) {
 }
 
 }  // namespace
+
+bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
+  if (size == 0) return true;
+  if (!SeekTo(file, offset)) return false;
+  DWORD written = 0;
+  return WriteFile(file, from, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+StreamEnd EndOfRead(ReadResult read) {
+  switch (read) {
+    case ReadResult::Read:
+      return StreamEnd::Done;
+    case ReadResult::Short:
+      return StreamEnd::InputChanged;
+    case ReadResult::Failed:
+      break;
+  }
+  return StreamEnd::ReadFailed;
+}
 
 ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
   if (size == 0) return ReadResult::Read;
@@ -260,23 +146,36 @@ ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::si
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesEncrypt, in, out, DesFrameLength(static_cast<std::size_t>(size)),
-            static_cast<std::size_t>(size), &schedule, nullptr, &progress};
+  Pass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
+            &progress};
   return Run(pass);
 }
 
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{Kind::DesDecrypt, in, out, frameLength, n, &schedule, nullptr, &progress};
+  Pass pass{DesDecryptPass(frameLength, n, kStreamPiece), in, out, &schedule, &progress};
   return Run(pass);
 }
 
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
                     JobProgress& progress) {
-  SharedFile in(input), out(output);
-  Pass pass{Kind::Rc4, in, out, size, 0, nullptr, &state, &progress};
-  return Run(pass);
+  // One thread reads the input and one writes the output: neither handle is shared.
+  class Files final : public PieceIo {
+   public:
+    Files(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+    ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
+      return ReadAt(input_, offset, into, size);
+    }
+    bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) override {
+      return WriteAt(output_, offset, from, size);
+    }
+
+   private:
+    HANDLE input_;
+    HANDLE output_;
+  } files(input, output);
+  return Rc4Pipeline(files, size, state, progress, Win32ThreadRunner().Workers());
 }
 
 }  // namespace vossbar

@@ -1,11 +1,12 @@
 // The file job's pass over the file: the input read in pieces, each piece ciphered and
-// written at its own place in the output, several pieces at a time on the job's threads.
-// Memory stays at one piece per thread whatever the file's size, and each piece stays in
-// the processor's cache from its read to its write.
+// written at its own place in the output. The output gets exactly the bytes of the file
+// format (data_cipher.h) for the whole input, and memory stays at a few pieces whatever the
+// file's size.
 //
-// Every piece is read and written at its own offset, so pieces may be done in any order;
-// the threads are started once per pass. The output gets exactly the bytes that EncryptData
-// or DecryptData would give for the whole input.
+// DES pieces are independent: several at a time on the job's threads, in any order, each
+// staying in the processor's cache from its read to its write; the threads are started once
+// per pass, and jobs/stream_plan.h cuts the pass into its pieces. RC4's key stream is
+// serial: its pass is the pipeline of jobs/rc4_pipeline.h.
 #pragma once
 
 #include <windows.h>
@@ -38,21 +39,27 @@ enum class StreamEnd {
 
 enum class ReadResult { Read, Short, Failed };
 
+// How a read ends the pass: Done when it does not.
+StreamEnd EndOfRead(ReadResult read);
+
 // Reads exactly `size` bytes at `offset` (moving the file position): Short when the file
 // ends first.
 ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
+// Writes `size` bytes at `offset` (moving the file position): false on an error or a short
+// write (a full disk).
+bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size);
 
 // The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 
 // The n data bytes of the DES file of `frameLength` bytes in `input`, its length field
-// already checked (DesDataLength gave n).
+// already checked (DesFileDataLength gave n).
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress);
 
 // The `size` bytes of `input` XORed with the key stream of `state`, which moves on by
-// `size` bytes.
+// `size` bytes: the pipeline on the processors the process may run on.
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
                     JobProgress& progress);
 

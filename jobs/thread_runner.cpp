@@ -12,7 +12,7 @@ namespace {
 constexpr SIZE_T kStackReservation = 64 * 1024;
 
 struct Shared {
-  BlockRangeRunner::Job job;
+  Win32ThreadRunner::Job job;
   void* context;
   LONG count;
   volatile LONG next;

@@ -6,8 +6,6 @@ namespace vossbar::texts {
 
 // Message boxes
 inline constexpr wchar_t kMessageTitle[] = L"信息：";
-inline constexpr wchar_t kTrue[] = L"真";
-inline constexpr wchar_t kFalse[] = L"假";
 
 // File jobs
 inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";

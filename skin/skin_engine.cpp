@@ -191,7 +191,7 @@ void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
   GetClientRect(hwnd, &rect);
   if (rect.right <= 0 || rect.bottom <= 0) return;
 
-  MemoryDC memory(target);
+  MemoryDC memory(CreateCompatibleDC(target));
   GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, rect.right, rect.bottom));
   SelectedObject selectedBitmap(memory.get(), bitmap.get());
   HDC dc = memory.get();

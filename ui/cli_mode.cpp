@@ -58,8 +58,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   if (Is(arguments[0], u"enc")) job.action = JobAction::Encrypt;
   else if (Is(arguments[0], u"dec")) job.action = JobAction::Decrypt;
   else return refuse(texts::kCommandLineInvalid);
-  if (Is(arguments[3], u"des")) job.method = Des;
-  else if (Is(arguments[3], u"rc4")) job.method = Rc4;
+  if (Is(arguments[3], u"des")) job.method = CipherMethod::Des;
+  else if (Is(arguments[3], u"rc4")) job.method = CipherMethod::Rc4;
   else return refuse(texts::kCommandLineMethodInvalid);
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);

@@ -10,7 +10,7 @@ namespace vossbar {
 namespace {
 
 bool PlaceBytes(UINT format, const void* bytes, size_t size) {
-  GlobalMemory memory(GMEM_MOVEABLE, size);
+  GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, size));
   if (!memory) return false;
   void* target = GlobalLock(memory.get());
   if (!target) return false;
@@ -40,7 +40,7 @@ void PlaceKeepLocalMarks() {
 
 bool SetClipboardText(const std::wstring& text) {
   OpenedClipboard clipboard(nullptr);
-  if (!clipboard.is_open()) return false;
+  if (!clipboard) return false;
   EmptyClipboard();
 
   const int ansiSize = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,

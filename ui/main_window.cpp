@@ -104,7 +104,7 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
 // The start-up handler: the version check and command-line mode have run before the window
 // was made, so what is left is the drop target.
 void MainWindow::OnCreated() {
-  drop_ = ComPtr<DropTarget>::Adopt(
+  drop_ = ComPtr<DropTarget>(
       DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
   drop_->Register(window_.hwnd());
 }

@@ -1,265 +1,187 @@
-// Owners for the handles every room uses: kernel handles and file searches, GDI objects,
-// device contexts and selections into them, global memory, the open clipboard, OLE and COM
-// sessions, COM interface pointers. Each closes what it holds exactly once.
+// Owners for what every room opens and must close exactly once, of two shapes:
+//   Owned       a value and the function that closes it (kernel handles, file searches,
+//               GDI objects, memory DCs, global memory, COM interface pointers);
+//   ScopedCall  a call whose effect lasts while the owner lives, and the call that undoes
+//               it (a selection into a DC, a DC handed out for a window, a paint, a saved DC
+//               state, the open clipboard, COM on the thread).
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace vossbar {
 
-// A kernel handle from CreateFileW and friends. Both nullptr and INVALID_HANDLE_VALUE
-// mean "no handle", since Win32 calls disagree on which one they return for failure.
-class UniqueHandle {
+// Whether `value` stands for nothing to close. Win32 calls disagree on which of nullptr
+// and INVALID_HANDLE_VALUE a kernel handle call returns for failure, so both count.
+template <typename T>
+bool IsNone(T value) {
+  if constexpr (std::is_same_v<T, HANDLE>) return value == nullptr || value == INVALID_HANDLE_VALUE;
+  else return value == T{};
+}
+
+// Holds `value` and calls Close(value) when it goes, is reset or is assigned over, unless it
+// is none. Moves hand the value over; copies do not exist.
+template <typename T, auto Close>
+class Owned {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+  Owned() = default;
+  explicit Owned(T value) : value_(value) {}
+  Owned(Owned&& other) noexcept : value_(other.release()) {}
+  Owned& operator=(Owned&& other) noexcept {
     if (this != &other) reset(other.release());
     return *this;
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() { reset(); }
 
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  T get() const { return value_; }
+  T operator->() const
+    requires std::is_class_v<std::remove_pointer_t<T>>
+  {
+    return value_;
+  }
+  bool valid() const { return !IsNone(value_); }
   explicit operator bool() const { return valid(); }
 
-  HANDLE release() { return std::exchange(handle_, nullptr); }
-  // Closes the handle now; false when CloseHandle reports an error (for a file being
-  // written that can mean its last data did not reach the disk).
-  bool reset(HANDLE handle = nullptr) {
+  T release() { return std::exchange(value_, T{}); }
+  // Closes the value now and holds `value` instead; false when the close function reports
+  // an error (for a file being written that can mean its last data did not reach the disk).
+  bool reset(T value = T{}) {
     bool closed = true;
-    if (valid()) closed = CloseHandle(handle_) != FALSE;
-    handle_ = handle;
+    if (valid()) {
+      if constexpr (std::is_same_v<decltype(Close(value_)), BOOL>) {
+        closed = Close(value_) != FALSE;
+      } else {
+        Close(value_);
+      }
+    }
+    value_ = value;
     return closed;
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  T value_{};
 };
 
-// A FindFirstFileW search, closed with FindClose.
-class UniqueFindHandle {
- public:
-  explicit UniqueFindHandle(HANDLE handle) : handle_(handle) {}
-  UniqueFindHandle(const UniqueFindHandle&) = delete;
-  UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
-  ~UniqueFindHandle() {
-    if (valid()) FindClose(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// A font, brush or other GDI object created by the program (never a stock object).
-template <typename Handle>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  ~GdiObject() { reset(); }
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset() {
-    if (handle_) DeleteObject(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
-
-// Selects an object into a DC for the lifetime of this value, then puts the old one back.
-class SelectedObject {
- public:
-  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
-  ~SelectedObject() {
-    if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
-// A DC that GetDC or GetWindowDC handed out for a window, released at the end.
-template <HDC(WINAPI* Get)(HWND)>
-class ReleasedDC {
- public:
-  explicit ReleasedDC(HWND window) : window_(window), dc_(Get(window)) {}
-  ReleasedDC(const ReleasedDC&) = delete;
-  ReleasedDC& operator=(const ReleasedDC&) = delete;
-  ~ReleasedDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-using ClientDC = ReleasedDC<GetDC>;       // the client area
-using FrameDC = ReleasedDC<GetWindowDC>;  // the whole window, frame and all
-
-// The DC of a WM_PAINT, from BeginPaint to EndPaint.
-class PaintingDC {
- public:
-  explicit PaintingDC(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
-  PaintingDC(const PaintingDC&) = delete;
-  PaintingDC& operator=(const PaintingDC&) = delete;
-  ~PaintingDC() { EndPaint(window_, &paint_); }
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  PAINTSTRUCT paint_;
-  HDC dc_;
-};
-
-// A memory DC compatible with another, deleted at the end.
-class MemoryDC {
- public:
-  explicit MemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// Saves a DC's whole state (selections, colours, clipping) and puts it back at the end.
-class SavedDCState {
- public:
-  explicit SavedDCState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  SavedDCState(const SavedDCState&) = delete;
-  SavedDCState& operator=(const SavedDCState&) = delete;
-  ~SavedDCState() {
-    if (saved_) RestoreDC(dc_, saved_);
-  }
-
- private:
-  HDC dc_;
-  int saved_;
-};
-
-// Global memory that is freed unless it has been handed over (for example to the clipboard).
-class GlobalMemory {
- public:
-  GlobalMemory(UINT flags, SIZE_T bytes) : memory_(GlobalAlloc(flags, bytes)) {}
-  GlobalMemory(const GlobalMemory&) = delete;
-  GlobalMemory& operator=(const GlobalMemory&) = delete;
-  ~GlobalMemory() {
-    if (memory_) GlobalFree(memory_);
-  }
-  HGLOBAL get() const { return memory_; }
-  explicit operator bool() const { return memory_ != nullptr; }
-  HGLOBAL release() { return std::exchange(memory_, nullptr); }
-
- private:
-  HGLOBAL memory_;
-};
-
-// The clipboard, open while this value lives.
-class OpenedClipboard {
- public:
-  explicit OpenedClipboard(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
-  OpenedClipboard(const OpenedClipboard&) = delete;
-  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
-  ~OpenedClipboard() {
-    if (open_) CloseClipboard();
-  }
-  bool is_open() const { return open_; }
-
- private:
-  bool open_;
-};
-
-// OLE on the calling thread (drag and drop needs it), uninitialised at the end.
-class OleSession {
- public:
-  OleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
-  OleSession(const OleSession&) = delete;
-  OleSession& operator=(const OleSession&) = delete;
-  ~OleSession() {
-    if (ok_) OleUninitialize();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
-
-// COM on the calling thread, in its single-threaded apartment, for as long as this value
-// lives. A thread that has COM (or OLE) already counts once more, as COM asks.
-class ComSession {
- public:
-  ComSession() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ComSession(const ComSession&) = delete;
-  ComSession& operator=(const ComSession&) = delete;
-  ~ComSession() {
-    if (ok_) CoUninitialize();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
-
-// A COM interface pointer that holds one reference.
 template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  // Takes over a reference the caller already holds.
-  static ComPtr Adopt(Interface* pointer) {
-    ComPtr result;
-    result.pointer_ = pointer;
-    return result;
-  }
-  ComPtr(const ComPtr& other) : pointer_(other.pointer_) {
-    if (pointer_) pointer_->AddRef();
-  }
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr other) noexcept {
-    std::swap(pointer_, other.pointer_);
-    return *this;
-  }
-  ~ComPtr() { reset(); }
+void ReleaseInterface(Interface* pointer) {
+  pointer->Release();
+}
 
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  void reset() {
-    if (pointer_) std::exchange(pointer_, nullptr)->Release();
-  }
+using UniqueHandle = Owned<HANDLE, &CloseHandle>;      // CreateFileW, CreateEventW, ...
+using UniqueFindHandle = Owned<HANDLE, &FindClose>;    // FindFirstFileW
+template <typename Handle>
+using GdiObject = Owned<Handle, &DeleteObject>;        // fonts, brushes, ... (never stock ones)
+using MemoryDC = Owned<HDC, &DeleteDC>;                // CreateCompatibleDC
+using GlobalMemory = Owned<HGLOBAL, &GlobalFree>;      // unless handed over (to the clipboard)
+template <typename Interface>
+using ComPtr = Owned<Interface*, &ReleaseInterface<Interface>>;  // holds one reference
+
+// Makes a call when made (Call::Do, with the constructor's arguments) and undoes it when it
+// goes (Call::Undo, which skips a call that failed). Call::Done holds what the undo needs,
+// its `result` being what the call gave.
+template <typename Call>
+class ScopedCall {
+ public:
+  template <typename... Args>
+  explicit ScopedCall(Args... args) : done_(Call::Do(args...)) {}
+  ScopedCall(const ScopedCall&) = delete;
+  ScopedCall& operator=(const ScopedCall&) = delete;
+  ~ScopedCall() { Call::Undo(done_); }
+
+  auto get() const { return done_.result; }
+  explicit operator bool() const { return static_cast<bool>(done_.result); }
 
  private:
-  Interface* pointer_ = nullptr;
+  typename Call::Done done_;
 };
+
+namespace calls {
+
+struct Select {
+  struct Done {
+    HGDIOBJ result;  // what was selected before
+    HDC dc;
+  };
+  static Done Do(HDC dc, HGDIOBJ object) { return {SelectObject(dc, object), dc}; }
+  static void Undo(const Done& done) {
+    if (done.result && done.result != HGDI_ERROR) SelectObject(done.dc, done.result);
+  }
+};
+
+template <HDC(WINAPI* Get)(HWND)>
+struct GetReleasedDC {
+  struct Done {
+    HDC result;
+    HWND window;
+  };
+  static Done Do(HWND window) { return {Get(window), window}; }
+  static void Undo(const Done& done) {
+    if (done.result) ReleaseDC(done.window, done.result);
+  }
+};
+
+struct Paint {
+  struct Done {
+    HDC result;
+    HWND window;
+    PAINTSTRUCT paint;
+  };
+  static Done Do(HWND window) {
+    Done done{nullptr, window, {}};
+    done.result = BeginPaint(window, &done.paint);
+    return done;
+  }
+  static void Undo(const Done& done) { EndPaint(done.window, &done.paint); }
+};
+
+struct SaveState {
+  struct Done {
+    int result;  // the saved state's number, 0 for failure
+    HDC dc;
+  };
+  static Done Do(HDC dc) { return {SaveDC(dc), dc}; }
+  static void Undo(const Done& done) {
+    if (done.result) RestoreDC(done.dc, done.result);
+  }
+};
+
+struct OpenClipboardOf {
+  struct Done {
+    bool result;
+  };
+  static Done Do(HWND owner) { return {OpenClipboard(owner) != FALSE}; }
+  static void Undo(const Done& done) {
+    if (done.result) CloseClipboard();
+  }
+};
+
+// COM (CoInitialize) or OLE (OleInitialize, which drag and drop needs) on the calling thread,
+// in its single-threaded apartment. A thread that has COM already counts once more, as COM asks.
+template <HRESULT(WINAPI* Initialize)(LPVOID), void(WINAPI* Uninitialize)()>
+struct Session {
+  struct Done {
+    bool result;
+  };
+  static Done Do() { return {SUCCEEDED(Initialize(nullptr))}; }
+  static void Undo(const Done& done) {
+    if (done.result) Uninitialize();
+  }
+};
+
+}  // namespace calls
+
+using SelectedObject = ScopedCall<calls::Select>;      // then the old object back
+using ClientDC = ScopedCall<calls::GetReleasedDC<GetDC>>;      // the client area
+using FrameDC = ScopedCall<calls::GetReleasedDC<GetWindowDC>>;  // the whole window
+using PaintingDC = ScopedCall<calls::Paint>;           // a WM_PAINT's DC
+using SavedDCState = ScopedCall<calls::SaveState>;     // selections, colours, clipping
+using OpenedClipboard = ScopedCall<calls::OpenClipboardOf>;
+using ComSession = ScopedCall<calls::Session<CoInitialize, CoUninitialize>>;
+using OleSession = ScopedCall<calls::Session<OleInitialize, OleUninitialize>>;
 
 }  // namespace vossbar

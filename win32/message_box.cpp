@@ -23,8 +23,4 @@ int ShowMessageBox(const std::wstring& content, UINT flags, const std::wstring& 
   return ShowRealMessageBox({content, flags, title, owner});
 }
 
-std::wstring NumberText(long long number) { return std::to_wstring(number); }
-
-std::wstring TruthText(bool truth) { return truth ? texts::kTrue : texts::kFalse; }
-
 }  // namespace vossbar

@@ -40,8 +40,4 @@ int ShowRealMessageBox(const MessageRequest& request);
 int ShowMessageBox(const std::wstring& content, UINT flags = 0,
                    const std::wstring& title = texts::kMessageTitle, HWND owner = nullptr);
 
-// Content for a box that shows a number (in decimal) or a truth value ("真" or "假").
-std::wstring NumberText(long long number);
-std::wstring TruthText(bool truth);
-
 }  // namespace vossbar

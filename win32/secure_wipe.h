@@ -1,10 +1,10 @@
-// Overwrites secrets (passwords and their bytes) before their memory is given back.
+// Overwrites secrets held in strings and byte vectors before their memory is given back.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "cipher/wipe.h"
 
 namespace vossbar {
 
@@ -12,13 +12,13 @@ namespace vossbar {
 // the old characters behind its end.
 template <typename Char>
 void SecureWipe(std::basic_string<Char>& text) {
-  SecureZeroMemory(text.data(), text.capacity() * sizeof(Char));
+  Wipe(text.data(), text.capacity() * sizeof(Char));
   text.clear();
 }
 
 template <typename T>
 void SecureWipe(std::vector<T>& bytes) {
-  SecureZeroMemory(bytes.data(), bytes.capacity() * sizeof(T));
+  Wipe(bytes.data(), bytes.capacity() * sizeof(T));
   bytes.clear();
 }
 

@@ -2,7 +2,7 @@
 // ends, presses OK and prints "success" or "failure" after the box's text. (The program's
 // peak memory is measured from outside, by /usr/bin/time: Wine's process memory counters
 // leave out most of the program's private memory.)
-// Prints "ready" first, once it is watching. Usage: answer_message_box [time-out in seconds,
+// Prints "ready" first, once it is watching (and Wine's desktop process is up). Usage: answer_message_box [time-out in seconds,
 // default 600].
 #include <windows.h>
 
@@ -41,9 +41,12 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 int main(int argc, char** argv) {
   const DWORD timeoutMs = (argc > 1 ? std::atoi(argv[1]) : 600) * 1000;
   const DWORD start = GetTickCount();
+  // The first look at the windows brings up Wine's desktop process if it is not running,
+  // which takes a second on a busy machine: before the job starts, not within its time.
+  Found found;
+  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found));
   std::printf("ready\n");  // the caller starts the job once it reads this
   std::fflush(stdout);
-  Found found;
   while (EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found)), found.box == nullptr) {
     if (GetTickCount() - start > timeoutMs) {
       std::printf("timeout\n");

@@ -15,7 +15,6 @@ namespace vossbar::des {
 namespace {
 
 using test::Kernel;
-using test::ScopedKernel;
 
 // 64 lanes, one per S-box input: lane i holds the bits of input i.
 struct Bits {
@@ -72,8 +71,8 @@ class DesKernels : public ::testing::Test {
   ByteString Crypt(Kernel kernel, const KeySchedule& schedule, const ByteString& data,
                    std::size_t offset) {
     ByteString buffer = data;
-    const ScopedKernel forced(kernel);
-    CryptBlocks(schedule, buffer.data() + offset, (data.size() - offset - kGuard) / kBlockSize);
+    test::CryptBy(kernel, schedule, buffer.data() + offset,
+                  (data.size() - offset - kGuard) / kBlockSize);
     return buffer;
   }
 

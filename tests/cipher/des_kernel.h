@@ -1,23 +1,28 @@
-// The two DES kernels for tests: each test of CryptBlocks can run once per kernel, the
+// The two DES kernels for tests: each test of the block step can run once per kernel, the
 // bitsliced one being skipped where this build or processor cannot run it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cipher/des.h"
+#include "cipher/des_bitslice.h"
 
 namespace vossbar::test {
 
-using des::detail::Kernel;
+// Auto is des::CryptBlocks, which chooses by length; the others run one kernel for every length.
+enum class Kernel { Auto, Table, Bitsliced };
 
-// CryptBlocks runs `kernel` for every length while the object lives.
-class ScopedKernel {
- public:
-  explicit ScopedKernel(Kernel kernel) { des::detail::ForceKernel(kernel); }
-  ~ScopedKernel() { des::detail::ForceKernel(Kernel::Auto); }
-  ScopedKernel(const ScopedKernel&) = delete;
-  ScopedKernel& operator=(const ScopedKernel&) = delete;
-};
+inline void CryptBy(Kernel kernel, const des::KeySchedule& schedule, std::uint8_t* blocks,
+                    std::size_t blockCount) {
+  switch (kernel) {
+    case Kernel::Auto: return des::CryptBlocks(schedule, blocks, blockCount);
+    case Kernel::Table: return des::detail::CryptTableBlocks(schedule, blocks, blockCount);
+    case Kernel::Bitsliced:
+      return des::bitslice::CryptBlocks(schedule.words.data(), blocks, blockCount);
+  }
+}
 
 inline const char* KernelName(Kernel kernel) {
   switch (kernel) {

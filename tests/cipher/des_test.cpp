@@ -32,7 +32,7 @@ void SetBlockBit(std::uint32_t& left, std::uint32_t& right, int position) {
 }
 
 TEST(DesTables, MergedSBoxTablesAreSBoxThenPermutation) {
-  const detail::SpTables& sp = detail::SpTable();
+  const detail::SpTables& sp = detail::kSpTables;
   for (int box = 0; box < 8; ++box) {
     for (int input = 0; input < 64; ++input) {
       const int row = (input >> 4 & 2) | (input & 1);
@@ -144,14 +144,13 @@ Key KeyFromHex(const char* hex) {
 
 TEST(DesBlockStep, PublishedKnownAnswers) {
   for (const Kernel kernel : test::RunnableKernels()) {
-    const test::ScopedKernel forced(kernel);
     for (std::size_t i = 0; i < std::size(kBlockVectors); ++i) {
       const BlockVector& v = kBlockVectors[i];
       const Key key = KeyFromHex(v.key);
       ByteString block = FromHex(v.plaintext);
-      CryptBlocks(MakeKeySchedule(key, Direction::Encrypt), block.data(), 1);
+      test::CryptBy(kernel, MakeKeySchedule(key, Direction::Encrypt), block.data(), 1);
       EXPECT_EQ(ToHex(block), v.ciphertext) << test::KernelName(kernel) << " case #" << i << " encrypt";
-      CryptBlocks(MakeKeySchedule(key, Direction::Decrypt), block.data(), 1);
+      test::CryptBy(kernel, MakeKeySchedule(key, Direction::Decrypt), block.data(), 1);
       EXPECT_EQ(ToHex(block), v.plaintext) << test::KernelName(kernel) << " case #" << i << " decrypt";
     }
   }

@@ -1,6 +1,7 @@
-// EncryptData against OpenSSL 3 (legacy provider) over random lengths and passwords:
-// DES must be OpenSSL's DES-ECB of the frame under the bit-reversed folded key, RC4 must
-// be OpenSSL's RC4 keyed with the password bytes.
+// The file formats against OpenSSL 3 (legacy provider) over random lengths and passwords:
+// DES must be OpenSSL's DES-ECB of the frame under the bit-reversed folded key, by each
+// kernel and by the reference the streamed job is held against; RC4 must be OpenSSL's RC4
+// keyed with the password bytes.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -12,6 +13,7 @@
 #include "cipher/des_frame.h"
 #include "tests/cipher/des_kernel.h"
 #include "tests/cipher/hex.h"
+#include "tests/cipher/reference_cipher.h"
 
 namespace vossbar {
 namespace {
@@ -97,17 +99,21 @@ TEST_P(OpenSslDes, DesIsEcbOfTheFrameUnderTheBitReversedFoldedKey) {
   if (GetParam() == test::Kernel::Bitsliced && !des::detail::BitslicedAvailable()) {
     GTEST_SKIP() << "no SSE2 here";
   }
-  const test::ScopedKernel forced(GetParam());
   for (int round = 0; round < kRounds; ++round) {
     const ByteString data = RandomBytes(1 + random_() % 5000);
     const ByteString password = RandomPassword(round);
     const des::Key key = DesKeyFromFoldedKey(FoldPassword(password));
     const ByteString want = Encrypt(des_, ByteString(key.begin(), key.end()), Frame(data));
     ASSERT_FALSE(want.empty());
-    const ByteString got = EncryptData(data, password);
+    ByteString got = Frame(data);
+    test::CryptBy(GetParam(), DesKeySchedule(password, des::Direction::Encrypt), got.data(),
+                  got.size() / des::kBlockSize);
     ASSERT_EQ(test::ToHex(got), test::ToHex(want))
         << "round " << round << ", n = " << data.size() << ", password of " << password.size();
-    ASSERT_EQ(DecryptData(got, password), data) << "round " << round;
+    if (GetParam() == test::Kernel::Auto) {
+      ASSERT_EQ(reference::EncryptDes(data, password), want) << "round " << round;
+      ASSERT_EQ(reference::DecryptDes(want, password), data) << "round " << round;
+    }
   }
 }
 
@@ -143,7 +149,7 @@ TEST_F(OpenSslReference, Rc4IsRc4KeyedWithThePasswordBytes) {
       want = Encrypt(rc4_, password, data);
     }
     ASSERT_EQ(want.size(), data.size()) << "round " << round;
-    const ByteString got = EncryptData(data, password, Rc4);
+    const ByteString got = reference::Rc4(data, password);
     ASSERT_EQ(test::ToHex(got), test::ToHex(want))
         << "round " << round << ", n = " << data.size() << ", password of " << password.size();
   }

@@ -48,12 +48,12 @@ class FileJobTest : public ::testing::Test {
 };
 
 TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
-  for (CipherMethod method : {Des, Rc4}) {
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     const std::wstring encrypted = folder / L"加密 结果.vsb";
     const std::wstring decrypted = folder / L"解密 结果.txt";
     ASSERT_TRUE(Run(JobAction::Encrypt, input, encrypted, method)) << "method " << method;
     EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + encrypted);
-    EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), EncryptData(Bytes(kPlain), kGbkMima, method))
+    EXPECT_EQ(Bytes(ReadFileBytes(encrypted)), reference::Encrypt(Bytes(kPlain), kGbkMima, method))
         << "the file is exactly the cipher's output for the GBK bytes of the password";
 
     ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method)) << "method " << method;
@@ -67,7 +67,7 @@ TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
 }
 
 TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
-  for (CipherMethod method : {Des, Rc4}) {
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     ASSERT_TRUE(Run(JobAction::Encrypt, input, input, method));
     EXPECT_NE(ReadFileBytes(input), kPlain);
     ASSERT_TRUE(Run(JobAction::Decrypt, input, input, method));
@@ -77,8 +77,8 @@ TEST_F(FileJobTest, OutputOverItsInputRoundTrips) {
 }
 
 TEST_F(FileJobTest, EmptyPasswordIsAllowed) {
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Des, L""));
-  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Des, L""));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", CipherMethod::Des, L""));
+  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", CipherMethod::Des, L""));
   EXPECT_EQ(ReadFileBytes(folder / L"d.txt"), kPlain);
 }
 
@@ -86,7 +86,7 @@ TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
-  const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", Rc4);
+  const bool written = Run(JobAction::Encrypt, L"输入 文件.txt", L"相对.vsb", CipherMethod::Rc4);
   SetCurrentDirectoryW(previous);
   EXPECT_TRUE(written);
   EXPECT_EQ(messages.only(), texts::kEncryptSucceeded + (folder / L"相对.vsb"));
@@ -94,8 +94,8 @@ TEST_F(FileJobTest, RelativeOutputIsToldByItsFullPath) {
 }
 
 TEST_F(FileJobTest, WrongPasswordUnderRc4GivesWrongBytesOfTheSameLength) {
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", Rc4, L"right"));
-  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", Rc4, L"wrong"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, folder / L"e.vsb", CipherMethod::Rc4, L"right"));
+  ASSERT_TRUE(Run(JobAction::Decrypt, folder / L"e.vsb", folder / L"d.txt", CipherMethod::Rc4, L"wrong"));
   EXPECT_EQ(messages.only(), texts::kDecryptSucceeded + (folder / L"d.txt"));
   const std::string wrong = ReadFileBytes(folder / L"d.txt");
   EXPECT_EQ(wrong.size(), kPlain.size());
@@ -110,7 +110,7 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   const std::wstring emptyFile = folder / L"empty.txt";
   const std::wstring odd = folder / L"odd.vsb";
   const std::wstring dir = folder / L"目录";
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des, L"right"));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, CipherMethod::Des, L"right"));
   ASSERT_TRUE(WriteFileBytes(emptyFile, ""));
   ASSERT_TRUE(WriteFileBytes(odd, ReadFileBytes(des).substr(0, 20)));
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
@@ -130,32 +130,32 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   const Case cases[] = {
       {"no method to encrypt", enc, input, output, std::nullopt, L"p", texts::kChooseEncryptMethod},
       {"no method to decrypt", dec, des, output, std::nullopt, L"p", texts::kChooseDecryptMethod},
-      {"missing input to encrypt", enc, folder / L"无.txt", output, Des, L"p", texts::kInputMissing},
-      {"missing input to decrypt", dec, folder / L"无.vsb", output, Rc4, L"p", texts::kInputMissing},
-      {"empty input path", enc, L"", output, Des, L"p", texts::kInputMissing},
-      {"a directory as input", enc, dir, output, Des, L"p", texts::kInputMissing},
-      {"a wildcard as input", enc, folder / L"*.txt", output, Des, L"p", texts::kInputMissing},
-      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
-      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, Rc4, L"p", texts::kFileTooLarge},
+      {"missing input to encrypt", enc, folder / L"无.txt", output, CipherMethod::Des, L"p", texts::kInputMissing},
+      {"missing input to decrypt", dec, folder / L"无.vsb", output, CipherMethod::Rc4, L"p", texts::kInputMissing},
+      {"empty input path", enc, L"", output, CipherMethod::Des, L"p", texts::kInputMissing},
+      {"a directory as input", enc, dir, output, CipherMethod::Des, L"p", texts::kInputMissing},
+      {"a wildcard as input", enc, folder / L"*.txt", output, CipherMethod::Des, L"p", texts::kInputMissing},
+      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", texts::kFileTooLarge},
+      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, CipherMethod::Rc4, L"p", texts::kFileTooLarge},
       {"1 GiB + 9 bytes to decrypt: more than the DES file of 1 GiB", dec, folder / L"1g+9.vsb",
-       output, Des, L"p", texts::kFileTooLarge},
-      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, Des, L"p",
+       output, CipherMethod::Des, L"p", texts::kFileTooLarge},
+      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, CipherMethod::Des, L"p",
        texts::kFileTooLarge},
       {"1 GiB + 1 byte to decrypt by RC4: an output larger than is ever encrypted", dec,
-       folder / L"1g+1.bin", output, Rc4, L"p", texts::kFileTooLarge},
-      {"a password with a character GBK lacks, to encrypt", enc, input, output, Des, L"口令😀",
+       folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", texts::kFileTooLarge},
+      {"a password with a character GBK lacks, to encrypt", enc, input, output, CipherMethod::Des, L"口令😀",
        texts::kPasswordUnusable},
-      {"a password with a character GBK lacks, to decrypt", dec, des, output, Rc4, L"한글",
+      {"a password with a character GBK lacks, to decrypt", dec, des, output, CipherMethod::Rc4, L"한글",
        texts::kPasswordUnusable},
-      {"empty file to encrypt", enc, emptyFile, output, Rc4, L"p", texts::kEncryptFailed},
-      {"empty file to decrypt", dec, emptyFile, output, Des, L"p", texts::kAlgorithmError},
-      {"wrong password under DES", dec, des, output, Des, L"wrong", texts::kAlgorithmError},
-      {"DES file cut to a length not a multiple of 8", dec, odd, output, Des, L"right",
+      {"empty file to encrypt", enc, emptyFile, output, CipherMethod::Rc4, L"p", texts::kEncryptFailed},
+      {"empty file to decrypt", dec, emptyFile, output, CipherMethod::Des, L"p", texts::kAlgorithmError},
+      {"wrong password under DES", dec, des, output, CipherMethod::Des, L"wrong", texts::kAlgorithmError},
+      {"DES file cut to a length not a multiple of 8", dec, odd, output, CipherMethod::Des, L"right",
        texts::kAlgorithmError},
-      {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", Des, L"p",
+      {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", CipherMethod::Des, L"p",
        texts::kOutputFailed},
-      {"output onto a directory", enc, input, dir, Rc4, L"p", texts::kOutputFailed},
-      {"empty output path", enc, input, L"", Rc4, L"p", texts::kOutputFailed},
+      {"output onto a directory", enc, input, dir, CipherMethod::Rc4, L"p", texts::kOutputFailed},
+      {"empty output path", enc, input, L"", CipherMethod::Rc4, L"p", texts::kOutputFailed},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(output, "existing output"));
@@ -176,11 +176,11 @@ TEST(FileJobBounds, TheDesFileOfTheLargestInputCanBeDecrypted) {
   // The DES frame adds the same to every size of the same remainder mod 8, so a small input
   // of the largest input's remainder shows how long the largest input's DES file is.
   const size_t small = 8 + kMaxInputSize % 8;
-  const size_t overhead = EncryptData(ByteString(small, 0x5A), Bytes("p"), Des).size() - small;
+  const size_t overhead = reference::EncryptDes(ByteString(small, 0x5A), Bytes("p")).size() - small;
   ASSERT_GT(overhead, 0u);
   EXPECT_EQ(MaxInputSize(JobAction::Decrypt), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Des), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, Rc4), kMaxInputSize);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Des), kMaxInputSize + overhead);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Rc4), kMaxInputSize);
 }
 
 // A file that another program holds open without read sharing is no wrong password: the
@@ -189,16 +189,16 @@ TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
   const std::wstring des = folder / L"des.vsb";
   const std::wstring rc4 = folder / L"rc4.vsb";
   const std::wstring output = folder / L"output.bin";
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, Des));
-  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, Rc4));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, des, CipherMethod::Des));
+  ASSERT_TRUE(Run(JobAction::Encrypt, input, rc4, CipherMethod::Rc4));
   struct Case {
     JobAction action;
     std::wstring in;
     CipherMethod method;
   };
-  for (const Case& c : {Case{JobAction::Encrypt, input, Des}, Case{JobAction::Encrypt, input, Rc4},
-                        Case{JobAction::Decrypt, des, Des}, Case{JobAction::Decrypt, rc4, Rc4}}) {
-    SCOPED_TRACE(::testing::PrintToString(c.in) + (c.method == Des ? " des" : " rc4"));
+  for (const Case& c : {Case{JobAction::Encrypt, input, CipherMethod::Des}, Case{JobAction::Encrypt, input, CipherMethod::Rc4},
+                        Case{JobAction::Decrypt, des, CipherMethod::Des}, Case{JobAction::Decrypt, rc4, CipherMethod::Rc4}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.in) + (c.method == CipherMethod::Des ? " des" : " rc4"));
     {
       HeldOpen held(c.in);
       ASSERT_TRUE(held.ok());
@@ -218,7 +218,7 @@ TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
   {
     HeldOpen held(target);
     ASSERT_TRUE(held.ok());
-    EXPECT_FALSE(Run(JobAction::Encrypt, input, target, Rc4));
+    EXPECT_FALSE(Run(JobAction::Encrypt, input, target, CipherMethod::Rc4));
     EXPECT_EQ(messages.only(), texts::kOutputFailed);
   }
   EXPECT_EQ(ReadFileBytes(target), "the original");

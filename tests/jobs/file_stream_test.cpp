@@ -1,6 +1,6 @@
-// The file job in pieces: the same bytes as the one-shot cipher wherever the pieces fall, the
-// input changed under a running job from outside (the Linux side, as only it can while the
-// job holds the file), a cancel from another thread, and the number of DES workers.
+// The file job in pieces: the same bytes as the whole-buffer reference wherever the pieces
+// fall, the input changed under a running job from outside (the Linux side, as only it can
+// while the job holds the file), a cancel from another thread, and the number of DES workers.
 #include "jobs/file_stream.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ class StreamedJobTest : public ::testing::Test {
 // Around one piece of the input, of the DES frame (4 bytes behind the input) and of the DES
 // file, around a multiple of it by a byte and by a block, the smallest inputs, and inputs on
 // several DES threads (from 1 MiB on).
-TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
+TEST_F(StreamedJobTest, GivesTheBytesOfTheReferenceWhereverThePiecesFall) {
   const std::size_t sizes[] = {1,         7,         8,         9,         P - 12,    P - 5,
                                P - 4,     P - 3,     P - 1,     P,         P + 1,     P + 4,
                                P + 8,     3 * P - 8, 3 * P - 4, 3 * P - 1, 3 * P,     3 * P + 1,
@@ -67,8 +67,8 @@ TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
   const std::wstring plainPath = folder / L"plain", cipherPath = folder / L"cipher",
                      backPath = folder / L"back";
   for (const std::size_t size : sizes) {
-    for (const CipherMethod method : {Des, Rc4}) {
-      const std::string what = "size " + std::to_string(size) + (method == Des ? " des" : " rc4");
+    for (const CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+      const std::string what = "size " + std::to_string(size) + (method == CipherMethod::Des ? " des" : " rc4");
       const std::string plain = Pattern(size, static_cast<std::uint32_t>(size));
       ASSERT_TRUE(WriteFileBytes(plainPath, plain));
 
@@ -76,12 +76,12 @@ TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
       EXPECT_TRUE(Carry(JobAction::Encrypt, plainPath, cipherPath, method, &progress).written)
           << what;
       const ByteString cipher = Bytes(ReadFileBytes(cipherPath));
-      EXPECT_EQ(cipher, EncryptData(Bytes(plain), password, method)) << what;
+      EXPECT_EQ(cipher, reference::Encrypt(Bytes(plain), password, method)) << what;
       EXPECT_EQ(progress.Total(), size) << what;
       EXPECT_EQ(progress.Done(), size) << what;
 
       EXPECT_TRUE(Carry(JobAction::Decrypt, cipherPath, backPath, method).written) << what;
-      EXPECT_EQ(Bytes(ReadFileBytes(backPath)), DecryptData(cipher, password, method)) << what;
+      EXPECT_EQ(Bytes(ReadFileBytes(backPath)), reference::Decrypt(cipher, password, method)) << what;
       EXPECT_EQ(ReadFileBytes(backPath), plain) << what;
     }
   }
@@ -91,10 +91,10 @@ TEST_F(StreamedJobTest, GivesTheBytesOfTheOneShotCipherWhereverThePiecesFall) {
 TEST_F(StreamedJobTest, OutputOverItsInputInManyPieces) {
   const std::string plain = Pattern(5 * P + 3, 5);
   const std::wstring path = folder / L"same";
-  for (const CipherMethod method : {Des, Rc4}) {
+  for (const CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     ASSERT_TRUE(WriteFileBytes(path, plain));
     ASSERT_TRUE(Carry(JobAction::Encrypt, path, path, method).written);
-    EXPECT_EQ(Bytes(ReadFileBytes(path)), EncryptData(Bytes(plain), Gbk(kPassword), method));
+    EXPECT_EQ(Bytes(ReadFileBytes(path)), reference::Encrypt(Bytes(plain), Gbk(kPassword), method));
     ASSERT_TRUE(Carry(JobAction::Decrypt, path, path, method).written);
     EXPECT_EQ(ReadFileBytes(path), plain);
   }
@@ -201,7 +201,7 @@ bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
 // (sparse, all zero); to decrypt by DES, a DES file whose first block passes the length rule.
 bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod method) {
   if (!MakeSparseFile(path, MaxInputSize(action, method))) return false;
-  if (action == JobAction::Encrypt || method == Rc4) return true;
+  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return true;
   std::uint8_t first[des::kBlockSize] = {};
   StoreDesLengthField(first, kMaxInputSize);
   des::CryptBlocks(DesKeySchedule(Gbk(kPassword), des::Direction::Encrypt), first, 1);
@@ -263,13 +263,15 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsInTheFailureTextAndWrite
     const wchar_t* text;
   };
   const Case cases[] = {
-      {"cut short while encrypting by DES", JobAction::Encrypt, Des, -1000 << 20, texts::kEncryptFailed},
-      {"cut short while encrypting by RC4", JobAction::Encrypt, Rc4, -1, texts::kEncryptFailed},
-      {"appended to while encrypting", JobAction::Encrypt, Des, 1, texts::kEncryptFailed},
-      {"cut short while decrypting", JobAction::Decrypt, Des, -8, texts::kAlgorithmError},
-      {"appended to while decrypting", JobAction::Decrypt, Rc4, 8, texts::kAlgorithmError},
-      {"overwritten in the middle while encrypting", JobAction::Encrypt, Des, 0, texts::kEncryptFailed},
-      {"overwritten in the middle while decrypting", JobAction::Decrypt, Rc4, 0, texts::kAlgorithmError},
+      {"cut short while encrypting by DES", JobAction::Encrypt, CipherMethod::Des, -1000 << 20, texts::kEncryptFailed},
+      {"cut short while encrypting by RC4", JobAction::Encrypt, CipherMethod::Rc4, -1, texts::kEncryptFailed},
+      {"appended to while encrypting", JobAction::Encrypt, CipherMethod::Des, 1, texts::kEncryptFailed},
+      {"cut short while decrypting", JobAction::Decrypt, CipherMethod::Des, -8, texts::kAlgorithmError},
+      {"appended to while decrypting", JobAction::Decrypt, CipherMethod::Rc4, 8, texts::kAlgorithmError},
+      {"overwritten in the middle while encrypting", JobAction::Encrypt, CipherMethod::Des, 0,
+       texts::kEncryptFailed},
+      {"overwritten in the middle while decrypting", JobAction::Decrypt, CipherMethod::Rc4, 0,
+       texts::kAlgorithmError},
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {
@@ -310,10 +312,10 @@ TEST_F(InterruptedJobTest, ACancelFromAnotherThreadLeavesEveryFileAsItWas) {
     bool overItsInput;
   };
   const Case cases[] = {
-      {"DES encryption", JobAction::Encrypt, Des, false},
-      {"RC4 encryption", JobAction::Encrypt, Rc4, false},
-      {"DES decryption", JobAction::Decrypt, Des, false},
-      {"DES encryption over its input", JobAction::Encrypt, Des, true},
+      {"DES encryption", JobAction::Encrypt, CipherMethod::Des, false},
+      {"RC4 encryption", JobAction::Encrypt, CipherMethod::Rc4, false},
+      {"DES decryption", JobAction::Decrypt, CipherMethod::Des, false},
+      {"DES encryption over its input", JobAction::Encrypt, CipherMethod::Des, true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(MakeLargeInput(input, c.action, c.method)) << c.what;
@@ -352,8 +354,8 @@ TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   HANDLE writer = CreateFileW(input.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  const JobOutcome encrypted = Carry(JobAction::Encrypt, input, target, Des);
-  const JobOutcome decrypted = Carry(JobAction::Decrypt, input, target, Rc4);
+  const JobOutcome encrypted = Carry(JobAction::Encrypt, input, target, CipherMethod::Des);
+  const JobOutcome decrypted = Carry(JobAction::Decrypt, input, target, CipherMethod::Rc4);
   CloseHandle(writer);
   EXPECT_EQ(encrypted.text, texts::kReadFailed);
   EXPECT_EQ(decrypted.text, texts::kReadFailed);
@@ -382,7 +384,7 @@ TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsR
       {"a folder as target", folder / L"目录",
        [&] { return CreateDirectoryW((folder / L"目录").c_str(), nullptr) != FALSE; }},
   };
-  ASSERT_TRUE(MakeLargeInput(input, JobAction::Encrypt, Rc4));
+  ASSERT_TRUE(MakeLargeInput(input, JobAction::Encrypt, CipherMethod::Rc4));
   ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
   HeldOpen held(target);
   ASSERT_TRUE(held.ok());
@@ -392,7 +394,7 @@ TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsR
     JobProgress progress;
     const auto start = std::chrono::steady_clock::now();
     const JobOutcome outcome =
-        CarryOutFileJob({JobAction::Encrypt, input, c.output, Rc4, kPassword}, &progress);
+        CarryOutFileJob({JobAction::Encrypt, input, c.output, CipherMethod::Rc4, kPassword}, &progress);
     const auto took = std::chrono::steady_clock::now() - start;
     std::printf("%s: refused after %.1f ms, %.1f MiB of the input read\n", c.what,
                 std::chrono::duration<double, std::milli>(took).count(),

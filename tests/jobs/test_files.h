@@ -8,10 +8,26 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
+#include "jobs/file_services.h"
+#include "tests/cipher/reference_cipher.h"
 
 namespace vossbar::testing {
 
 inline ByteString Bytes(const std::string& text) { return ByteString(text.begin(), text.end()); }
+
+// What a job does with its output, in one piece: the bytes into a ReplacementFile of the
+// target, committed. False when it is not ok() or a step fails.
+inline bool ReplaceWith(const std::wstring& target, const std::string& bytes) {
+  ReplacementFile file(target);
+  if (!file.ok()) return false;
+  DWORD written = 0;
+  if (!bytes.empty() && (!WriteFile(file.handle(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                    &written, nullptr) ||
+                         written != bytes.size())) {
+    return false;
+  }
+  return file.Commit();
+}
 
 // A file of `size` bytes that takes no disk space: marked sparse where the file system
 // knows the flag, and on Wine sparse on the host file system anyway.

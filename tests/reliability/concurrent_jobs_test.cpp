@@ -13,6 +13,7 @@
 
 #include "jobs/file_job.h"
 #include "jobs/gbk_text.h"
+#include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/program_run.h"
 
@@ -48,7 +49,7 @@ void RunLoopsIntoOneFolder(RunJob run) {
   for (int loop = 0; loop < kLoops; ++loop) {
     loops.emplace_back([&, loop] {
       for (int job = 0; job < kJobsPerLoop; ++job) {
-        const CipherMethod method = job % 2 ? Rc4 : Des;
+        const CipherMethod method = job % 2 ? CipherMethod::Rc4 : CipherMethod::Des;
         std::wstring told;
         if (!run(folder / Numbered(L"in", loop, job), folder / Numbered(L"out", loop, job), method,
                  told)) {
@@ -69,7 +70,8 @@ void RunLoopsIntoOneFolder(RunJob run) {
   const ByteString password = *ToGbk(kPassword);
   for (int loop = 0; loop < kLoops; ++loop) {
     for (int job = 0; job < kJobsPerLoop; ++job) {
-      const ByteString expected = EncryptData(data, password, job % 2 ? Rc4 : Des);
+      const ByteString expected =
+          reference::Encrypt(data, password, job % 2 ? CipherMethod::Rc4 : CipherMethod::Des);
       const std::string written = ReadFileBytes(folder / Numbered(L"out", loop, job));
       EXPECT_TRUE(ByteString(written.begin(), written.end()) == expected)
           << ::testing::PrintToString(Numbered(L"out", loop, job));
@@ -98,7 +100,7 @@ TEST(ConcurrentJobs, ManySmallCommandLineJobsIntoOneFolderAllSucceed) {
     RunOptions options;
     options.password = kPassword;
     const ProgramRun run = RunProgram(
-        L"enc " + Quoted(in) + L" " + Quoted(out) + (method == Rc4 ? L" rc4" : L" des"), options);
+        L"enc " + Quoted(in) + L" " + Quoted(out) + (method == CipherMethod::Rc4 ? L" rc4" : L" des"), options);
     told = run.messages.empty() ? L"no message" : run.messages[0];
     return run.exited && run.exitCode == 0;
   });

@@ -61,8 +61,8 @@ bool IsSmallRegularFile(const std::wstring& path) {
 std::string Transformed(const std::string& bytes, bool encrypt, CipherMethod method) {
   const ByteString password = *ToGbk(kPassword);
   const ByteString data(bytes.begin(), bytes.end());
-  const ByteString result =
-      encrypt ? EncryptData(data, password, method) : DecryptData(data, password, method);
+  const ByteString result = encrypt ? reference::Encrypt(data, password, method)
+                                    : reference::Decrypt(data, password, method);
   return std::string(result.begin(), result.end());
 }
 
@@ -357,7 +357,7 @@ std::vector<FaultCase> Cases() {
       {"output = input, DES decryption", false, kDec, L"des", texts::kDecryptSucceeded, 0,
        [](Scene& s) {
          s.input = s.output = s.In(L"同一 文件.vsb");
-         return s.Put(s.input, Transformed(s.plain, true, Des));
+         return s.Put(s.input, Transformed(s.plain, true, CipherMethod::Des));
        }},
       {"output = input, RC4 encryption", false, kEnc, L"rc4", texts::kEncryptSucceeded, 0,
        [](Scene& s) {
@@ -367,7 +367,7 @@ std::vector<FaultCase> Cases() {
       {"output = input, RC4 decryption", false, kDec, L"rc4", texts::kDecryptSucceeded, 0,
        [](Scene& s) {
          s.input = s.output = s.In(L"同一 文件.vsb");
-         return s.Put(s.input, Transformed(s.plain, true, Rc4));
+         return s.Put(s.input, Transformed(s.plain, true, CipherMethod::Rc4));
        }},
       {"output = input, DES decryption of what is no DES file", false, kDec, L"des",
        texts::kAlgorithmError, 1,
@@ -440,7 +440,7 @@ TEST_P(FaultMatrix, NothingIsLostAndTheRightMessageIsShown) {
   ASSERT_TRUE(c.prepare(s)) << "the case could not be set up";
   const Snapshot before = Take(s);
   const bool encrypt = std::wstring(c.action) == kEnc;
-  const CipherMethod method = std::wstring(c.method) == L"des" ? Des : Rc4;
+  const CipherMethod method = std::wstring(c.method) == L"des" ? CipherMethod::Des : CipherMethod::Rc4;
 
   RunOptions options;
   if (!s.onPrompt) options.password = kPassword;

@@ -246,15 +246,15 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
     bool written;
   };
   const Step steps[] = {
-      {JobAction::Encrypt, L"原文.txt", L"des.vsb", Des, true},
-      {JobAction::Decrypt, L"des.vsb", L"des.txt", Des, true},
-      {JobAction::Encrypt, L"原文.txt", L"rc4.vsb", Rc4, true},
-      {JobAction::Decrypt, L"rc4.vsb", L"rc4.txt", Rc4, true},
-      {JobAction::Encrypt, L"大文件.txt", L"大.des", Des, true},
-      {JobAction::Decrypt, L"大.des", L"大.txt", Des, true},
-      {JobAction::Encrypt, L"大文件.txt", L"大.rc4", Rc4, true},
-      {JobAction::Decrypt, L"odd.vsb", L"odd.txt", Des, false},  // the cipher refuses it
-      {JobAction::Encrypt, L"原文.txt", L"无目录\\x.vsb", Rc4, false},  // the write fails
+      {JobAction::Encrypt, L"原文.txt", L"des.vsb", CipherMethod::Des, true},
+      {JobAction::Decrypt, L"des.vsb", L"des.txt", CipherMethod::Des, true},
+      {JobAction::Encrypt, L"原文.txt", L"rc4.vsb", CipherMethod::Rc4, true},
+      {JobAction::Decrypt, L"rc4.vsb", L"rc4.txt", CipherMethod::Rc4, true},
+      {JobAction::Encrypt, L"大文件.txt", L"大.des", CipherMethod::Des, true},
+      {JobAction::Decrypt, L"大.des", L"大.txt", CipherMethod::Des, true},
+      {JobAction::Encrypt, L"大文件.txt", L"大.rc4", CipherMethod::Rc4, true},
+      {JobAction::Decrypt, L"odd.vsb", L"odd.txt", CipherMethod::Des, false},  // the cipher refuses it
+      {JobAction::Encrypt, L"原文.txt", L"无目录\\x.vsb", CipherMethod::Rc4, false},  // the write fails
   };
   FreeWatch watch;
   // On this thread, and on the worker thread that the window and command-line mode use.

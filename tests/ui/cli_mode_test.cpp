@@ -105,7 +105,7 @@ TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {
 TEST_F(CommandLineModeTest, ThePasswordComesFromTheEnvironmentAsGbkBytes) {
   ASSERT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L"甲乙 密码"), kExitSuccess);
   const ByteString expected =
-      EncryptData(Bytes(kPlain), *ToGbk(L"甲乙 密码"), Rc4);
+      reference::Encrypt(Bytes(kPlain), *ToGbk(L"甲乙 密码"), CipherMethod::Rc4);
   EXPECT_EQ(Bytes(ReadFileBytes(output)), expected);
   EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, nullptr, 0), 0u)
       << "the password does not stay in the environment for processes started later";
@@ -145,7 +145,7 @@ TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCod
     EXPECT_EQ(job.action, JobAction::Decrypt);
     EXPECT_EQ(job.inputPath, input);
     EXPECT_EQ(job.outputPath, output);
-    EXPECT_EQ(job.method, std::optional<CipherMethod>(Rc4));
+    EXPECT_EQ(job.method, std::optional<CipherMethod>(CipherMethod::Rc4));
     EXPECT_EQ(job.password, L"口令");
     EXPECT_EQ(shown, std::vector<std::wstring>{L"told by the runner"});
   }

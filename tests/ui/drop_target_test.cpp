@@ -140,12 +140,12 @@ TEST(FileDropText, OnePathAloneSeveralEachEndedByCrLf) {
 
 class DropTargetTest : public ::testing::Test {
  protected:
-  ComPtr<DropTarget> target_ = ComPtr<DropTarget>::Adopt(DropTarget::Create(recorder_.Handler()));
+  ComPtr<DropTarget> target_ = ComPtr<DropTarget>(DropTarget::Create(recorder_.Handler()));
   Recorder recorder_;
 };
 
 TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsText) {
-  DataPtr data = DataPtr::Adopt(OneFormatData::FileList({L"C:\\one.txt", L"C:\\目录\\two.bin"}));
+  DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\one.txt", L"C:\\目录\\two.bin"}));
   DWORD effect = kAll;
   ASSERT_EQ(target_->DragEnter(data.get(), MK_LBUTTON, {0, 0}, &effect), S_OK);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
@@ -160,7 +160,7 @@ TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsText) {
 }
 
 TEST_F(DropTargetTest, OneFileGivesItsPathAloneAnsiListsToo) {
-  DataPtr data = DataPtr::Adopt(OneFormatData::FileList({L"C:\\中文\\a b.txt"}, /*wide=*/false));
+  DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\中文\\a b.txt"}, /*wide=*/false));
   EXPECT_EQ(DroppedFilePaths(data.get()), std::vector<std::wstring>{L"C:\\中文\\a b.txt"});
   DWORD effect = DROPEFFECT_COPY;
   target_->DragEnter(data.get(), 0, {0, 0}, &effect);
@@ -171,7 +171,7 @@ TEST_F(DropTargetTest, OneFileGivesItsPathAloneAnsiListsToo) {
 }
 
 TEST_F(DropTargetTest, TextIsRefusedWhileDraggingAndOnDrop) {
-  DataPtr data = DataPtr::Adopt(OneFormatData::Text(L"C:\\looks\\like\\a\\path.txt"));
+  DataPtr data = DataPtr(OneFormatData::Text(L"C:\\looks\\like\\a\\path.txt"));
   EXPECT_FALSE(CarriesFileList(data.get()));
   DWORD effect = kAll;
   target_->DragEnter(data.get(), 0, {0, 0}, &effect);
@@ -186,7 +186,7 @@ TEST_F(DropTargetTest, TextIsRefusedWhileDraggingAndOnDrop) {
 }
 
 TEST_F(DropTargetTest, DropWithAnEffectTheSourceRefusesFiresNothing) {
-  DataPtr data = DataPtr::Adopt(OneFormatData::FileList({L"C:\\x"}));
+  DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\x"}));
   DWORD effect = DROPEFFECT_MOVE;
   target_->Drop(data.get(), MK_CONTROL, {0, 0}, &effect);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
@@ -197,7 +197,7 @@ TEST_F(DropTargetTest, DropWithAnEffectTheSourceRefusesFiresNothing) {
 }
 
 TEST_F(DropTargetTest, FileListsAreRefusedWhileNotAcceptingEvenInTheMiddleOfADrag) {
-  DataPtr data = DataPtr::Adopt(OneFormatData::FileList({L"C:\\one.txt"}));
+  DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\one.txt"}));
   DWORD effect = kAll;
   target_->DragEnter(data.get(), 0, {0, 0}, &effect);
   ASSERT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
@@ -224,7 +224,7 @@ TEST_F(DropTargetTest, FileListsAreRefusedWhileNotAcceptingEvenInTheMiddleOfADra
 
 TEST_F(DropTargetTest, RegistersOnceOnAWindow) {
   OleSession ole;
-  ASSERT_TRUE(ole.ok());
+  ASSERT_TRUE(ole);
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);

@@ -1,23 +1,37 @@
-// EncryptData and DecryptData: the two file formats, the acceptance of the length field,
-// the method code, the password fold and the ownership of the buffer.
+// The two file formats (by the reference the streamed job is held against), the check a
+// DES file's first block carries, the frame arithmetic the job's pieces are cut by, and the
+// password fold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "cipher/data_cipher.h"
 #include "cipher/des.h"
 #include "cipher/des_frame.h"
 #include "tests/cipher/hex.h"
+#include "tests/cipher/reference_cipher.h"
 
 namespace vossbar {
 namespace {
 
+using reference::DecryptDes;
+using reference::EncryptDes;
 using test::Bytes;
 using test::FromHex;
 using test::ToHex;
+
+constexpr CipherMethod Des = CipherMethod::Des;
+constexpr CipherMethod Rc4 = CipherMethod::Rc4;
+
+// The product's check of a DES file, on its first block.
+std::optional<std::size_t> CheckedLength(const ByteString& file, const ByteString& password) {
+  return DesFileDataLength(file.data(), file.size(),
+                           DesKeySchedule(password, des::Direction::Decrypt));
+}
 
 ByteString RandomBytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
@@ -62,13 +76,14 @@ TEST(DesFileFormat, HandDerivedVectors) {
     const des::Key key = DesKeyFromFoldedKey(FoldPassword(password));
     EXPECT_EQ(ToHex(key.data(), key.size()), v.desKey) << "case #" << i;
 
-    const ByteString ciphertext = EncryptData(data, password);
+    const ByteString ciphertext = EncryptDes(data, password);
     EXPECT_EQ(ToHex(ciphertext), v.ciphertext) << "case #" << i;
     ByteString frame = ciphertext;
     des::CryptBlocks(des::MakeKeySchedule(key, des::Direction::Decrypt), frame.data(),
                      frame.size() / des::kBlockSize);
     EXPECT_EQ(ToHex(frame), v.frame) << "case #" << i;
-    EXPECT_EQ(DecryptData(ciphertext, password), data) << "case #" << i;
+    EXPECT_EQ(DecryptDes(ciphertext, password), data) << "case #" << i;
+    EXPECT_EQ(CheckedLength(ciphertext, password), data.size()) << "case #" << i;
   }
 }
 
@@ -86,33 +101,28 @@ TEST(Rc4FileFormat, DataXoredWithTheKeyStream) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const ByteString password = FromHex(rows[i].password);
     const ByteString data = FromHex(rows[i].data);
-    EXPECT_EQ(ToHex(EncryptData(data, password, Rc4)), rows[i].ciphertext) << "case #" << i;
-    EXPECT_EQ(ToHex(DecryptData(data, password, Rc4)), rows[i].ciphertext) << "case #" << i;
+    EXPECT_EQ(ToHex(reference::Rc4(data, password)), rows[i].ciphertext) << "case #" << i;
   }
 }
 
-TEST(CipherService, EmptyDataGivesEmptyResult) {
-  for (const ByteString& password : {ByteString{}, Bytes("secret")}) {
-    for (CipherMethod method : {Des, Rc4, static_cast<CipherMethod>(0)}) {
-      EXPECT_TRUE(EncryptData({}, password, method).empty()) << method;
-      EXPECT_TRUE(DecryptData({}, password, method).empty()) << method;
-    }
-  }
-}
-
-TEST(CipherService, OutputLengths) {
+TEST(DesFrameLength, SmallestMultipleOfEightWithRoomForTheLengthField) {
   const struct {
-    std::size_t n, desLength;
+    std::size_t n, frameLength;
   } rows[] = {{1, 8}, {3, 8}, {4, 8}, {5, 16}, {12, 16}, {13, 24}, {20, 24}, {21, 32}, {4092, 4096}};
   for (const auto& row : rows) {
-    const ByteString data = RandomBytes(row.n, 1);
-    EXPECT_EQ(EncryptData(data, Bytes("pw")).size(), row.desLength) << "n = " << row.n;
-    EXPECT_EQ(EncryptData(data, Bytes("pw"), Rc4).size(), row.n) << "n = " << row.n;
+    EXPECT_EQ(DesFrameLength(row.n), row.frameLength) << "n = " << row.n;
+    EXPECT_EQ(EncryptDes(RandomBytes(row.n, 1), Bytes("pw")).size(), row.frameLength)
+        << "n = " << row.n;
+    EXPECT_EQ(reference::Rc4(RandomBytes(row.n, 1), Bytes("pw")).size(), row.n) << "n = " << row.n;
+  }
+  for (std::size_t n = 1; n <= 64; ++n) {
+    EXPECT_GE(DesFrameLength(n) - n, 4u) << "n = " << n;
+    EXPECT_LE(DesFrameLength(n) - n, 11u) << "n = " << n;
   }
 }
 
 // Frames made by hand, with any length field and fill, enciphered under the DES key of
-// the password as EncryptData would.
+// the password as a DES file is.
 class DesFrameAcceptance : public ::testing::Test {
  protected:
   const ByteString password_ = Bytes("pw");
@@ -152,57 +162,49 @@ TEST_F(DesFrameAcceptance, LengthFieldBounds) {
   };
   for (const auto& row : rows) {
     const ByteString frame = Frame(row.length, row.lengthField);
-    const ByteString result = DecryptData(Encipher(frame), password_);
+    const ByteString file = Encipher(frame);
+    const ByteString result = DecryptDes(file, password_);
+    const std::optional<std::size_t> checked = CheckedLength(file, password_);
     const std::string label =
         "L = " + std::to_string(row.length) + ", length field " + std::to_string(row.lengthField);
     if (row.accepted) {
       EXPECT_EQ(result, ByteString(frame.begin() + 4, frame.begin() + 4 + row.lengthField)) << label;
+      EXPECT_EQ(checked, static_cast<std::size_t>(row.lengthField)) << label;
     } else {
       EXPECT_TRUE(result.empty()) << label;
+      EXPECT_EQ(checked, std::nullopt) << label;
     }
   }
 }
 
 TEST_F(DesFrameAcceptance, NonZeroFillIsNotExamined) {
   const ByteString frame = Frame(24, 14, 0xA5);
-  EXPECT_EQ(DecryptData(Encipher(frame), password_), ByteString(frame.begin() + 4, frame.begin() + 18));
+  EXPECT_EQ(DecryptDes(Encipher(frame), password_), ByteString(frame.begin() + 4, frame.begin() + 18));
+  EXPECT_EQ(CheckedLength(Encipher(frame), password_), 14u);
 }
 
 TEST_F(DesFrameAcceptance, LengthsNotAMultipleOfEightAreRejected) {
   const ByteString ciphertext = Encipher(Frame(16, 10));
-  ASSERT_FALSE(DecryptData(ciphertext, password_).empty());
+  ASSERT_EQ(CheckedLength(ciphertext, password_), 10u);
+  const des::KeySchedule decrypt = DesKeySchedule(password_, des::Direction::Decrypt);
+  for (std::uint64_t length : {0u, 1u, 7u, 9u, 15u, 17u}) {
+    EXPECT_EQ(DesFileDataLength(ciphertext.data(), length, decrypt), std::nullopt)
+        << length << " bytes";
+  }
   for (std::size_t length : {1u, 7u, 9u, 15u}) {
     const ByteString cut(ciphertext.begin(), ciphertext.begin() + length);
-    EXPECT_TRUE(DecryptData(cut, password_).empty()) << length << " bytes";
+    EXPECT_TRUE(DecryptDes(cut, password_).empty()) << length << " bytes";
   }
-  ByteString longer = ciphertext;
-  longer.push_back(0);
-  EXPECT_TRUE(DecryptData(longer, password_).empty()) << "17 bytes";
 }
 
 TEST_F(DesFrameAcceptance, EightMoreBytesAreRejected) {
   for (std::size_t n : {1u, 4u, 5u, 11u, 12u}) {
-    ByteString ciphertext = EncryptData(RandomBytes(n, 2), password_);
+    ByteString ciphertext = EncryptDes(RandomBytes(n, 2), password_);
     const ByteString extra = Encipher(ByteString(8, 0));
     ciphertext.insert(ciphertext.end(), extra.begin(), extra.end());
-    EXPECT_TRUE(DecryptData(ciphertext, password_).empty()) << "n = " << n;
+    EXPECT_TRUE(DecryptDes(ciphertext, password_).empty()) << "n = " << n;
+    EXPECT_EQ(CheckedLength(ciphertext, password_), std::nullopt) << "n = " << n;
   }
-}
-
-TEST(CipherMethodCode, EveryValueButTwoMeansDes) {
-  const ByteString data = Bytes("method code");
-  const ByteString password = Bytes("pw");
-  const ByteString des = EncryptData(data, password);
-  ASSERT_EQ(des.size(), 16u);
-  for (std::int32_t code : {0, 1, 3, -1, -2, std::numeric_limits<std::int32_t>::min(),
-                            std::numeric_limits<std::int32_t>::max()}) {
-    const auto method = static_cast<CipherMethod>(code);
-    EXPECT_EQ(EncryptData(data, password, method), des) << "code " << code;
-    EXPECT_EQ(DecryptData(des, password, method), data) << "code " << code;
-  }
-  const ByteString rc4 = EncryptData(data, password, static_cast<CipherMethod>(2));
-  EXPECT_EQ(rc4.size(), data.size());
-  EXPECT_EQ(DecryptData(rc4, password, static_cast<CipherMethod>(2)), data);
 }
 
 TEST(PasswordFold, FoldedKeys) {
@@ -247,21 +249,21 @@ TEST(PasswordFold, PasswordsThatFoldAlikeEncipherAlikeUnderDes) {
     ByteString folding = password;
     const ByteString group = Bytes("\x01\x80zq7!?m");
     for (int twice = 0; twice < 2; ++twice) folding.insert(folding.end(), group.begin(), group.end());
-    EXPECT_EQ(EncryptData(data, folding), EncryptData(data, password)) << '"' << base << '"';
-    EXPECT_NE(EncryptData(data, folding, Rc4), EncryptData(data, password, Rc4)) << '"' << base << '"';
+    EXPECT_EQ(EncryptDes(data, folding), EncryptDes(data, password)) << '"' << base << '"';
+    EXPECT_NE(reference::Rc4(data, folding), reference::Rc4(data, password)) << '"' << base << '"';
   }
 }
 
 TEST(PasswordFold, Bit0x80OfEveryFoldedByteIsIgnoredUnderDes) {
   const ByteString data = RandomBytes(30, 4);
   const ByteString password = Bytes("passw0rd");
-  const ByteString reference = EncryptData(data, password);
+  const ByteString unflipped = EncryptDes(data, password);
   for (std::size_t byte = 0; byte < password.size(); ++byte) {
     ByteString flipped = password;
     flipped[byte] ^= 0x80;
-    EXPECT_EQ(EncryptData(data, flipped), reference) << "0x80 of byte " << byte;
+    EXPECT_EQ(EncryptDes(data, flipped), unflipped) << "0x80 of byte " << byte;
     flipped[byte] ^= 0x80 | 0x40;
-    EXPECT_NE(EncryptData(data, flipped), reference) << "0x40 of byte " << byte;
+    EXPECT_NE(EncryptDes(data, flipped), unflipped) << "0x40 of byte " << byte;
   }
 }
 
@@ -272,10 +274,10 @@ TEST(RoundTrip, BothMethodsAnyPassword) {
     const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n));
     for (std::size_t p = 0; p < std::size(passwords); ++p) {
       for (CipherMethod method : {Des, Rc4}) {
-        const ByteString ciphertext = EncryptData(data, passwords[p], method);
+        const ByteString ciphertext = reference::Encrypt(data, passwords[p], method);
         EXPECT_NE(ciphertext, data);
-        EXPECT_EQ(DecryptData(ciphertext, passwords[p], method), data)
-            << "n = " << n << ", password #" << p << ", method " << method;
+        EXPECT_EQ(reference::Decrypt(ciphertext, passwords[p], method), data)
+            << "n = " << n << ", password #" << p << (method == Des ? ", DES" : ", RC4");
       }
     }
   }
@@ -283,18 +285,21 @@ TEST(RoundTrip, BothMethodsAnyPassword) {
 
 TEST(Rc4Method, EncryptionIsItsOwnInverse) {
   const ByteString data = RandomBytes(777, 7);
-  const ByteString once = EncryptData(data, Bytes("pw"), Rc4);
-  EXPECT_EQ(EncryptData(once, Bytes("pw"), Rc4), data);
-  EXPECT_EQ(DecryptData(data, Bytes("pw"), Rc4), once);
+  const ByteString once = reference::Rc4(data, Bytes("pw"));
+  EXPECT_NE(once, data);
+  EXPECT_EQ(reference::Rc4(once, Bytes("pw")), data);
 }
 
 TEST(WrongKey, DesRejectsRc4GivesWrongBytesOfTheSameLength) {
   const ByteString data = RandomBytes(100, 8);
-  const ByteString des = EncryptData(data, Bytes("right"));
-  EXPECT_TRUE(DecryptData(des, Bytes("wrong")).empty());
-  EXPECT_TRUE(DecryptData(des, Bytes("righ")).empty());
-  const ByteString rc4 = EncryptData(data, Bytes("right"), Rc4);
-  const ByteString wrong = DecryptData(rc4, Bytes("wrong"), Rc4);
+  const ByteString des = EncryptDes(data, Bytes("right"));
+  for (const char* wrong : {"wrong", "righ", ""}) {
+    EXPECT_EQ(CheckedLength(des, Bytes(wrong)), std::nullopt) << wrong;
+    EXPECT_TRUE(DecryptDes(des, Bytes(wrong)).empty()) << wrong;
+  }
+  EXPECT_EQ(CheckedLength(des, Bytes("right")), data.size());
+  const ByteString rc4 = reference::Rc4(data, Bytes("right"));
+  const ByteString wrong = reference::Rc4(rc4, Bytes("wrong"));
   EXPECT_EQ(wrong.size(), data.size());
   EXPECT_NE(wrong, data);
 }
@@ -302,64 +307,40 @@ TEST(WrongKey, DesRejectsRc4GivesWrongBytesOfTheSameLength) {
 TEST(WrongMethod, Rc4CiphertextIsRejectedByDesAndDesCiphertextGarbledByRc4) {
   const ByteString data = RandomBytes(101, 9);
   const ByteString password = Bytes("pw");
-  EXPECT_TRUE(DecryptData(EncryptData(data, password, Rc4), password, Des).empty());
-  const ByteString des = EncryptData(data, password);
-  const ByteString garbled = DecryptData(des, password, Rc4);
+  const ByteString rc4 = reference::Rc4(data, password);
+  EXPECT_TRUE(DecryptDes(rc4, password).empty());
+  EXPECT_EQ(CheckedLength(rc4, password), std::nullopt) << "101 bytes: no multiple of 8";
+  const ByteString rc4Blocks = reference::Rc4(RandomBytes(104, 9), password);
+  EXPECT_EQ(CheckedLength(rc4Blocks, password), std::nullopt) << "104 bytes";
+  const ByteString des = EncryptDes(data, password);
+  const ByteString garbled = reference::Rc4(des, password);
   EXPECT_EQ(garbled.size(), des.size());
   EXPECT_NE(ByteString(garbled.begin() + 4, garbled.begin() + 105), data);
 }
 
 TEST(DesEcb, EqualBlocksEncipherAlikeWithinAndAcrossCalls) {
   // Frame blocks: [length field, "ABCD"] ["EFGHIJKL"] ["EFGHIJKL"].
-  const ByteString first = EncryptData(Bytes("ABCDEFGHIJKLEFGHIJKL"), Bytes("pw"));
+  const ByteString first = EncryptDes(Bytes("ABCDEFGHIJKLEFGHIJKL"), Bytes("pw"));
   ASSERT_EQ(first.size(), 24u);
   EXPECT_EQ(ByteString(first.begin() + 8, first.begin() + 16),
             ByteString(first.begin() + 16, first.begin() + 24));
-  const ByteString second = EncryptData(Bytes("WXYZEFGHIJKLMNOPQRST"), Bytes("pw"));
+  const ByteString second = EncryptDes(Bytes("WXYZEFGHIJKLMNOPQRST"), Bytes("pw"));
   EXPECT_EQ(ByteString(second.begin() + 8, second.begin() + 16),
             ByteString(first.begin() + 8, first.begin() + 16));
   EXPECT_NE(ByteString(second.begin(), second.begin() + 8), ByteString(first.begin(), first.begin() + 8));
 }
 
-// A caller that moves its buffer in (with the frame's headroom) gets the result back in
-// the same storage: no second copy of a large file.
-TEST(Ownership, MovedInBufferIsTransformedInPlace) {
-  const ByteString data = RandomBytes(1000, 10);
-  const ByteString password = Bytes("pw");
-  for (CipherMethod method : {Des, Rc4}) {
-    ByteString buffer;
-    buffer.reserve(data.size() + kDesFrameHeadroom);
-    buffer = data;
-    const std::uint8_t* storage = buffer.data();
-
-    buffer = EncryptData(std::move(buffer), password, method);
-    EXPECT_EQ(buffer.data(), storage) << "encrypt, method " << method;
-    EXPECT_EQ(buffer, EncryptData(data, password, method));
-
-    buffer = DecryptData(std::move(buffer), password, method);
-    EXPECT_EQ(buffer.data(), storage) << "decrypt, method " << method;
-    EXPECT_EQ(buffer, data);
-  }
-}
-
-TEST(Ownership, EveryDataLengthFitsTheHeadroom) {
-  for (std::size_t n = 1; n <= 64; ++n) {
-    EXPECT_LE(DesFrameLength(n) - n, kDesFrameHeadroom) << "n = " << n;
-    EXPECT_GE(DesFrameLength(n) - n, 4u) << "n = " << n;
-  }
-}
-
 // A frame cut into pieces of whole blocks, each filled from the data by DataInFrameRange (its
-// length field by StoreDesLengthField, the rest zero), is the frame that EncryptData
-// enciphers; and DesDataLength reads back the length from its first block.
+// length field by StoreDesLengthField, the rest zero), is the frame of the DES file; and the
+// first-block check reads back the length.
 TEST(DesFramePieces, PiecesFilledFromTheDataMakeTheWholeFrame) {
   const des::KeySchedule decrypt = DesKeySchedule(Bytes("p"), des::Direction::Decrypt);
   for (const std::size_t n : {1, 3, 4, 5, 12, 13, 20, 61}) {
     const ByteString data = RandomBytes(n, static_cast<std::uint32_t>(n));
-    ByteString whole = EncryptData(data, Bytes("p"));
+    ByteString whole = EncryptDes(data, Bytes("p"));
+    EXPECT_EQ(DesFileDataLength(whole.data(), whole.size(), decrypt), n) << "n " << n;
     des::CryptBlocks(decrypt, whole.data(), whole.size() / des::kBlockSize);
     ASSERT_EQ(whole.size(), DesFrameLength(n));
-    EXPECT_EQ(DesDataLength(whole.data(), whole.size()), n) << "n " << n;
     for (const std::size_t piece : {8, 16, 24, 64}) {  // whole blocks, as DES takes them
       ByteString frame(whole.size(), 0xEE);
       for (std::size_t begin = 0; begin < frame.size(); begin += piece) {

@@ -1,0 +1,187 @@
+#include "jobs/rc4_pipeline.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "cipher/wipe.h"
+#include "win32/handles.h"
+
+namespace vossbar {
+namespace {
+
+// The worker only reads, XORs and writes.
+constexpr SIZE_T kStackReservation = 64 * 1024;
+
+struct Piece {
+  std::uint64_t offset;
+  std::size_t size;
+};
+
+std::size_t PieceCount(std::uint64_t size) {
+  return static_cast<std::size_t>((size + kRc4Piece - 1) / kRc4Piece);
+}
+
+Piece PieceAt(std::uint64_t size, std::size_t k) {
+  const std::uint64_t offset = std::uint64_t{k} * kRc4Piece;
+  return {offset, static_cast<std::size_t>(std::min<std::uint64_t>(kRc4Piece, size - offset))};
+}
+
+StreamEnd ReadPiece(PieceIo& io, const Piece& piece, std::uint8_t* into) {
+  return EndOfRead(io.Read(piece.offset, into, piece.size));
+}
+
+// bytes[0, size) ^= keyStream[0, size), a word at a time.
+void XorInto(std::uint8_t* bytes, const std::uint8_t* keyStream, std::size_t size) {
+  std::size_t k = 0;
+  for (; k + sizeof(std::uintptr_t) <= size; k += sizeof(std::uintptr_t)) {
+    std::uintptr_t word, stream;
+    std::memcpy(&word, bytes + k, sizeof word);
+    std::memcpy(&stream, keyStream + k, sizeof stream);
+    word ^= stream;
+    std::memcpy(bytes + k, &word, sizeof word);
+  }
+  for (; k < size; ++k) bytes[k] ^= keyStream[k];
+}
+
+// Each piece read, enciphered and written before the next, in one buffer.
+StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
+                    std::uint8_t* buffer) {
+  for (std::size_t k = 0, pieces = PieceCount(size); k < pieces; ++k) {
+    if (progress.Cancelled()) return StreamEnd::Cancelled;
+    const Piece piece = PieceAt(size, k);
+    const StreamEnd read = ReadPiece(io, piece, buffer);
+    if (read != StreamEnd::Done) return read;
+    rc4::Stream(state, buffer, piece.size);
+    if (!io.Write(piece.offset, buffer, piece.size)) return StreamEnd::WriteFailed;
+    progress.Add(piece.size);
+  }
+  return StreamEnd::Done;
+}
+
+// RC4's key stream is serial, XOR is not: the calling thread generates the key stream of
+// piece after piece into a ring of kRc4PiecesInFlight slots, while one worker reads each
+// piece, XORs the piece's key stream onto it and writes it. A piece's data stays on the
+// worker's processor from its read to its write, and only the key stream passes from one
+// processor to the other. (Reading, enciphering and writing on three threads moved each
+// byte between processors twice; its system time was three times the plain loop's.)
+// Key stream k lives in slot k mod kRc4PiecesInFlight; `free_` counts the slots the worker
+// has used up, `ready_` the key streams made; both threads take the pieces in their order.
+class Ring {
+ public:
+  Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress)
+      : io_(io), size_(size), pieces_(PieceCount(size)), state_(state), progress_(progress) {}
+  Ring(const Ring&) = delete;
+  Ring& operator=(const Ring&) = delete;
+  ~Ring() { Wipe(keyStreams_.data(), keyStreams_.size()); }
+
+  // False when the system gives no semaphore, event or memory for the ring.
+  bool Make() {
+    free_.reset(CreateSemaphoreW(nullptr, kRc4PiecesInFlight, kRc4PiecesInFlight, nullptr));
+    ready_.reset(CreateSemaphoreW(nullptr, 0, kRc4PiecesInFlight, nullptr));
+    stopped_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!free_ || !ready_ || !stopped_) return false;
+    try {
+      keyStreams_.resize(kRc4PiecesInFlight * kRc4Piece);
+      piece_.resize(kRc4Piece);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The pass, or the plain loop when the worker cannot be started.
+  StreamEnd Run() {
+    UniqueHandle worker(CreateThread(nullptr, kStackReservation, WorkerMain, this,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    if (!worker) return PlainLoop(io_, size_, state_, progress_, piece_.data());
+    GenerateAll();
+    WaitForSingleObject(worker.get(), INFINITE);
+    return end_.load();
+  }
+
+ private:
+  static DWORD WINAPI WorkerMain(void* ring) {
+    static_cast<Ring*>(ring)->WorkAll();
+    return 0;
+  }
+
+  std::uint8_t* KeyStream(std::size_t piece) {
+    return keyStreams_.data() + piece % kRc4PiecesInFlight * kRc4Piece;
+  }
+
+  // Waits for a slot or key stream handed on through `semaphore`: false once the pass stops.
+  bool Take(const UniqueHandle& semaphore) {
+    const HANDLE either[] = {semaphore.get(), stopped_.get()};
+    return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+  }
+  static void Give(const UniqueHandle& semaphore) { ReleaseSemaphore(semaphore.get(), 1, nullptr); }
+
+  // The first reason stays; the other thread wakes and leaves.
+  void Stop(StreamEnd why) {
+    StreamEnd running = StreamEnd::Done;
+    end_.compare_exchange_strong(running, why);
+    SetEvent(stopped_.get());
+  }
+  // Between pieces: a cancel stops the pass; false once it is stopped.
+  bool Going() {
+    if (progress_.Cancelled()) Stop(StreamEnd::Cancelled);
+    return end_.load() == StreamEnd::Done;
+  }
+
+  void GenerateAll() {
+    for (std::size_t k = 0; k < pieces_ && Going() && Take(free_); ++k) {
+      std::uint8_t* const keyStream = KeyStream(k);
+      const std::size_t size = PieceAt(size_, k).size;
+      std::fill(keyStream, keyStream + size, std::uint8_t{0});
+      rc4::Stream(state_, keyStream, size);
+      Give(ready_);
+    }
+  }
+
+  void WorkAll() {
+    for (std::size_t k = 0; k < pieces_ && Going(); ++k) {
+      const Piece piece = PieceAt(size_, k);
+      const StreamEnd read = ReadPiece(io_, piece, piece_.data());
+      if (read != StreamEnd::Done) return Stop(read);
+      if (!Take(ready_)) return;
+      XorInto(piece_.data(), KeyStream(k), piece.size);
+      Give(free_);
+      if (!io_.Write(piece.offset, piece_.data(), piece.size)) return Stop(StreamEnd::WriteFailed);
+      progress_.Add(piece.size);
+    }
+  }
+
+  PieceIo& io_;
+  const std::uint64_t size_;
+  const std::size_t pieces_;
+  rc4::State& state_;
+  JobProgress& progress_;
+  UniqueHandle free_, ready_, stopped_;
+  std::vector<std::uint8_t> keyStreams_;
+  std::vector<std::uint8_t> piece_;
+  std::atomic<StreamEnd> end_{StreamEnd::Done};
+};
+
+}  // namespace
+
+StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
+                      std::size_t processors) {
+  if (processors > 1 && size > kRc4Piece) {
+    Ring ring(io, size, state, progress);
+    if (ring.Make()) return ring.Run();
+  }
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kRc4Piece)));
+  } catch (const std::bad_alloc&) {
+    return StreamEnd::NoMemory;
+  }
+  return PlainLoop(io, size, state, progress, buffer.data());
+}
+
+}  // namespace vossbar

@@ -1,0 +1,43 @@
+// RC4's pass over a file. The key stream is serial, reading, XORing and writing are not: the
+// job's own thread generates the key stream piece after piece, while a worker reads each
+// piece, XORs its key stream onto it and writes it. Key streams pass between them through a
+// ring of kRc4PiecesInFlight slots, handed over by semaphores: a thread with nothing to do
+// sleeps in the system and costs nothing. On one processor the two would only take turns on
+// it, so the pass is a plain loop on the job's thread, with no hand-over at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/rc4.h"
+#include "jobs/file_stream.h"
+#include "jobs/job_progress.h"
+
+namespace vossbar {
+
+// Bytes of one piece. Each hand-over that finds the other thread asleep wakes it through
+// the system (under Wine, a round trip to its server, slow on a busy machine), and the
+// worker sleeps at nearly every piece, the key stream being the slower side: large pieces,
+// few hand-overs.
+inline constexpr std::size_t kRc4Piece = std::size_t{2} << 20;
+// The ring: the key stream may be this many pieces ahead of the worker, so memory stays at
+// this many pieces and one whatever the file's size.
+inline constexpr std::size_t kRc4PiecesInFlight = 8;
+
+// Where the pieces come from and go to, at their offsets; called by one thread at a time.
+class PieceIo {
+ public:
+  virtual ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
+  virtual bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) = 0;
+
+ protected:
+  ~PieceIo() = default;
+};
+
+// The `size` bytes of `io` XORed with the key stream of `state`, which moves on by `size`
+// bytes; the first failure, or a cancel seen between pieces, ends the pass. `processors`:
+// those the process may run on (1: the plain loop).
+StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
+                      std::size_t processors);
+
+}  // namespace vossbar

@@ -1,0 +1,231 @@
+// RC4's pipeline over pieces in memory, whose reads and writes the tests watch and hold:
+// the order of the pieces and their bytes, the threads that read and write, and the ends
+// of a pass (a cancel while the others wait, a short or failed read, a failed write). Its
+// memory is one ring allocated whole before the pass, whatever the file's size.
+#include "jobs/rc4_pipeline.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cipher/data_cipher.h"
+#include "win32/handles.h"
+
+namespace vossbar::testing {
+namespace {
+
+constexpr std::size_t P = kRc4Piece;
+constexpr std::size_t K = kRc4PiecesInFlight;
+constexpr DWORD kGuardMs = 20000;  // only a pipeline that hangs waits this long
+
+ByteString Pattern(std::size_t size) {
+  ByteString bytes(size);
+  std::uint32_t x = static_cast<std::uint32_t>(size) * 2654435761u + 1;
+  for (auto& byte : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    byte = static_cast<std::uint8_t>(x >> 24);
+  }
+  return bytes;
+}
+
+const ByteString kKey = {'p', 'i', 'p', 'e'};
+
+rc4::State Keyed() {
+  rc4::State state;
+  rc4::KeySetup(state, kKey.data(), kKey.size());
+  return state;
+}
+
+// Pieces from and to memory, each call recorded; a read or write of one piece can be made
+// to fail, come short or wait for the test.
+class WatchedPieces final : public PieceIo {
+ public:
+  explicit WatchedPieces(ByteString input) : input_(std::move(input)), output_(input_.size()) {}
+
+  ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
+    Record(readers_);
+    if (offset == holdReadAt) WaitForSingleObject(readGate_.get(), kGuardMs);
+    if (offset == shortReadAt) return ReadResult::Short;
+    if (offset == failReadAt) return ReadResult::Failed;
+    std::memcpy(into, input_.data() + offset, size);
+    return ReadResult::Read;
+  }
+
+  bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) override {
+    Record(writers_);
+    if (offset == failWriteAt) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      writeOffsets_.push_back(offset);
+    }
+    std::memcpy(output_.data() + offset, from, size);
+    if (++writesDone_ == writesBeforeSignal) SetEvent(written_.get());
+    return true;
+  }
+
+  // What the test sets before the pass.
+  std::uint64_t holdReadAt = ~std::uint64_t{0};  // waits for OpenReadGate
+  std::uint64_t shortReadAt = ~std::uint64_t{0};
+  std::uint64_t failReadAt = ~std::uint64_t{0};
+  std::uint64_t failWriteAt = ~std::uint64_t{0};
+  std::size_t writesBeforeSignal = 0;  // Written() is signalled after this many writes
+
+  void OpenReadGate() { SetEvent(readGate_.get()); }
+  HANDLE Written() const { return written_.get(); }
+
+  const ByteString& output() const { return output_; }
+  std::vector<std::uint64_t> writeOffsets() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writeOffsets_;
+  }
+  std::vector<DWORD> readers() const { return Threads(readers_); }
+  std::vector<DWORD> writers() const { return Threads(writers_); }
+
+ private:
+  void Record(std::vector<DWORD>& threads) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const DWORD self = GetCurrentThreadId();
+    if (std::find(threads.begin(), threads.end(), self) == threads.end()) threads.push_back(self);
+  }
+  std::vector<DWORD> Threads(const std::vector<DWORD>& threads) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threads;
+  }
+
+  const ByteString input_;
+  ByteString output_;
+  mutable std::mutex mutex_;
+  std::vector<std::uint64_t> writeOffsets_;
+  std::vector<DWORD> readers_, writers_;
+  std::atomic<std::size_t> writesDone_{0};
+  UniqueHandle readGate_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  UniqueHandle written_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+std::vector<std::uint64_t> PieceOffsets(std::size_t pieces) {
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t k = 0; k < pieces; ++k) offsets.push_back(std::uint64_t{k} * P);
+  return offsets;
+}
+
+// Every piece written once, in order, with the bytes of one call of the stream over the
+// whole input, and the state moved on as far as that call moves it; on one processor every
+// read and write on the calling thread, on more all of them on one other thread.
+TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
+  const std::size_t sizes[] = {1, P - 1, P, P + 1, 3 * P + 5, (K + 3) * P - 3};
+  for (const std::size_t processors : {1u, 2u, 4u}) {
+    for (const std::size_t size : sizes) {
+      const std::string what =
+          std::to_string(size) + " bytes on " + std::to_string(processors) + " processors";
+      const ByteString input = Pattern(size);
+      WatchedPieces pieces(input);
+      rc4::State state = Keyed();
+      JobProgress progress;
+      ASSERT_EQ(Rc4Pipeline(pieces, size, state, progress, processors), StreamEnd::Done) << what;
+
+      rc4::State expected = Keyed();
+      ByteString once = input;
+      rc4::Stream(expected, once.data(), once.size());
+      EXPECT_EQ(pieces.output(), once) << what;
+      EXPECT_EQ(pieces.writeOffsets(), PieceOffsets((size + P - 1) / P)) << what;
+      EXPECT_EQ(progress.Done(), size) << what;
+      ByteString after(64), expectedAfter(64);
+      rc4::Stream(state, after.data(), after.size());
+      rc4::Stream(expected, expectedAfter.data(), expectedAfter.size());
+      EXPECT_EQ(after, expectedAfter) << what << ": the state moved on by the whole input";
+
+      const std::vector<DWORD> caller{GetCurrentThreadId()};
+      if (processors == 1 || size <= P) {
+        EXPECT_EQ(pieces.readers(), caller) << what;
+        EXPECT_EQ(pieces.writers(), caller) << what;
+      } else {
+        EXPECT_EQ(pieces.readers().size(), 1u) << what;
+        EXPECT_NE(pieces.readers(), caller) << what;
+        EXPECT_EQ(pieces.writers(), pieces.readers()) << what;
+      }
+    }
+  }
+}
+
+// A pass on a thread of its own; its end, or a failure when it does not end.
+StreamEnd RunAside(WatchedPieces& pieces, std::uint64_t size, JobProgress& progress,
+                   std::size_t processors, const std::function<void()>& meanwhile) {
+  std::atomic<StreamEnd> end{StreamEnd::Done};
+  UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread pass([&] {
+    rc4::State state = Keyed();
+    end = Rc4Pipeline(pieces, size, state, progress, processors);
+    SetEvent(ended.get());
+  });
+  meanwhile();
+  const bool done = WaitForSingleObject(ended.get(), kGuardMs) == WAIT_OBJECT_0;
+  EXPECT_TRUE(done) << "the pass does not end";
+  if (!done)
+    pass.detach();  // it hangs: leave it, the test has failed
+  else
+    pass.join();
+  return end.load();
+}
+
+// The worker is held in the read of the third piece until it has written the first two and
+// the key stream has run ahead until the ring is full; then the job is cancelled and the read
+// returns. Whichever thread sees the cancel first must wake the other.
+TEST(Rc4Pipeline, ACancelWhileTheOthersWaitEndsThePass) {
+  const std::size_t size = (K + 4) * P;
+  WatchedPieces pieces(Pattern(size));
+  pieces.holdReadAt = 2 * P;
+  pieces.writesBeforeSignal = 2;
+  JobProgress progress;
+  const StreamEnd end = RunAside(pieces, size, progress, 2, [&] {
+    ASSERT_EQ(WaitForSingleObject(pieces.Written(), kGuardMs), WAIT_OBJECT_0);
+    progress.Cancel();
+    pieces.OpenReadGate();
+  });
+  EXPECT_EQ(end, StreamEnd::Cancelled);
+  EXPECT_LE(pieces.writeOffsets().size(), 3u);
+}
+
+// A read or write that fails in the middle ends the pass with its reason, on one processor
+// and on more: the pieces before it are written in order, none from it on.
+TEST(Rc4Pipeline, AFailedPieceEndsThePassAndNothingFromItOnIsWritten) {
+  struct Case {
+    const char* what;
+    std::uint64_t WatchedPieces::*fault;
+    StreamEnd end;
+  };
+  const Case cases[] = {
+      {"a short read", &WatchedPieces::shortReadAt, StreamEnd::InputChanged},
+      {"a failed read", &WatchedPieces::failReadAt, StreamEnd::ReadFailed},
+      {"a failed write", &WatchedPieces::failWriteAt, StreamEnd::WriteFailed},
+  };
+  const std::size_t size = (K + 3) * P + 7;
+  const std::uint64_t at = (K + 1) * P;
+  for (const Case& c : cases) {
+    for (const std::size_t processors : {1u, 2u}) {
+      const std::string what = std::string(c.what) + " on " + std::to_string(processors);
+      WatchedPieces pieces(Pattern(size));
+      pieces.*c.fault = at;
+      rc4::State state = Keyed();
+      JobProgress progress;
+      EXPECT_EQ(Rc4Pipeline(pieces, size, state, progress, processors), c.end) << what;
+      const std::vector<std::uint64_t> written = pieces.writeOffsets();
+      const std::vector<std::uint64_t> before = PieceOffsets(at / P);
+      EXPECT_TRUE(std::equal(written.begin(), written.end(), before.begin(),
+                             before.begin() + std::min(written.size(), before.size())) &&
+                  written.size() <= before.size())
+          << what;
+      EXPECT_EQ(progress.Done(), written.size() * P) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vossbar::testing
