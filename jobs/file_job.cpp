@@ -140,9 +140,9 @@ JobOutcome CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   // the cipher, and passwords that differ would open each other's files.
   std::optional<ByteString> password = ToGbk(job.password);
   if (!password) return {texts::kPasswordUnusable};
+  WipeOnExit<ByteString> wipePassword(*password);
   // Before the input is read: a job whose output could never be written does no work.
   if (!CanReplace(job.outputPath)) return {texts::kOutputFailed};
-  WipeOnExit<ByteString> wipePassword(*password);
   JobProgress unwatched;
   return Process(job, *job.method, *size, *password, progress ? *progress : unwatched);
 }
