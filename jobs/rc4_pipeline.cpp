@@ -48,29 +48,36 @@ void XorInto(std::uint8_t* bytes, const std::uint8_t* keyStream, std::size_t siz
   for (; k < size; ++k) bytes[k] ^= keyStream[k];
 }
 
-// Each piece read, enciphered and written before the next, in one buffer.
+// The bytes of `piece` from `offset` within it on, kStreamPiece at most.
+Piece ChunkAt(const Piece& piece, std::size_t offset) {
+  return {piece.offset + offset, std::min(kStreamPiece, piece.size - offset)};
+}
+
+// Each chunk read, enciphered and written before the next, in one buffer of kStreamPiece.
 StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
                     std::uint8_t* buffer) {
-  for (std::size_t k = 0, pieces = PieceCount(size); k < pieces; ++k) {
+  const Piece whole{0, static_cast<std::size_t>(size)};
+  for (std::size_t offset = 0; offset < whole.size; offset += kStreamPiece) {
     if (progress.Cancelled()) return StreamEnd::Cancelled;
-    const Piece piece = PieceAt(size, k);
-    const StreamEnd read = ReadPiece(io, piece, buffer);
+    const Piece chunk = ChunkAt(whole, offset);
+    const StreamEnd read = ReadPiece(io, chunk, buffer);
     if (read != StreamEnd::Done) return read;
-    rc4::Stream(state, buffer, piece.size);
-    if (!io.Write(piece.offset, buffer, piece.size)) return StreamEnd::WriteFailed;
-    progress.Add(piece.size);
+    rc4::Stream(state, buffer, chunk.size);
+    if (!io.Write(chunk.offset, buffer, chunk.size)) return StreamEnd::WriteFailed;
+    progress.Add(chunk.size);
   }
   return StreamEnd::Done;
 }
 
 // RC4's key stream is serial, XOR is not: the calling thread generates the key stream of
 // piece after piece into a ring of kRc4PiecesInFlight slots, while one worker reads each
-// piece, XORs the piece's key stream onto it and writes it. A piece's data stays on the
-// worker's processor from its read to its write, and only the key stream passes from one
-// processor to the other. (Reading, enciphering and writing on three threads moved each
-// byte between processors twice; its system time was three times the plain loop's.)
-// Key stream k lives in slot k mod kRc4PiecesInFlight; `free_` counts the slots the worker
-// has used up, `ready_` the key streams made; both threads take the pieces in their order.
+// piece chunk by chunk, XORs the chunk's key stream onto it and writes it. A chunk's data
+// stays in the worker's cache from its read to its write (the system's copies in and out
+// of a buffer larger than the cache cost system time, as they would for DES), and only the
+// key stream passes from one processor to the other. (Reading, enciphering and writing on
+// three threads moved each byte between processors twice.) Key stream k lives in slot
+// k mod kRc4PiecesInFlight; `free_` counts the slots the worker has used up, `ready_` the
+// key streams made, each handed on in batches; both threads take the pieces in their order.
 class Ring {
  public:
   Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress)
@@ -87,7 +94,7 @@ class Ring {
     if (!free_ || !ready_ || !stopped_) return false;
     try {
       keyStreams_.resize(kRc4PiecesInFlight * kRc4Piece);
-      piece_.resize(kRc4Piece);
+      chunk_.resize(kStreamPiece);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -98,7 +105,7 @@ class Ring {
   StreamEnd Run() {
     UniqueHandle worker(CreateThread(nullptr, kStackReservation, WorkerMain, this,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!worker) return PlainLoop(io_, size_, state_, progress_, piece_.data());
+    if (!worker) return PlainLoop(io_, size_, state_, progress_, chunk_.data());
     GenerateAll();
     WaitForSingleObject(worker.get(), INFINITE);
     return end_.load();
@@ -119,7 +126,15 @@ class Ring {
     const HANDLE either[] = {semaphore.get(), stopped_.get()};
     return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
   }
-  static void Give(const UniqueHandle& semaphore) { ReleaseSemaphore(semaphore.get(), 1, nullptr); }
+  // Hands on the pieces up to and including `piece` once a batch of kRc4Batch is complete,
+  // or the last piece is: the other thread, asleep at the end of the last batch, wakes once
+  // a batch, not once a piece.
+  void GiveBatch(const UniqueHandle& semaphore, std::size_t piece) {
+    const bool last = piece + 1 == pieces_;
+    if ((piece + 1) % kRc4Batch != 0 && !last) return;
+    const auto count = static_cast<LONG>(last ? (piece % kRc4Batch) + 1 : kRc4Batch);
+    ReleaseSemaphore(semaphore.get(), count, nullptr);
+  }
 
   // The first reason stays; the other thread wakes and leaves.
   void Stop(StreamEnd why) {
@@ -133,26 +148,37 @@ class Ring {
     return end_.load() == StreamEnd::Done;
   }
 
+  // The key stream over zeros, a chunk at a time while the chunk is in the cache.
   void GenerateAll() {
     for (std::size_t k = 0; k < pieces_ && Going() && Take(free_); ++k) {
-      std::uint8_t* const keyStream = KeyStream(k);
       const std::size_t size = PieceAt(size_, k).size;
-      std::fill(keyStream, keyStream + size, std::uint8_t{0});
-      rc4::Stream(state_, keyStream, size);
-      Give(ready_);
+      for (std::size_t offset = 0; offset < size; offset += kStreamPiece) {
+        std::uint8_t* const chunk = KeyStream(k) + offset;
+        const std::size_t chunkSize = std::min(kStreamPiece, size - offset);
+        std::fill(chunk, chunk + chunkSize, std::uint8_t{0});
+        rc4::Stream(state_, chunk, chunkSize);
+      }
+      GiveBatch(ready_, k);
     }
   }
 
+  // The first chunk of a piece is read before its key stream is waited for.
   void WorkAll() {
     for (std::size_t k = 0; k < pieces_ && Going(); ++k) {
       const Piece piece = PieceAt(size_, k);
-      const StreamEnd read = ReadPiece(io_, piece, piece_.data());
-      if (read != StreamEnd::Done) return Stop(read);
-      if (!Take(ready_)) return;
-      XorInto(piece_.data(), KeyStream(k), piece.size);
-      Give(free_);
-      if (!io_.Write(piece.offset, piece_.data(), piece.size)) return Stop(StreamEnd::WriteFailed);
-      progress_.Add(piece.size);
+      for (std::size_t offset = 0; offset < piece.size; offset += kStreamPiece) {
+        if (offset > 0 && !Going()) return;
+        const Piece chunk = ChunkAt(piece, offset);
+        const StreamEnd read = ReadPiece(io_, chunk, chunk_.data());
+        if (read != StreamEnd::Done) return Stop(read);
+        if (offset == 0 && !Take(ready_)) return;
+        XorInto(chunk_.data(), KeyStream(k) + offset, chunk.size);
+        if (!io_.Write(chunk.offset, chunk_.data(), chunk.size)) {
+          return Stop(StreamEnd::WriteFailed);
+        }
+        progress_.Add(chunk.size);
+      }
+      GiveBatch(free_, k);
     }
   }
 
@@ -163,7 +189,7 @@ class Ring {
   JobProgress& progress_;
   UniqueHandle free_, ready_, stopped_;
   std::vector<std::uint8_t> keyStreams_;
-  std::vector<std::uint8_t> piece_;
+  std::vector<std::uint8_t> chunk_;
   std::atomic<StreamEnd> end_{StreamEnd::Done};
 };
 
@@ -177,7 +203,7 @@ StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobPro
   }
   std::vector<std::uint8_t> buffer;
   try {
-    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kRc4Piece)));
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamPiece)));
   } catch (const std::bad_alloc&) {
     return StreamEnd::NoMemory;
   }

@@ -15,14 +15,19 @@
 
 namespace vossbar {
 
-// Bytes of one piece. Each hand-over that finds the other thread asleep wakes it through
-// the system (under Wine, a round trip to its server, slow on a busy machine), and the
-// worker sleeps at nearly every piece, the key stream being the slower side: large pieces,
-// few hand-overs.
+// Bytes of one piece, the unit of hand-over. Each hand-over that finds the other thread
+// asleep wakes it through the system (under Wine, a round trip to its server, slow on a
+// busy machine), and the worker sleeps at nearly every piece, the key stream being the
+// slower side: large pieces, few hand-overs. The worker reads, XORs and writes a piece in
+// chunks of kStreamPiece, which stay in its cache.
 inline constexpr std::size_t kRc4Piece = std::size_t{2} << 20;
+static_assert(kRc4Piece % kStreamPiece == 0);
 // The ring: the key stream may be this many pieces ahead of the worker, so memory stays at
-// this many pieces and one whatever the file's size.
+// this many pieces and a chunk whatever the file's size.
 inline constexpr std::size_t kRc4PiecesInFlight = 8;
+// Pieces are handed on in batches of this many, so that each thread sleeps and is woken at
+// most once a batch; two batches fit the ring, one for each thread to work on.
+inline constexpr std::size_t kRc4Batch = kRc4PiecesInFlight / 2;
 
 // Where the pieces come from and go to, at their offsets; called by one thread at a time.
 class PieceIo {

@@ -33,6 +33,13 @@ inline constexpr wchar_t kPercent[] = L"%";
 inline constexpr wchar_t kMegabytes[] = L" MB";
 inline constexpr wchar_t kBytesDoneOf[] = L" / ";
 inline constexpr wchar_t kMegabytesPerSecond[] = L" MB/s";
+// The time spent and the time left, "已用时间：01:05" and "剩余时间：00:40" (hours before
+// them once there are any, "1:02:03"); the time left is "正在估算…" until the rate is known.
+inline constexpr wchar_t kTimeSpent[] = L"已用时间：";
+inline constexpr wchar_t kTimeLeft[] = L"剩余时间：";
+inline constexpr wchar_t kTimeLeftUnknown[] = L"正在估算…";
+// Stands for the middle of a file name too long for its label.
+inline constexpr wchar_t kShortened[] = L"…";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
 // Command-line mode

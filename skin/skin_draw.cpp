@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/dpi.h"
 #include "win32/handles.h"
 
 namespace vossbar::skin {
@@ -52,15 +53,12 @@ void DrawFocus(HDC dc, RECT rect, COLORREF text, COLORREF background) {
   DrawFocusRect(dc, &rect);
 }
 
-// Check boxes and radio buttons share the layout: a mark box beside the text.
-struct MarkLayout {
-  RECT box;
-  RECT text;
-};
+}  // namespace
 
+// The skin's lengths are 96-DPI pixels, scaled as the windows are.
 MarkLayout LayOutMark(const RECT& rect, const SkinPalette& p, const ControlLook& look) {
-  const int size = std::min<int>(p.checkSize, rect.bottom - rect.top);
-  constexpr int kGap = 4;
+  const int size = std::min<int>(ScaleToDpi(p.checkSize), rect.bottom - rect.top);
+  const int gap = ScaleToDpi(4);
   MarkLayout m{};
   m.box.top = rect.top + (rect.bottom - rect.top - size) / 2;
   m.box.bottom = m.box.top + size;
@@ -68,14 +66,18 @@ MarkLayout LayOutMark(const RECT& rect, const SkinPalette& p, const ControlLook&
   if (look.boxOnRight) {
     m.box.right = rect.right;
     m.box.left = rect.right - size;
-    m.text.right = m.box.left - kGap;
+    m.text.right = m.box.left - gap;
   } else {
     m.box.left = rect.left;
     m.box.right = rect.left + size;
-    m.text.left = m.box.right + kGap;
+    m.text.left = m.box.right + gap;
   }
   return m;
 }
+
+RECT PushButtonTextArea(const RECT& rect) { return Inset(rect, ScaleToDpi(4), ScaleToDpi(3)); }
+
+namespace {
 
 COLORREF MarkFill(const SkinPalette& p, const ControlLook& look) {
   if (look.disabled) return p.checkDisabled;
@@ -118,7 +120,7 @@ void DrawPushButton(HDC dc, const RECT& rect, const SkinPalette& p, const Contro
   else if (look.pressed || look.check == BST_CHECKED) face = p.buttonPressed;
   else if (look.hot) face = p.buttonHot;
   const bool strong = look.isDefault && !look.disabled;
-  const int corner = p.buttonCorner * 2;
+  const int corner = ScaleToDpi(p.buttonCorner * 2);
   UseColours(dc, strong ? p.buttonDefaultBorder : p.buttonBorder, face);
   RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
   if (strong) {
@@ -127,12 +129,12 @@ void DrawPushButton(HDC dc, const RECT& rect, const SkinPalette& p, const Contro
     RoundRect(dc, inner.left, inner.top, inner.right, inner.bottom, corner, corner);
   }
 
-  RECT text = Inset(rect, 4, 3);
+  RECT text = PushButtonTextArea(rect);
   if (look.pressed) OffsetRect(&text, 1, 1);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, look.disabled ? p.buttonDisabledText : p.buttonText);
   DrawLabel(dc, look.text, text, look.textFormat | PrefixFlag(look));
-  if (look.focused) DrawFocus(dc, Inset(rect, 3, 3), p.buttonText, face);
+  if (look.focused) DrawFocus(dc, Inset(rect, ScaleToDpi(3), ScaleToDpi(3)), p.buttonText, face);
 }
 
 void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look) {
@@ -182,25 +184,25 @@ void DrawGroupBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlL
   Fill(dc, rect, p.window);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  const int corner = p.groupCorner * 2;
+  const int corner = ScaleToDpi(p.groupCorner * 2);
   UseColours(dc, p.groupFrame, CLR_INVALID);
   RoundRect(dc, rect.left, rect.top + tm.tmHeight / 2, rect.right, rect.bottom, corner, corner);
 
   if (look.text && *look.text) {
-    constexpr int kIndent = 8;
-    constexpr int kPad = 2;
+    const int indent = ScaleToDpi(8);
+    const int pad = ScaleToDpi(2);
     const UINT format = DT_SINGLELINE | DT_LEFT | DT_TOP | PrefixFlag(look);
     RECT caption = {0, 0, 0, 0};
     DrawTextW(dc, look.text, -1, &caption, format | DT_CALCRECT);
-    const int width = std::min<int>(caption.right + 2 * kPad, rect.right - rect.left - 2 * kIndent);
-    int left = rect.left + kIndent;
+    const int width = std::min<int>(caption.right + 2 * pad, rect.right - rect.left - 2 * indent);
+    int left = rect.left + indent;
     if (look.textFormat & DT_CENTER) left = rect.left + (rect.right - rect.left - width) / 2;
-    else if (look.textFormat & DT_RIGHT) left = rect.right - kIndent - width;
+    else if (look.textFormat & DT_RIGHT) left = rect.right - indent - width;
     caption = {left, rect.top, left + std::max(width, 0), rect.top + tm.tmHeight};
     Fill(dc, caption, p.window);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, look.disabled ? p.disabledText : look.textColour);
-    RECT text = Inset(caption, kPad, 0);
+    RECT text = Inset(caption, pad, 0);
     DrawTextW(dc, look.text, -1, &text, format | DT_END_ELLIPSIS);
   }
 }

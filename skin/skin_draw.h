@@ -24,6 +24,16 @@ struct ControlLook {
   COLORREF textColour = 0;  // text of check boxes, radio buttons and group boxes
 };
 
+// Where a push button's caption goes: the button within its border.
+RECT PushButtonTextArea(const RECT& rect);
+
+// Check boxes and radio buttons share the layout: a mark box beside the text.
+struct MarkLayout {
+  RECT box;
+  RECT text;
+};
+MarkLayout LayOutMark(const RECT& rect, const SkinPalette& p, const ControlLook& look);
+
 void DrawPushButton(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look);
 void DrawCheckBox(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look);
 void DrawRadioButton(HDC dc, const RECT& rect, const SkinPalette& p, const ControlLook& look);

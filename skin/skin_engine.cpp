@@ -43,53 +43,37 @@ bool IsClass(HWND hwnd, const wchar_t* name) {
   return GetClassNameW(hwnd, buffer, 32) > 0 && lstrcmpiW(buffer, name) == 0;
 }
 
-// A brush the system hands out for a colour request that the owner left to it:
-// DefWindowProc's, or none at all.
-bool IsSystemBrush(LRESULT result) {
-  if (result == 0) return true;
-  // Class-brush style values (COLOR_x + 1) are not brushes of the owner's own.
-  if (static_cast<ULONG_PTR>(result) <= COLOR_MENUBAR + 1) return true;
-  for (int index : {COLOR_3DFACE, COLOR_WINDOW, COLOR_3DHILIGHT, COLOR_3DLIGHT}) {
-    if (reinterpret_cast<HBRUSH>(result) == GetSysColorBrush(index)) return true;
+// The skin's brush for the background of `part`.
+HBRUSH BrushOf(skin::ColouredPart part) {
+  switch (part) {
+    case skin::ColouredPart::Edit: return engine.editBrush.get();
+    case skin::ColouredPart::GreyedEdit: return engine.editDisabledBrush.get();
+    default: return engine.windowBrush.get();
   }
-  return false;
 }
 
-// The text colour that DefWindowProc sets: an owner that ends with it chose none.
-COLORREF SystemTextColour() { return GetSysColor(COLOR_WINDOWTEXT); }
-
-struct SkinColours {
-  COLORREF background;
-  COLORREF text;
-  HBRUSH brush;
-};
-
-// The skin's answer, by the kind of control that asks.
-SkinColours SkinColoursFor(UINT msg, HWND control) {
-  const SkinPalette& p = engine.palette;
-  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
-    return {p.edit, p.editText, engine.editBrush.get()};
-  }
-  // Read-only and disabled edit boxes ask as labels do.
+// What of a dialog asks for colours: read-only and disabled edit boxes ask as labels do.
+skin::ColouredPart PartAsking(UINT msg, HWND control) {
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) return skin::ColouredPart::Edit;
   if (msg == WM_CTLCOLORSTATIC && control && IsClass(control, L"Edit")) {
-    return {p.editDisabled, p.editText, engine.editDisabledBrush.get()};
+    return skin::ColouredPart::GreyedEdit;
   }
-  return {p.window, p.windowText, engine.windowBrush.get()};
+  if (control && IsClass(control, L"Button") &&
+      (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) {
+    return skin::ColouredPart::GroupCaption;
+  }
+  return skin::ColouredPart::Window;
 }
 
-// A WM_CTLCOLOR* request reaching a skinned container. Each colour is the owner's where the
-// owner chose it, and the skin's where the owner left it to the system: a brush of the
-// owner's own keeps its background, the system's brush gives the skin's; a text colour
-// other than the system's stays (a red warning stays red).
-LRESULT AnswerColourRequest(const SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+// A colour request reaching a dialog of the system: no code of the program chose colours
+// there, so the skin's are the answer.
+LRESULT AnswerColourRequest(UINT msg, WPARAM wp, LPARAM lp) {
   HDC dc = reinterpret_cast<HDC>(wp);
-  SetTextColor(dc, SystemTextColour());
-  const LRESULT own = CallWindowProcW(w.original, hwnd, msg, wp, lp);
-  const SkinColours skinned = SkinColoursFor(msg, reinterpret_cast<HWND>(lp));
-  if (GetTextColor(dc) == SystemTextColour()) SetTextColor(dc, skinned.text);
-  if (!IsSystemBrush(own)) return own;
-  SetBkColor(dc, skinned.background);
-  return reinterpret_cast<LRESULT>(skinned.brush);
+  const skin::ColouredPart part = PartAsking(msg, reinterpret_cast<HWND>(lp));
+  const skin::PartColours colours = skin::ColoursOf(engine.palette, part);
+  SetTextColor(dc, colours.text);
+  SetBkColor(dc, colours.background);
+  return reinterpret_cast<LRESULT>(BrushOf(part));
 }
 
 bool IsColourRequest(UINT msg) {
@@ -171,16 +155,15 @@ UINT TextFormat(LONG style, ButtonKind kind) {
   return format;
 }
 
-// The text colour that the button's parent asks for, as the system's buttons ask it;
-// `skinColour` when the parent leaves it to the system or to the skin's window colours.
-COLORREF ParentTextColour(HWND hwnd, HDC dc, COLORREF skinColour) {
-  HWND parent = GetParent(hwnd);
-  if (!parent) return skinColour;
-  SetTextColor(dc, SystemTextColour());
-  SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-               reinterpret_cast<LPARAM>(hwnd));
-  const COLORREF text = GetTextColor(dc);
-  return text == SystemTextColour() || text == engine.palette.windowText ? skinColour : text;
+// The text colour that the button's parent gives it, asked as the system's buttons ask it:
+// the program's windows answer with their units' colours, the dialogs with the skin's.
+COLORREF ParentTextColour(HWND hwnd, HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (HWND parent = GetParent(hwnd)) {
+    SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(hwnd));
+  }
+  return GetTextColor(dc);
 }
 
 // Draws the button into `target`, through an off-screen bitmap so that it never flickers.
@@ -220,15 +203,15 @@ void PaintButton(HWND hwnd, HDC target, const SkinnedWindow& w) {
       skin::DrawPushButton(dc, rect, p, look);
       break;
     case ButtonKind::Check:
-      look.textColour = ParentTextColour(hwnd, dc, p.windowText);
+      look.textColour = ParentTextColour(hwnd, dc);
       skin::DrawCheckBox(dc, rect, p, look);
       break;
     case ButtonKind::Radio:
-      look.textColour = ParentTextColour(hwnd, dc, p.windowText);
+      look.textColour = ParentTextColour(hwnd, dc);
       skin::DrawRadioButton(dc, rect, p, look);
       break;
     case ButtonKind::Group:
-      look.textColour = ParentTextColour(hwnd, dc, p.groupText);
+      look.textColour = ParentTextColour(hwnd, dc);
       skin::DrawGroupBox(dc, rect, p, look);
       break;
     case ButtonKind::Unskinned:
@@ -300,10 +283,6 @@ LRESULT ButtonProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_MOUSELEAVE:
       w.hot = false;
       Repaint(hwnd);
-      break;
-    default:
-      // A group box can be the parent of the controls inside it.
-      if (IsColourRequest(msg)) return AnswerColourRequest(w, hwnd, msg, wp, lp);
       break;
   }
   const WNDPROC original = w.original;
@@ -379,7 +358,7 @@ LRESULT ProgressProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   return result;
 }
 
-// ---- Dialogs and the program's top-level windows ----
+// ---- The system's dialogs ----
 
 LRESULT ContainerProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) {
@@ -388,7 +367,7 @@ LRESULT ContainerProc(SkinnedWindow& w, HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     FillRect(reinterpret_cast<HDC>(wp), &rect, engine.windowBrush.get());
     return 1;
   }
-  if (IsColourRequest(msg)) return AnswerColourRequest(w, hwnd, msg, wp, lp);
+  if (IsColourRequest(msg)) return AnswerColourRequest(msg, wp, lp);
   return CallWindowProcW(w.original, hwnd, msg, wp, lp);
 }
 
@@ -404,7 +383,6 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     delete w;
     return CallWindowProcW(original, hwnd, msg, wp, lp);
   }
-  if (!engine.attached) return CallWindowProcW(w->original, hwnd, msg, wp, lp);
   switch (w->kind) {
     case Kind::Button: return ButtonProc(*w, hwnd, msg, wp, lp);
     case Kind::Edit: return EditProc(*w, hwnd, msg, wp, lp);
@@ -415,7 +393,7 @@ LRESULT CALLBACK SkinProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Which kind of skinning a window gets by its class; false for none.
-bool KindForNewWindow(HWND hwnd, const CREATESTRUCTW& cs, Kind* kind) {
+bool KindForNewWindow(HWND hwnd, Kind* kind) {
   if (IsClass(hwnd, L"Button")) {
     *kind = Kind::Button;
   } else if (IsClass(hwnd, L"Edit")) {
@@ -423,11 +401,6 @@ bool KindForNewWindow(HWND hwnd, const CREATESTRUCTW& cs, Kind* kind) {
   } else if (IsClass(hwnd, PROGRESS_CLASSW)) {
     *kind = Kind::Progress;
   } else if (IsClass(hwnd, L"#32770")) {
-    *kind = Kind::Container;
-  } else if (!(cs.style & WS_CHILD) &&
-             reinterpret_cast<HMODULE>(GetClassLongPtrW(hwnd, GCLP_HMODULE)) ==
-                 GetModuleHandleW(nullptr)) {
-    // The program's own top-level windows; not the system's hidden helper windows.
     *kind = Kind::Container;
   } else {
     return false;
@@ -453,53 +426,27 @@ void Subclass(HWND hwnd, Kind kind) {
 LRESULT CALLBACK CreationHook(int code, WPARAM wp, LPARAM lp) {
   if (code == HCBT_CREATEWND && engine.attached) {
     HWND hwnd = reinterpret_cast<HWND>(wp);
-    const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lp);
     Kind kind;
-    if (create && create->lpcs && KindForNewWindow(hwnd, *create->lpcs, &kind)) {
-      Subclass(hwnd, kind);
-    }
+    if (KindForNewWindow(hwnd, &kind)) Subclass(hwnd, kind);
   }
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-void DeleteBrushes() {
-  engine.windowBrush.reset();
-  engine.editBrush.reset();
-  engine.editDisabledBrush.reset();
-}
-
 }  // namespace
 
-int AttachSkin(const void* data, std::size_t length, const char* /*password*/, int hue,
-               int saturation, int value) {
-  if (!data || length == 0) return kSkinNoData;
+bool AttachBuiltinSkin() {
   SkinPalette palette;
-  if (!skin::ParseSkin(data, length, &palette)) return kSkinUnusable;
-  if (!skin::IsValidColourShift(hue, saturation, value)) return kSkinUnusable;
-  skin::ShiftPalette(&palette, hue, saturation, value);
-
+  if (!skin::ParseSkin(kBuiltinSkin, kBuiltinSkinSize, &palette)) return false;
   if (!engine.hook) {
     engine.hook = SetWindowsHookExW(WH_CBT, &CreationHook, nullptr, GetCurrentThreadId());
-    if (!engine.hook) return kSkinUnusable;
+    if (!engine.hook) return false;
   }
-  DeleteBrushes();
   engine.palette = palette;
   engine.windowBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.window));
   engine.editBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.edit));
   engine.editDisabledBrush = GdiObject<HBRUSH>(CreateSolidBrush(palette.editDisabled));
   engine.attached = true;
-  return kSkinAttached;
-}
-
-int AttachBuiltinSkin() {
-  return AttachSkin(kBuiltinSkin, kBuiltinSkinSize, nullptr, 0, 0, 0);
-}
-
-void DetachSkin() {
-  if (engine.hook) UnhookWindowsHookEx(engine.hook);
-  engine.hook = nullptr;
-  engine.attached = false;
-  DeleteBrushes();
+  return true;
 }
 
 const skin::SkinPalette* AttachedPalette() {

@@ -1,7 +1,5 @@
 #include "skin/skin_palette.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -126,8 +124,6 @@ bool ParseEntry(std::string_view line, SkinPalette* palette, bool* seen) {
   return false;
 }
 
-double Clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-
 }  // namespace
 
 bool ParseSkin(const void* data, std::size_t length, SkinPalette* palette) {
@@ -160,56 +156,14 @@ bool ParseSkin(const void* data, std::size_t length, SkinPalette* palette) {
   return true;
 }
 
-bool IsValidColourShift(int hue, int saturation, int value) {
-  return hue >= -180 && hue <= 180 && saturation >= -100 && saturation <= 100 &&
-         value >= -100 && value <= 100;
-}
-
-COLORREF ShiftColour(COLORREF colour, int hue, int saturation, int value) {
-  if (hue == 0 && saturation == 0 && value == 0) return colour;
-  const double r = GetRValue(colour) / 255.0;
-  const double g = GetGValue(colour) / 255.0;
-  const double b = GetBValue(colour) / 255.0;
-  const double max = std::max({r, g, b});
-  const double min = std::min({r, g, b});
-  const double delta = max - min;
-
-  double h = 0;  // degrees
-  if (delta > 0) {
-    if (max == r) h = 60 * std::fmod((g - b) / delta, 6.0);
-    else if (max == g) h = 60 * ((b - r) / delta + 2);
-    else h = 60 * ((r - g) / delta + 4);
+PartColours ColoursOf(const SkinPalette& palette, ColouredPart part) {
+  switch (part) {
+    case ColouredPart::GroupCaption: return {palette.groupText, palette.window};
+    case ColouredPart::Edit: return {palette.editText, palette.edit};
+    case ColouredPart::GreyedEdit: return {palette.editText, palette.editDisabled};
+    case ColouredPart::Window: break;
   }
-  double s = max > 0 ? delta / max : 0;
-  double v = max;
-
-  h = std::fmod(h + hue + 720.0, 360.0);
-  s = Clamp01(s * (1 + saturation / 100.0));
-  const double k = value / 100.0;
-  v = Clamp01(k >= 0 ? v + (1 - v) * k : v * (1 + k));
-
-  const double c = v * s;
-  const double x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1));
-  const double m = v - c;
-  double rr = 0, gg = 0, bb = 0;
-  switch (static_cast<int>(h / 60.0) % 6) {
-    case 0: rr = c; gg = x; break;
-    case 1: rr = x; gg = c; break;
-    case 2: gg = c; bb = x; break;
-    case 3: gg = x; bb = c; break;
-    case 4: rr = x; bb = c; break;
-    default: rr = c; bb = x; break;
-  }
-  auto byte = [m](double channel) {
-    return static_cast<BYTE>(std::lround(Clamp01(channel + m) * 255));
-  };
-  return RGB(byte(rr), byte(gg), byte(bb));
-}
-
-void ShiftPalette(SkinPalette* palette, int hue, int saturation, int value) {
-  for (const auto& f : kColourFields) {
-    palette->*f.member = ShiftColour(palette->*f.member, hue, saturation, value);
-  }
+  return {palette.windowText, palette.window};
 }
 
 }  // namespace vossbar::skin

@@ -54,15 +54,14 @@ struct SkinPalette {
 // Reads a skin file; false when it is not a complete skin of this format.
 bool ParseSkin(const void* data, std::size_t length, SkinPalette* palette);
 
-// The ranges of the colour shift: hue -180..180 degrees, saturation and value -100..100.
-bool IsValidColourShift(int hue, int saturation, int value);
-
-// Shifts one colour in HSV: the hue turns by `hue` degrees; saturation and value move
-// by the given percentage towards their maximum (positive) or towards zero (negative).
-// Saturation scales, so greys stay grey. 0, 0, 0 keeps the colour.
-COLORREF ShiftColour(COLORREF colour, int hue, int saturation, int value);
-
-// Shifts every colour of the palette; sizes stay.
-void ShiftPalette(SkinPalette* palette, int hue, int saturation, int value);
+// What the skin colours with a text colour on a background: a window and the controls on it
+// (labels, check boxes, radio buttons), a group box's caption, an edit box, and an edit box
+// that is disabled or read-only.
+enum class ColouredPart { Window, GroupCaption, Edit, GreyedEdit };
+struct PartColours {
+  COLORREF text;
+  COLORREF background;
+};
+PartColours ColoursOf(const SkinPalette& palette, ColouredPart part);
 
 }  // namespace vossbar::skin

@@ -23,13 +23,6 @@ DWORD ChooseDropEffect(DWORD keyState, DWORD allowed) {
   return DROPEFFECT_NONE;
 }
 
-std::wstring FileDropText(const std::vector<std::wstring>& paths) {
-  if (paths.size() == 1) return paths.front();
-  std::wstring text;
-  for (const std::wstring& path : paths) text += path + L"\r\n";
-  return text;
-}
-
 bool CarriesFileList(IDataObject* data) {
   FORMATETC format = FileListFormat();
   return data && data->QueryGetData(&format) == S_OK;
@@ -118,7 +111,7 @@ HRESULT DropTarget::Drop(IDataObject* data, DWORD keyState, POINTL, DWORD* effec
     *effect = DROPEFFECT_NONE;
     return S_OK;
   }
-  if (onDrop_) onDrop_(FileDropText(paths));
+  if (onDrop_) onDrop_(paths);
   return S_OK;
 }
 

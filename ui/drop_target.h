@@ -15,16 +15,14 @@ namespace vossbar {
 // neither, copy if allowed, else move, else link. DROPEFFECT_NONE refuses the drop.
 DWORD ChooseDropEffect(DWORD keyState, DWORD allowed);
 
-// The text of the file-drop event: one path alone; several paths each followed by CR LF.
-std::wstring FileDropText(const std::vector<std::wstring>& paths);
-
 // Whether the data carries a file list, and its full paths in the source's order.
 bool CarriesFileList(IDataObject* data);
 std::vector<std::wstring> DroppedFilePaths(IDataObject* data);
 
 class DropTarget final : public IDropTarget {
  public:
-  using DropHandler = std::function<void(const std::wstring& text)>;
+  // The full paths of the dropped files, in the source's order; never empty.
+  using DropHandler = std::function<void(const std::vector<std::wstring>& paths)>;
 
   // Made with one reference, which the caller owns.
   static DropTarget* Create(DropHandler onDrop);

@@ -28,18 +28,14 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-  ofn.nFilterIndex = unit.filterIndex < 0 ? 1 : unit.filterIndex + 1;
+  ofn.nFilterIndex = unit.filterIndex + 1;
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
-  ofn.lpstrInitialDir = unit.initialFolder.empty() ? nullptr : unit.initialFolder.c_str();
-  ofn.lpstrTitle = unit.title.empty() ? nullptr : unit.title.c_str();
   ofn.lpstrDefExt = unit.defaultExtension.empty() ? nullptr : unit.defaultExtension.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   if (unit.fileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
   if (unit.folderMustExist) ofn.Flags |= OFN_PATHMUSTEXIST;
   if (unit.askBeforeOverwriting) ofn.Flags |= OFN_OVERWRITEPROMPT;
-  if (unit.offerToCreate) ofn.Flags |= OFN_CREATEPROMPT;
-  if (unit.keepCurrentDirectory) ofn.Flags |= OFN_NOCHANGEDIR;
 
   auto show = [&] {
     return unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);

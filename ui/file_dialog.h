@@ -10,17 +10,13 @@ namespace vossbar {
 struct FileDialogUnit {
   enum Type { Open = 0, Save = 1 };
   Type type = Open;
-  std::wstring title;          // empty: the system's title
   std::wstring fileName;       // the initial name; receives the chosen full path
   std::wstring filter;         // label|pattern|label|pattern...
-  int filterIndex = 0;         // 0-based; negative starts on the first
-  std::wstring initialFolder;  // empty: the system's choice
+  int filterIndex = 0;         // 0-based
   std::wstring defaultExtension;  // added to a typed name that has none
   bool fileMustExist = false;
   bool folderMustExist = false;
   bool askBeforeOverwriting = false;
-  bool offerToCreate = false;
-  bool keepCurrentDirectory = false;
 };
 
 // Shows the dialog modally over `owner`. True when the user confirmed a file (its full path is

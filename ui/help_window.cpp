@@ -7,8 +7,8 @@
 namespace vossbar {
 namespace {
 
-constexpr UnitFont kFormatFont{16, FW_BOLD, true, false, false, L"等线"};
-constexpr UnitFont kNotesFont{14, FW_NORMAL, false, false, false, nullptr};
+constexpr UnitFont kFormatFont{16, FW_BOLD, true, L"等线"};
+constexpr UnitFont kNotesFont{14, FW_NORMAL, false, nullptr};
 
 const WindowSpec kWindow{
     kHelpWindowClass, texts::kHelpWindowCaption, 396, 256,
@@ -16,10 +16,10 @@ const WindowSpec kWindow{
     WS_EX_TOOLWINDOW, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-//  id                  name       kind               parent         L  T   W    H    caption                   state                    tab   font         text    back    border
-  {kHelpFormatId,      L"编辑框1", UnitKind::EditBox, kWindowParent, 8, 27, 376, 40,  texts::kHelpCallFormat,  kDisabled | kMultiLine,  kTab,   &kFormatFont, kRed,   kWhite, 0},
-  {kHelpFormatLabelId, L"标签1",   UnitKind::Label,   kWindowParent, 8, 2,  120, 24,  texts::kHelpFormatLabel, kPlain,                  kNoTab, nullptr,      kBlack, kWhite, 0},
-  {kHelpNotesId,       L"标签2",   UnitKind::Label,   kWindowParent, 8, 75, 376, 144, texts::kHelpNotes,       kWordWrap,               kNoTab, &kNotesFont,  kBlack, kWhite, 0},
+//  id                  kind               parent         L  T   W    H    caption                   state                    tab   font         text    back    border
+  {kHelpFormatId,      UnitKind::EditBox, kWindowParent, 8, 27, 376, 40,  texts::kHelpCallFormat,  kDisabled | kMultiLine,  kTab,   &kFormatFont, kRed,   kWhite, kNoBorder},
+  {kHelpFormatLabelId, UnitKind::Label,   kWindowParent, 8, 2,  120, 24,  texts::kHelpFormatLabel, kPlain,                  kNoTab, nullptr,      kBlack, kWhite, kNoBorder},
+  {kHelpNotesId,       UnitKind::Label,   kWindowParent, 8, 75, 376, 144, texts::kHelpNotes,       kWordWrap,               kNoTab, &kNotesFont,  kBlack, kWhite, kNoBorder},
 };
 
 }  // namespace
@@ -27,7 +27,7 @@ const UnitSpec kUnits[] = {
 const WindowSpec& HelpWindowSpec() { return kWindow; }
 std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
 
-HelpWindow::HelpWindow() : window_(kWindow, HelpWindowUnits()) {}
+HelpWindow::HelpWindow() : window_(HelpWindowSpec(), HelpWindowUnits()) {}
 
 void HelpWindow::Open(HINSTANCE instance, HWND owner) {
   if (HWND open = window_.hwnd()) {

@@ -32,7 +32,7 @@ class HelpWindow {
  private:
   template <typename Window>
   friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
-  BuiltWindow& Units() { return window_; }
+  BuiltWindow& Window() { return window_; }
   // Nothing of its own: the shared handling is all the help window does.
   std::optional<LRESULT> OnMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
 

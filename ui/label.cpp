@@ -9,12 +9,38 @@
 namespace vossbar {
 namespace {
 
-// Window extra bytes of a label: its look, then its font.
-constexpr int kLookSlot = 0;
+// What a label keeps: its look and the brush of its background, made once.
+struct LabelState {
+  LabelLook look;
+  GdiObject<HBRUSH> background;
+};
+
+// Window extra bytes of a label: its state, then its font.
+constexpr int kStateSlot = 0;
 constexpr int kFontSlot = sizeof(LONG_PTR);
 
-LabelLook* LookOf(HWND label) {
-  return reinterpret_cast<LabelLook*>(GetWindowLongPtrW(label, kLookSlot));
+LabelState* StateOf(HWND label) {
+  return reinterpret_cast<LabelState*>(GetWindowLongPtrW(label, kStateSlot));
+}
+
+void PaintLabel(HWND label, HDC dc) {
+  const LabelState* state = StateOf(label);
+  if (!state) return;  // not given its look yet
+  const LabelLook& look = state->look;
+  RECT area;
+  GetClientRect(label, &area);
+  FillRect(dc, &area, state->background.get());
+
+  auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(label, kFontSlot));
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SelectedObject selected(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, look.text);
+
+  const std::wstring text = WindowText(label);
+  const UINT format = DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS |
+                      (look.wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
 }
 
 LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -43,26 +69,11 @@ LRESULT CALLBACK LabelProc(HWND label, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCHITTEST:
       return HTTRANSPARENT;  // clicks go to what lies below, as for the system's static text
     case WM_NCDESTROY:
-      delete LookOf(label);
-      SetWindowLongPtrW(label, kLookSlot, 0);
+      delete StateOf(label);
+      SetWindowLongPtrW(label, kStateSlot, 0);
       break;
   }
   return DefWindowProcW(label, message, wParam, lParam);
-}
-
-// The colours the label's parent gives static text: the text colour and the background brush
-// (the system's face when the parent gives none).
-struct ParentColours {
-  COLORREF text;
-  HBRUSH background;
-};
-
-ParentColours AskParent(HWND label, HDC dc) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC,
-                                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
-  return {GetTextColor(dc), brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_BTNFACE)};
 }
 
 }  // namespace
@@ -77,39 +88,10 @@ bool RegisterLabelClass(HINSTANCE instance) {
 }
 
 void SetLabelLook(HWND label, const LabelLook& look) {
-  delete LookOf(label);
-  SetWindowLongPtrW(label, kLookSlot, reinterpret_cast<LONG_PTR>(new LabelLook(look)));
+  delete StateOf(label);
+  auto* state = new LabelState{look, GdiObject<HBRUSH>(CreateSolidBrush(look.background))};
+  SetWindowLongPtrW(label, kStateSlot, reinterpret_cast<LONG_PTR>(state));
   InvalidateRect(label, nullptr, TRUE);
-}
-
-void PaintLabel(HWND label, HDC dc) {
-  const LabelLook fallback{GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE), false};
-  const LabelLook* look = LookOf(label);
-  if (!look) look = &fallback;
-
-  RECT area;
-  GetClientRect(label, &area);
-  COLORREF ink = look->text;
-  if (look->background == CLR_INVALID || ink == CLR_INVALID) {
-    const ParentColours parent = AskParent(label, dc);
-    if (ink == CLR_INVALID) ink = parent.text;
-    if (look->background == CLR_INVALID) FillRect(dc, &area, parent.background);
-  }
-  if (look->background != CLR_INVALID) {
-    GdiObject<HBRUSH> background(CreateSolidBrush(look->background));
-    FillRect(dc, &area, background.get());
-  }
-
-  auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(label, kFontSlot));
-  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  SelectedObject selected(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ink);
-
-  const std::wstring text = WindowText(label);
-  const UINT format = DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS |
-                      (look->wordWrap ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
 }
 
 }  // namespace vossbar

@@ -9,8 +9,6 @@ namespace vossbar {
 
 inline constexpr wchar_t kLabelClass[] = L"VossbarLabel";
 
-// A colour of CLR_INVALID is the one the parent answers WM_CTLCOLORSTATIC with, as for the
-// system's static text: the label then lies on its window's background, whoever paints it.
 struct LabelLook {
   COLORREF text;
   COLORREF background;
@@ -21,7 +19,5 @@ struct LabelLook {
 bool RegisterLabelClass(HINSTANCE instance);
 // Gives a label its colours and wrapping (the font comes with WM_SETFONT).
 void SetLabelLook(HWND label, const LabelLook& look);
-// Paints a label into `dc` (WM_PAINT and WM_PRINTCLIENT).
-void PaintLabel(HWND label, HDC dc);
 
 }  // namespace vossbar

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
@@ -16,6 +17,7 @@
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
 #include "ui/unit_model.h"
+#include "ui/unit_tooltip.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
@@ -30,15 +32,14 @@ class MainWindow {
   explicit MainWindow(HINSTANCE instance);
   bool Create();
 
-  BuiltWindow& Units() { return window_; }
+  BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // Files dropped on the window; also the file handed to the program at start, which is
-  // chosen exactly as a dropped one.
-  void OnFileDrop(const std::wstring& text);
+  // The input file: chosen, dropped (the first of several) or handed to the program at start.
+  void TakeInput(const std::wstring& path);
 
  private:
   void OnCreated();
-  void OnCommand(HWND control, UINT code);
+  bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
   void OnClose();
   void OnDestroy();
@@ -47,7 +48,8 @@ class MainWindow {
   JobOutcome CarryOutJob(const FileJob& job);
   void ChooseInput();
   void ChooseOutput();
-  void TakeInput(const std::wstring& path);
+  void SetPath(int box, const std::wstring& path);
+  void ShowPathEnd(int box);
   void GeneratePasswordClicked();
   void ShowPasswordClicked();
 
@@ -57,6 +59,7 @@ class MainWindow {
   FileDialogUnit outputDialog_;  // 输出文件
   ComPtr<DropTarget> drop_;      // 拖放
   HelpWindow help_;
+  UnitTooltip fileNameTip_;      // the whole input path, which 文件名 may be too narrow for
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
   JobProgress* runningJob_ = nullptr;  // the job under way; the window waits for it to close
   bool closeAfterJob_ = false;
@@ -86,8 +89,8 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
       OnCreated();
       return 0;
     case WM_COMMAND:
-      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-      return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
@@ -101,19 +104,22 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
   return std::nullopt;
 }
 
-// The start-up handler: the version check and command-line mode have run before the window
-// was made, so what is left is the drop target.
+// The version check and command-line mode have run before the window was made: what the
+// window starts is the drop target.
 void MainWindow::OnCreated() {
-  drop_ = ComPtr<DropTarget>(
-      DropTarget::Create([this](const std::wstring& text) { OnFileDrop(text); }));
+  drop_ = ComPtr<DropTarget>(DropTarget::Create(
+      [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
   drop_->Register(window_.hwnd());
+  fileNameTip_.Attach(window_.Unit(kFileNameId));
 }
 
-void MainWindow::OnCommand(HWND control, UINT code) {
-  window_.OnCommand(control, code);
-  const UnitSpec* unit = window_.SpecOf(control);
-  if (!unit || code != BN_CLICKED) return;
-  switch (unit->id) {
+// False for a command of no unit: the dialog manager's IDCANCEL (Esc) goes on to closing.
+bool MainWindow::OnCommand(int id, UINT code) {
+  if (!window_.Unit(id)) return false;
+  // A path box shows the end of its path, the file's name, whenever the user is not in it.
+  if (code == EN_KILLFOCUS && (id == kFileNameId || id == kOutputNameId)) ShowPathEnd(id);
+  if (code != BN_CLICKED) return true;
+  switch (id) {
     case kEncryptId: RunJob(JobAction::Encrypt); break;
     case kDecryptId: RunJob(JobAction::Decrypt); break;
     case kChooseFileId: ChooseInput(); break;
@@ -122,6 +128,7 @@ void MainWindow::OnCommand(HWND control, UINT code) {
     case kShowPasswordId: ShowPasswordClicked(); break;
     case kHelpButtonId: help_.Open(instance_, window_.hwnd()); break;
   }
+  return true;
 }
 
 // The window is busy, not gone: over its units the wait cursor shows while a job runs.
@@ -199,25 +206,33 @@ void MainWindow::ChooseOutput() {
   outputDialog_.filter = texts::kFileDialogFilter;
   outputDialog_.filterIndex = 0;
   outputDialog_.fileName = window_.Text(kOutputNameId);
-  if (OpenFileDialog(outputDialog_, window_.hwnd())) {
-    window_.SetText(kOutputNameId, outputDialog_.fileName);
-  }
-}
-
-void MainWindow::OnFileDrop(const std::wstring& text) {
-  // Several files arrive as paths each followed by CR LF; the first one is the input.
-  TakeInput(text.substr(0, text.find(L"\r\n")));
+  if (OpenFileDialog(outputDialog_, window_.hwnd())) SetPath(kOutputNameId, outputDialog_.fileName);
 }
 
 void MainWindow::TakeInput(const std::wstring& path) {
   if (path.empty()) return;
-  window_.SetText(kFileNameId, path);
+  SetPath(kFileNameId, path);
+  fileNameTip_.SetText(path);
   const std::wstring output = window_.Text(kOutputNameId);
   if (!output.empty() && output != proposedOutput_) return;  // the user's own choice stays
   const std::wstring proposal = ProposeOutputPath(path);
   if (proposal.empty()) return;
-  window_.SetText(kOutputNameId, proposal);
+  SetPath(kOutputNameId, proposal);
   proposedOutput_ = proposal;
+}
+
+void MainWindow::SetPath(int box, const std::wstring& path) {
+  window_.SetText(box, path);
+  ShowPathEnd(box);
+}
+
+// The caret at the end scrolls the box there; the user's place in a box being edited stays.
+void MainWindow::ShowPathEnd(int box) {
+  HWND edit = window_.Unit(box);
+  if (!edit || GetFocus() == edit) return;
+  const int length = GetWindowTextLengthW(edit);
+  SendMessageW(edit, EM_SETSEL, length, length);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::GeneratePasswordClicked() {
@@ -257,7 +272,7 @@ int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
     ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
     return -1;
   }
-  if (!handedFile.empty()) window.OnFileDrop(handedFile);
+  if (!handedFile.empty()) window.TakeInput(handedFile);
   return RunMessageLoop();
 }
 

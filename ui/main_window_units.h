@@ -7,7 +7,7 @@
 
 namespace vossbar {
 
-// Control ids: 100 plus the unit's place in the creation order.
+// The control ids, each with the unit's name.
 enum MainUnitId : int {
   kGroupId = 101,            // 分组框1
   kFileLabelId = 102,        // 标签1
@@ -16,7 +16,6 @@ enum MainUnitId : int {
   kMethodLabelId = 105,      // 标签3
   kDesId = 106,              // 加密A
   kRc4Id = 107,              // 加密B
-  kInputDialogId = 108,      // 文件
   kEncryptId = 109,          // 加密
   kDecryptId = 110,          // 解密
   kChooseFileId = 111,       // 选择文件
@@ -24,10 +23,8 @@ enum MainUnitId : int {
   kOutputLabelId = 113,      // 标签5
   kOutputNameId = 114,       // 加密后文件名
   kChooseOutputId = 115,     // 选择输出
-  kOutputDialogId = 116,     // 输出文件
   kWarningId = 117,          // 标签4
   kRightsId = 118,           // 标签6
-  kDropId = 119,             // 拖放
   kGenerateId = 120,         // 生成密码
   kLengthId = 121,           // 位数
   kShowPasswordId = 122,     // 可视密码

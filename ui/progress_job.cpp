@@ -57,7 +57,7 @@ class ProgressView {
 
  private:
   void Open() {
-    window_.emplace(job_.action, progress_);
+    window_.emplace(job_, progress_);
     auto* instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr));
     if (!window_->Open(instance, owner_)) {
       window_.reset();
@@ -76,13 +76,23 @@ class ProgressView {
   std::optional<TaskbarProgress> taskbar_;
 };
 
+// A job that ends while the user works elsewhere: the owner's taskbar button flashes until
+// the window comes to the front. Not while the owner, or a window it owns, is in front.
+void FlashIfInBackground(HWND owner) {
+  if (!owner) return;
+  HWND front = GetForegroundWindow();
+  if (front && GetAncestor(front, GA_ROOTOWNER) == owner) return;
+  FLASHWINFO flash = {sizeof flash, owner, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+  FlashWindowEx(&flash);
+}
+
 // Dispatches the messages that are waiting. A WM_QUIT means the program is ending: the job
 // is cancelled and the code kept in `quit` for the loop it was meant for.
 void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message != WM_QUIT) {
-      DispatchLoopMessage(msg);
+      TranslateAndDispatch(msg);
       continue;
     }
     quit = static_cast<int>(msg.wParam);
@@ -111,6 +121,7 @@ JobOutcome CarryOutWithProgress(const FileJob& job, HWND owner, JobProgress& pro
     view.TakeTurn();
   }
   WaitForSingleObject(worker.get(), INFINITE);
+  FlashIfInBackground(owner);
   view.Close();
   if (quit) PostQuitMessage(*quit);
   return std::move(task.outcome);

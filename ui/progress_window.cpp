@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "resources/texts.h"
+#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
@@ -18,23 +19,56 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 // Not a tool window: on its own (command-line mode) it is the program's taskbar button.
 const WindowSpec kWindow{
-    kProgressWindowClass, t::kEncrypt, 344, 148,
+    kProgressWindowClass, t::kEncrypt, 344, 184,
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"DEFAULT_ICON"};
 
 const UnitSpec kUnits[] = {
-// id                 name       kind                   parent         L    T   W    H   caption         state   tab     font     text            back            border
-  {kProgressActionId, L"动作",   UnitKind::Label,       kWindowParent, 12,  10, 306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBarId,    L"进度条", UnitKind::ProgressBar, kWindowParent, 12,  36, 306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressShareId,  L"比例",   UnitKind::Label,       kWindowParent, 12,  62, 48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressBytesId,  L"字节",   UnitKind::Label,       kWindowParent, 64,  62, 168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressSpeedId,  L"速度",   UnitKind::Label,       kWindowParent, 236, 62, 82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, 0},
-  {kProgressCancelId, L"取消",   UnitKind::Button,      kWindowParent, 128, 86, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, 0},
+// id                 kind                   parent         L    T    W    H   caption         state   tab     font     text            back            border
+  {kProgressActionId, UnitKind::Label,       kWindowParent, 12,  10,  306, 20, t::kEncrypting, kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressFileId,   UnitKind::Label,       kWindowParent, 12,  30,  306, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBarId,    UnitKind::ProgressBar, kWindowParent, 12,  52,  306, 18, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressShareId,  UnitKind::Label,       kWindowParent, 12,  78,  48,  16, L"0%",          kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressBytesId,  UnitKind::Label,       kWindowParent, 64,  78,  168, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpeedId,  UnitKind::Label,       kWindowParent, 236, 78,  82,  16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressSpentId,  UnitKind::Label,       kWindowParent, 12,  98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressLeftId,   UnitKind::Label,       kWindowParent, 170, 98,  148, 16, L"",            kPlain, kNoTab, nullptr, kDefaultColour, kDefaultColour, kNoBorder},
+  {kProgressCancelId, UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, kNoBorder},
 };
 
 // Megabytes with one decimal, the tenths cut.
 std::wstring MegabytesText(std::uint64_t bytes) {
   const std::uint64_t tenths = bytes * 10 / kMegabyte;
   return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+}
+
+std::wstring TwoDigits(std::uint64_t n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+// The file's name as its label can show it: shortened in the middle, in the label's font, when
+// it is wider than the label, so that its start and its extension stay.
+std::wstring FittedToLabel(HWND label, const std::wstring& text) {
+  RECT area;
+  GetClientRect(label, &area);
+  ClientDC dc(label);
+  if (!dc.get()) return text;
+  SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  auto fits = [&](const std::wstring& candidate) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc.get(), candidate.c_str(), static_cast<int>(candidate.size()), &size);
+    return size.cx <= area.right;
+  };
+  if (fits(text)) return text;
+  const std::size_t length = text.size();
+  for (std::size_t cut = 1; cut < length; ++cut) {
+    std::size_t head = (length - cut) / 2;
+    // Never half of a character outside the basic plane.
+    if (head > 0 && IS_HIGH_SURROGATE(text[head - 1])) --head;
+    std::size_t tail = length - cut - head;
+    if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
+    const std::wstring candidate =
+        text.substr(0, head) + t::kShortened + text.substr(length - tail);
+    if (fits(candidate)) return candidate;
+  }
+  return t::kShortened;
 }
 
 int BarPosition(std::uint64_t done, std::uint64_t total) {
@@ -62,8 +96,23 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {
   return MegabytesText(perSecond) + t::kMegabytesPerSecond;
 }
 
-ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress)
-    : action_(action), progress_(progress), window_(kWindow, ProgressWindowUnits()) {}
+std::wstring DurationText(std::uint64_t seconds) {
+  const std::uint64_t hours = seconds / 3600;
+  const std::wstring minutesAndSeconds =
+      TwoDigits(seconds / 60 % 60) + L":" + TwoDigits(seconds % 60);
+  return hours ? std::to_wstring(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress)
+    : action_(job.action),
+      fileName_(FileNameOf(job.inputPath)),
+      progress_(progress),
+      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
@@ -72,6 +121,7 @@ bool ProgressWindow::Open(HINSTANCE instance, HWND owner) {
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
   window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
+  window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
   return true;
@@ -84,17 +134,22 @@ void ProgressWindow::ShowFigures(std::uint64_t done, std::uint64_t total,
   window_.SetText(kProgressShareId, ShareText(done, total));
   window_.SetText(kProgressBytesId, BytesDoneText(done, total));
   window_.SetText(kProgressSpeedId, SpeedText(done, elapsedMs));
+  window_.SetText(kProgressSpentId, t::kTimeSpent + DurationText(elapsedMs / 1000));
+  KeepRecentSamples(samples_, {elapsedMs, done});
+  const std::optional<std::uint64_t> left = SecondsLeft(samples_, total);
+  window_.SetText(kProgressLeftId,
+                  t::kTimeLeft + (left ? DurationText(*left) : std::wstring(t::kTimeLeftUnknown)));
 }
 
 void ProgressWindow::Close() {
   if (HWND open = window_.hwnd()) DestroyWindow(open);
 }
 
-std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_COMMAND:
-      OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-      return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
     case WM_CLOSE:  // the caption's close button, Alt+F4 and Esc
       AskToStop();
       return 0;
@@ -102,9 +157,11 @@ std::optional<LRESULT> ProgressWindow::OnMessage(UINT message, WPARAM wParam, LP
   return std::nullopt;
 }
 
-void ProgressWindow::OnCommand(HWND control, UINT code) {
-  const UnitSpec* unit = window_.SpecOf(control);
-  if (unit && code == BN_CLICKED && unit->id == kProgressCancelId) AskToStop();
+// False for a command of no unit: Esc's IDCANCEL, which the shared handling makes a close.
+bool ProgressWindow::OnCommand(int id, UINT code) {
+  if (id != kProgressCancelId) return false;
+  if (code == BN_CLICKED) AskToStop();
+  return true;
 }
 
 // The job ends as cancelled within a moment; until then the window shows that the stop is

@@ -6,21 +6,17 @@
 #include <string>
 #include <utility>
 
+#include "skin/skin.h"
+#include "ui/common_controls.h"
 #include "ui/label.h"
+#include "win32/dpi.h"
 #include "win32/window_class.h"
 #include "win32/window_text.h"
 
 namespace vossbar {
 namespace {
 
-// The window property through which the message loop finds a unit window's keys.
-constexpr wchar_t kBuiltWindowProperty[] = L"vossbar.units";
-
 bool SameParent(const UnitSpec& a, const UnitSpec& b) { return a.parent == b.parent; }
-
-bool IsInvisibleKind(UnitKind kind) {
-  return kind == UnitKind::CommonDlg || kind == UnitKind::DropTarget;
-}
 
 struct ControlClass {
   const wchar_t* name;
@@ -37,35 +33,31 @@ ControlClass ClassFor(const UnitSpec& unit) {
     case UnitKind::CheckBox:
       return {L"BUTTON", BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | BS_MULTILINE, 0};
     case UnitKind::RadioBox:
-      // Not an auto radio button: the window clears the other radio boxes of the same parent
-      // itself, by the table rather than by the system's control groups.
-      return {L"BUTTON", BS_RADIOBUTTON | BS_LEFT | BS_VCENTER | BS_MULTILINE, 0};
+      return {L"BUTTON", BS_AUTORADIOBUTTON | BS_LEFT | BS_VCENTER | BS_MULTILINE, 0};
     case UnitKind::EditBox: {
       DWORD style = (unit.state & kMultiLine) ? ES_MULTILINE : ES_AUTOHSCROLL;
       if (unit.state & kPassword) style |= ES_PASSWORD;
+      if (unit.state & kReadOnly) style |= ES_READONLY;
       return {L"EDIT", style, WS_EX_CLIENTEDGE};
     }
-    case UnitKind::Label: {
-      static constexpr struct {
-        DWORD style, exStyle;
-      } kBorders[] = {
-          {0, 0},
-          {0, WS_EX_CLIENTEDGE},
-          {0, WS_EX_DLGMODALFRAME},
-          {0, WS_EX_STATICEDGE},
-          {0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME},
-          {WS_BORDER, 0},
-      };
-      const int border = (unit.border >= 0 && unit.border <= kBlackLine) ? unit.border : 0;
-      return {kLabelClass, kBorders[border].style, kBorders[border].exStyle};
-    }
+    case UnitKind::Label:
+      if (unit.border == kSunkenInRaised) {
+        return {kLabelClass, 0, WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME};
+      }
+      return {kLabelClass, 0, 0};
     case UnitKind::ProgressBar:
       return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
-    case UnitKind::CommonDlg:
-    case UnitKind::DropTarget:
-      break;
   }
   return {nullptr, 0, 0};
+}
+
+// Every unit is a group of its own for the dialog manager's arrow keys, except that radio
+// boxes in a row with the same parent are one group.
+bool StartsGroup(std::span<const UnitSpec> units, size_t row) {
+  const UnitSpec& unit = units[row];
+  if (unit.kind != UnitKind::RadioBox || row == 0) return true;
+  const UnitSpec& before = units[row - 1];
+  return before.kind != UnitKind::RadioBox || !SameParent(before, unit);
 }
 
 // The progress bar's class comes from the common controls, which register it only on request.
@@ -73,9 +65,7 @@ bool RegisterCommonControls(std::span<const UnitSpec> units) {
   const bool needed = std::any_of(units.begin(), units.end(), [](const UnitSpec& unit) {
     return unit.kind == UnitKind::ProgressBar;
   });
-  if (!needed) return true;
-  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-  return InitCommonControlsEx(&classes) != FALSE;
+  return !needed || RegisterCommonControlClasses(ICC_PROGRESS_CLASS);
 }
 
 // A one-line edit box is at least one line of its font plus the two edges high.
@@ -88,16 +78,45 @@ int EditHeight(HWND edit, HFONT font, int height) {
   return std::max<int>(height, metrics.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
-bool AsksForColours(UnitKind kind) {
-  return kind == UnitKind::EditBox || kind == UnitKind::GroupBox || kind == UnitKind::CheckBox ||
-         kind == UnitKind::RadioBox;
+skin::ColouredPart PartOf(UnitKind kind, bool greyed) {
+  switch (kind) {
+    case UnitKind::GroupBox: return skin::ColouredPart::GroupCaption;
+    case UnitKind::EditBox:
+      return greyed ? skin::ColouredPart::GreyedEdit : skin::ColouredPart::Edit;
+    default: return skin::ColouredPart::Window;
+  }
 }
 
-// The system's answer to a colour request, as DefWindowProc gives it.
-HBRUSH SystemBackground(UINT message, HDC dc) {
-  const int index = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
-  SetBkColor(dc, GetSysColor(index));
-  return GetSysColorBrush(index);
+// The look in force for `part`: the attached skin's, or the system's as DefWindowProc gives it.
+skin::PartColours LookOf(skin::ColouredPart part) {
+  if (const skin::SkinPalette* palette = AttachedPalette()) return skin::ColoursOf(*palette, part);
+  const int background = part == skin::ColouredPart::Edit ? COLOR_WINDOW : COLOR_BTNFACE;
+  return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(background)};
+}
+
+// A unit's colours: the table's where its row names them, else the look in force. `greyed`:
+// an edit box that is disabled or read-only.
+skin::PartColours ColoursOf(const UnitSpec& unit, bool greyed) {
+  const skin::PartColours look = LookOf(PartOf(unit.kind, greyed));
+  return {unit.textColour != kDefaultColour ? unit.textColour : look.text,
+          unit.backColour != kDefaultColour ? unit.backColour : look.background};
+}
+
+// The dialog manager walks the z-order for the tab order, so a unit cannot be raised over an
+// earlier tab stop without moving it in the tab order: the earlier unit gives up the area the
+// later one covers instead, which shows the later one there and sends it the mouse.
+void GiveWay(HWND behind, HWND front) {
+  RECT back, ahead, covered;
+  GetWindowRect(behind, &back);
+  GetWindowRect(front, &ahead);
+  if (!IntersectRect(&covered, &back, &ahead)) return;
+  OffsetRect(&covered, -back.left, -back.top);
+  HRGN visible = CreateRectRgn(0, 0, back.right - back.left, back.bottom - back.top);
+  GetWindowRgn(behind, visible);  // what an earlier overlap left, if any
+  HRGN hole = CreateRectRgnIndirect(&covered);
+  CombineRgn(visible, visible, hole, RGN_DIFF);
+  DeleteObject(hole);
+  if (!SetWindowRgn(behind, visible, FALSE)) DeleteObject(visible);  // else the system owns it
 }
 
 }  // namespace
@@ -117,12 +136,12 @@ HWND BuiltWindow::Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   });
   if (!registered) return nullptr;
+  const SIZE outer = OuterSize();
   // Quotients rounded toward zero, as C++ division does.
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - spec_.width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - spec_.height) / 2;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   HWND window = CreateWindowExW(spec_.exStyle, spec_.className, spec_.caption, spec_.style, left,
-                                top, spec_.width, spec_.height, owner, nullptr, instance,
-                                instanceData);
+                                top, outer.cx, outer.cy, owner, nullptr, instance, instanceData);
   if (window) OnWindowPosChanged();
   return window;
 }
@@ -132,64 +151,85 @@ bool BuiltWindow::BuildUnits(HWND window) {
   auto* instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
   handles_.assign(units_.size(), nullptr);
   if (!RegisterCommonControls(units_)) return false;
-
-  for (size_t i = 0; i < units_.size(); ++i) {
-    const UnitSpec& unit = units_[i];
-    if (IsInvisibleKind(unit.kind)) continue;
-    int left = unit.left;
-    int top = unit.top;
-    if (unit.parent != kWindowParent) {
-      auto group = std::find_if(units_.begin(), units_.end(),
-                                [&](const UnitSpec& u) { return u.id == unit.parent; });
-      if (group == units_.end()) return false;
-      left += group->left;
-      top += group->top;
-    }
-    const ControlClass cls = ClassFor(unit);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style;
-    if (unit.tabStop) style |= WS_TABSTOP;
-    if (unit.state & kDisabled) style |= WS_DISABLED;
-    HWND control = CreateWindowExW(cls.exStyle, cls.name, unit.caption, style, left, top,
-                                   unit.width, unit.height, window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(unit.id)),
-                                   instance, nullptr);
-    if (!control) return false;
-    handles_[i] = control;
-
-    HFONT font = FontFor(unit);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    switch (unit.kind) {
-      case UnitKind::EditBox:
-        SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
-        if (unit.state & kPassword) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
-        if (!(unit.state & kMultiLine)) {
-          const int height = EditHeight(control, font, unit.height);
-          if (height != unit.height) {
-            SetWindowPos(control, nullptr, 0, 0, unit.width, height,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-          }
-        }
-        break;
-      case UnitKind::Label:
-        // A colour left open is the window's (kDefaultColour is the label's "ask the parent").
-        SetLabelLook(control, {unit.textColour, unit.backColour, (unit.state & kWordWrap) != 0});
-        break;
-      case UnitKind::CheckBox:
-      case UnitKind::RadioBox:
-        if (unit.state & kSelected) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
-        break;
-      default:
-        break;
-    }
-    // Later units lie in front of the earlier ones.
-    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (size_t row = 0; row < units_.size(); ++row) {
+    handles_[row] = CreateUnit(units_[row], row, instance);
+    if (!handles_[row]) return false;
   }
-
-  for (size_t i = 0; i < units_.size(); ++i) {
-    if (handles_[i] && !(units_[i].state & kHidden)) ShowWindow(handles_[i], SW_SHOWNA);
-  }
-  SetPropW(window, kBuiltWindowProperty, this);
+  StackUnits();
+  for (HWND unit : handles_) ShowWindow(unit, SW_SHOWNA);
   return true;
+}
+
+RECT BuiltWindow::Placement(const UnitSpec& unit) const {
+  RECT place = {unit.left, unit.top, unit.left + unit.width, unit.top + unit.height};
+  if (unit.parent != kWindowParent) {
+    auto group = std::find_if(units_.begin(), units_.end(),
+                              [&](const UnitSpec& u) { return u.id == unit.parent; });
+    if (group != units_.end()) OffsetRect(&place, group->left, group->top);
+  }
+  return ScaleRectToDpi(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+SIZE BuiltWindow::OuterSize() const {
+  return {ScaleToDpi(spec_.width), ScaleToDpi(spec_.height)};
+}
+
+// Created hidden; a new child window goes behind its earlier siblings, so the table's order
+// becomes the z-order and with it the tab order.
+HWND BuiltWindow::CreateUnit(const UnitSpec& unit, size_t row, HINSTANCE instance) {
+  const ControlClass cls = ClassFor(unit);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | cls.style;
+  if (unit.tabStop) style |= WS_TABSTOP;
+  if (StartsGroup(units_, row)) style |= WS_GROUP;
+  if (unit.state & kDisabled) style |= WS_DISABLED;
+  const RECT place = Placement(unit);
+  HWND control = CreateWindowExW(cls.exStyle, cls.name, unit.caption, style, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, window_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(unit.id)), instance,
+                                 nullptr);
+  if (!control) return nullptr;
+
+  HFONT font = FontFor(unit);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  switch (unit.kind) {
+    case UnitKind::EditBox:
+      SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
+      if (unit.state & kPassword) SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
+      if (!(unit.state & kMultiLine)) {
+        const int height = EditHeight(control, font, place.bottom - place.top);
+        if (height != place.bottom - place.top) {
+          SetWindowPos(control, nullptr, 0, 0, place.right - place.left, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
+      break;
+    case UnitKind::Label: {
+      const skin::PartColours colours = ColoursOf(unit, false);
+      SetLabelLook(control, {colours.text, colours.background, (unit.state & kWordWrap) != 0});
+      break;
+    }
+    case UnitKind::CheckBox:
+    case UnitKind::RadioBox:
+      if (unit.state & kSelected) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+      break;
+    default:
+      break;
+  }
+  return control;
+}
+
+// A group box goes behind everything (it is no tab stop), so that its members lie in front of
+// it; a unit overlapping an earlier one of the same parent lies in front of it.
+void BuiltWindow::StackUnits() const {
+  for (size_t row = 0; row < units_.size(); ++row) {
+    if (units_[row].kind == UnitKind::GroupBox) {
+      SetWindowPos(handles_[row], HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    for (size_t earlier = 0; earlier < row; ++earlier) {
+      if (SameParent(units_[earlier], units_[row])) GiveWay(handles_[earlier], handles_[row]);
+    }
+  }
 }
 
 void BuiltWindow::Show() const {
@@ -225,25 +265,25 @@ bool BuiltWindow::IsSelected(int id) const {
   return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-// Only the colours the table names are answered; the others stay the system's, which a skin in
-// force replaces by its palette's.
+// Every unit asks (labels, which paint themselves, got theirs when made); a disabled or
+// read-only edit box asks as static text does.
 HBRUSH BuiltWindow::OnCtlColor(UINT message, HDC dc, HWND control) {
   const UnitSpec* unit = SpecOf(control);
-  if (!unit || !AsksForColours(unit->kind)) return nullptr;
-  const bool ownText = unit->textColour != kDefaultColour;
-  const bool ownBackground = unit->backColour != kDefaultColour;
-  if (!ownText && !ownBackground) return nullptr;
-  if (ownText) SetTextColor(dc, unit->textColour);
-  if (!ownBackground) return SystemBackground(message, dc);
-  SetBkColor(dc, unit->backColour);
-  return Brush(unit->backColour);
+  if (!unit) return nullptr;
+  const skin::PartColours colours = ColoursOf(*unit, message == WM_CTLCOLORSTATIC);
+  SetTextColor(dc, colours.text);
+  SetBkColor(dc, colours.background);
+  return Brush(colours.background);
 }
 
-void BuiltWindow::OnCommand(HWND control, UINT code) const {
-  const UnitSpec* unit = SpecOf(control);
-  if (unit && unit->kind == UnitKind::RadioBox && code == BN_CLICKED) SelectRadio(control);
+void BuiltWindow::OnEraseBackground(HDC dc) {
+  RECT client;
+  GetClientRect(window_, &client);
+  FillRect(dc, &client, Brush(LookOf(skin::ColouredPart::Window).background));
 }
 
+// DefDlgProc keeps a dialog's focus across activations; DefWindowProc gives it to the window
+// itself, so a unit window keeps it here: back where it was, or on the first tab stop.
 void BuiltWindow::OnActivate(UINT state) {
   if (state == WA_INACTIVE) {
     HWND focus = GetFocus();
@@ -255,22 +295,23 @@ void BuiltWindow::OnActivate(UINT state) {
     SetFocus(savedFocus_);
     return;
   }
-  const std::vector<HWND> order = FocusOrder();
-  SetFocus(order.empty() ? window_ : order.front());
+  HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
+  SetFocus(first && IsChild(window_, first) ? first : window_);
 }
 
 void BuiltWindow::OnWindowPosChanged() const {
   if (!window_ || IsIconic(window_) || IsZoomed(window_)) return;
   RECT frame;
   GetWindowRect(window_, &frame);
-  if (frame.right - frame.left != spec_.width || frame.bottom - frame.top != spec_.height) {
-    SetWindowPos(window_, nullptr, 0, 0, spec_.width, spec_.height,
+  const SIZE outer = OuterSize();
+  if (frame.right - frame.left != outer.cx || frame.bottom - frame.top != outer.cy) {
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void BuiltWindow::OnNcDestroy() {
-  DetachInstance(window_);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);  // the instance data, see AttachInstance
   window_ = nullptr;
   handles_.clear();
   fonts_.clear();
@@ -288,6 +329,13 @@ std::optional<LRESULT> BuiltWindow::OnSharedMessage(UINT message, WPARAM wParam,
         return reinterpret_cast<LRESULT>(brush);
       }
       break;
+    case WM_ERASEBKGND:
+      OnEraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_COMMAND:
+      if (LOWORD(wParam) != IDCANCEL) break;
+      PostMessageW(window_, WM_CLOSE, 0, 0);
+      return 0;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam));
       return 0;
@@ -304,7 +352,7 @@ std::optional<LRESULT> BuiltWindow::OnSharedMessage(UINT message, WPARAM wParam,
 void BuiltWindow::LockJobUnits(bool locked) {
   HWND focus = GetFocus();
   for (size_t i = 0; i < handles_.size(); ++i) {
-    if (!handles_[i] || !(units_[i].state & kJobInput)) continue;
+    if (!(units_[i].state & kJobInput)) continue;
     if (locked && handles_[i] == focus) {
       // A disabled unit cannot keep the keyboard; the window takes it, so Tab and Esc still work.
       focusBeforeLock_ = focus;
@@ -319,81 +367,6 @@ void BuiltWindow::LockJobUnits(bool locked) {
   }
 }
 
-bool BuiltWindow::OnKey(HWND target, WPARAM key) {
-  switch (key) {
-    case VK_TAB:
-      MoveFocus(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-      return true;
-    case VK_ESCAPE:
-      PostMessageW(window_, WM_CLOSE, 0, 0);
-      return true;
-    case VK_RETURN:
-      return true;  // no default button, and Enter does not move the focus
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN: {
-      const UnitSpec* unit = SpecOf(target);
-      if (!unit || unit->kind != UnitKind::RadioBox) return false;
-      MoveRadio(target, key == VK_LEFT || key == VK_UP ? -1 : 1);
-      return true;
-    }
-  }
-  return false;
-}
-
-std::vector<HWND> BuiltWindow::FocusOrder() const {
-  std::vector<HWND> order;
-  for (size_t i = 0; i < handles_.size(); ++i) {
-    HWND unit = handles_[i];
-    if (unit && units_[i].tabStop && IsWindowVisible(unit) && IsWindowEnabled(unit)) {
-      order.push_back(unit);
-    }
-  }
-  return order;
-}
-
-void BuiltWindow::MoveFocus(int step) {
-  const std::vector<HWND> order = FocusOrder();
-  if (order.empty()) return;
-  const int count = static_cast<int>(order.size());
-  auto at = std::find(order.begin(), order.end(), GetFocus());
-  int next = step > 0 ? 0 : count - 1;
-  if (at != order.end()) next = (static_cast<int>(at - order.begin()) + step + count) % count;
-  HWND unit = order[next];
-  SetFocus(unit);
-  if (const UnitSpec* spec = SpecOf(unit); spec && spec->kind == UnitKind::EditBox) {
-    SendMessageW(unit, EM_SETSEL, 0, -1);
-  }
-}
-
-void BuiltWindow::MoveRadio(HWND radio, int step) {
-  const UnitSpec* from = SpecOf(radio);
-  std::vector<HWND> group;
-  for (HWND unit : FocusOrder()) {
-    const UnitSpec* spec = SpecOf(unit);
-    if (spec->kind == UnitKind::RadioBox && SameParent(*spec, *from)) group.push_back(unit);
-  }
-  auto at = std::find(group.begin(), group.end(), radio);
-  if (at == group.end()) return;
-  const int count = static_cast<int>(group.size());
-  HWND next = group[(static_cast<int>(at - group.begin()) + step + count) % count];
-  SetFocus(next);
-  SendMessageW(window_, WM_COMMAND, MAKEWPARAM(SpecOf(next)->id, BN_CLICKED),
-               reinterpret_cast<LPARAM>(next));
-}
-
-void BuiltWindow::SelectRadio(HWND radio) const {
-  const UnitSpec* selected = SpecOf(radio);
-  for (size_t i = 0; i < handles_.size(); ++i) {
-    const UnitSpec& unit = units_[i];
-    if (unit.kind != UnitKind::RadioBox || !handles_[i] || !SameParent(unit, *selected)) continue;
-    SendMessageW(handles_[i], BM_SETCHECK, handles_[i] == radio ? BST_CHECKED : BST_UNCHECKED, 0);
-  }
-}
-
-// Always a brush of the window's own, even in a system colour: the skin replaces only the
-// system's brushes, and a colour the table names stays.
 HBRUSH BuiltWindow::Brush(COLORREF colour) {
   auto& brush = brushes_[colour];
   if (!brush) brush = GdiObject<HBRUSH>(CreateSolidBrush(colour));
@@ -403,11 +376,9 @@ HBRUSH BuiltWindow::Brush(COLORREF colour) {
 HFONT BuiltWindow::FontFor(const UnitSpec& unit) {
   if (!unit.font) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   LOGFONTW font = {};
-  font.lfHeight = -unit.font->height;  // a character height, not a cell height
+  font.lfHeight = -ScaleToDpi(unit.font->height);  // a character height, not a cell height
   font.lfWeight = unit.font->weight;
   font.lfItalic = unit.font->italic;
-  font.lfUnderline = unit.font->underline;
-  font.lfStrikeOut = unit.font->strikeOut;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
@@ -424,19 +395,20 @@ void AttachInstance(HWND window, LPARAM createStruct) {
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
 
-void DetachInstance(HWND window) {
-  RemovePropW(window, kBuiltWindowProperty);
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-}
-
-// Not IsDialogMessage: it would take the focus order and the radio groups from the controls'
-// z-order and WS_GROUP styles and turn Esc and Enter into IDCANCEL and default-button
-// commands, where a unit window takes all of them from its table and closes on Esc.
-void DispatchLoopMessage(const MSG& msg) {
-  if (msg.message == WM_KEYDOWN) {
-    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-    auto* window = static_cast<BuiltWindow*>(GetPropW(root, kBuiltWindowProperty));
-    if (window && window->OnKey(msg.hwnd, msg.wParam)) return;
+// The dialog manager presses the focused push button on Enter and makes it the default button
+// when Tab brings the focus to it; in a unit window Enter has no function and no button is one.
+void TranslateAndDispatch(const MSG& msg) {
+  const bool key = msg.message == WM_KEYDOWN;
+  if (key && msg.wParam == VK_RETURN) return;
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  MSG message = msg;
+  if (root && IsDialogMessageW(root, &message)) {
+    HWND focus = GetFocus();
+    if (key && msg.wParam == VK_TAB && focus &&
+        (GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      SendMessageW(focus, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    return;
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
@@ -444,7 +416,7 @@ void DispatchLoopMessage(const MSG& msg) {
 
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchLoopMessage(msg);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) TranslateAndDispatch(msg);
   return static_cast<int>(msg.wParam);
 }
 

@@ -1,6 +1,7 @@
 // Windows as data: a window is described by one table of units, and one builder makes the
 // window and its units from it. The same object then gives the window the behaviour that every
-// unit window shares: colours of its units, radio boxes, keyboard focus, Esc, its fixed size.
+// unit window shares: colours of its units, the focus when it is activated, its fixed size.
+// The keyboard is the system's dialog manager's (IsDialogMessageW in the message loop).
 //
 // Units whose parent is a group box are created as children of the window, at the group box's
 // position plus their own offset, and stacked in front of the group box. That is the layout of
@@ -20,20 +21,18 @@
 
 namespace vossbar {
 
-enum class UnitKind {
-  GroupBox, Label, EditBox, Button, CheckBox, RadioBox, CommonDlg, DropTarget, ProgressBar
-};
+enum class UnitKind { GroupBox, Label, EditBox, Button, CheckBox, RadioBox, ProgressBar };
 
 // Initial state of a unit, or-ed together.
 enum UnitState : unsigned {
   kPlain = 0,
   kDisabled = 1u << 0,   // greyed, takes no input and no focus
-  kHidden = 1u << 1,     // not shown
-  kSelected = 1u << 2,   // check box ticked, radio box selected
-  kPassword = 1u << 3,   // edit box: every character shown as "*"
-  kMultiLine = 1u << 4,  // edit box: several lines, wrapped at its width, no scroll bars
-  kWordWrap = 1u << 5,   // label: breaks at word boundaries and line breaks, starts at the top
-  kJobInput = 1u << 6,   // starts or changes a job: takes no input while one runs
+  kSelected = 1u << 1,   // check box ticked, radio box selected
+  kPassword = 1u << 2,   // edit box: every character shown as "*"
+  kMultiLine = 1u << 3,  // edit box: several lines, wrapped at its width, no scroll bars
+  kWordWrap = 1u << 4,   // label: breaks at word boundaries and line breaks, starts at the top
+  kJobInput = 1u << 5,   // starts or changes a job: takes no input while one runs
+  kReadOnly = 1u << 6,   // edit box: greyed and not typeable, but focused, scrolled and copied
 };
 
 // A unit's own font. Height is the character height in pixels.
@@ -41,8 +40,6 @@ struct UnitFont {
   int height;
   int weight;
   bool italic;
-  bool underline;
-  bool strikeOut;
   const wchar_t* face;  // nullptr: the system chooses
 };
 
@@ -51,25 +48,19 @@ inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// Label border styles.
 enum LabelBorder : int {
-  kNoBorder = 0,
-  kSunkenEdge = 1,
-  kRaisedFrame = 2,
-  kThinEdge = 3,
-  kSunkenInRaised = 4,
-  kBlackLine = 5,
+  kNoBorder,
+  kSunkenInRaised,  // a sunken client edge inside a raised dialog-modal frame
 };
 
 // The parent of a unit that lies directly on the window.
 inline constexpr int kWindowParent = 0;
 
 // One row of a unit table. L, T, W, H are relative to the parent: the window's client area,
-// or the group box whose id is `parent`. The window's code finds a unit by its id; the name
-// is the unit's name in the table, kept as data.
+// or the group box whose id is `parent`. The table's order is the creation order and so the
+// tab order; a unit lies in front of the earlier units of the same parent that it overlaps.
 struct UnitSpec {
   int id;                 // control id; unique in its window, never kWindowParent
-  const wchar_t* name;
   UnitKind kind;
   int parent;             // kWindowParent, or a group box's id
   int left, top, width, height;
@@ -77,16 +68,19 @@ struct UnitSpec {
   unsigned state;
   bool tabStop;
   const UnitFont* font;   // nullptr: the window's font (the default GUI font)
-  // kDefaultColour: none of its own. The look in force gives it: the skin's palette, or the
-  // system's colours; a label, which paints itself, is black on the button face.
+  // kDefaultColour: none of its own. The look in force gives it: the attached skin's
+  // palette, or the system's colours.
   COLORREF textColour;
   COLORREF backColour;
-  int border;             // labels only, a LabelBorder
+  LabelBorder border;     // labels only
 };
 
 inline constexpr bool kTab = true;
 inline constexpr bool kNoTab = false;
 
+// Positions, sizes and font heights of the tables are pixels at 96 DPI; the builder scales
+// them by the system DPI (win32/dpi.h). The default GUI font is the system's, already made
+// for its DPI.
 struct WindowSpec {
   const wchar_t* className;
   const wchar_t* caption;
@@ -105,33 +99,23 @@ class BuiltWindow {
   // Creates the window hidden and centred on the screen with its fixed outer size.
   // `instanceData` arrives in WM_NCCREATE (see AttachInstance). nullptr on failure.
   HWND Create(HINSTANCE instance, HWND owner, WNDPROC procedure, void* instanceData);
-  // From the window's WM_CREATE: creates the units in table order, stacks each in front of the
-  // earlier ones and shows the visible ones. False when a unit could not be made.
+  // From the window's WM_CREATE: creates the units in table order, stacks them and shows
+  // them. False when a unit could not be made.
   bool BuildUnits(HWND window);
   // Shows the window and gives it the keyboard.
   void Show() const;
 
   HWND hwnd() const { return window_; }
-  // The unit of the control id `id`; nullptr for an invisible kind or an unknown id.
+  // The unit of the control id `id`; nullptr for an unknown id.
   HWND Unit(int id) const;
-  const UnitSpec* SpecOf(HWND control) const;
   std::wstring Text(int id) const;
   void SetText(int id, const std::wstring& text) const;
   bool IsSelected(int id) const;
 
-  // Shared message handling; each returns what the window procedure returns, where it returns.
-  // OnCtlColor answers with the colours the table names; nullptr leaves the request to
-  // DefWindowProc, and so to the skin when one is attached.
-  HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);
-  void OnCommand(HWND control, UINT code) const;  // radio boxes select themselves
-  void OnActivate(UINT state);                    // keeps the focus as a dialog does
-  void OnWindowPosChanged() const;                // puts the outer size back
-  void OnNcDestroy();                             // forgets the window and its units
-  // Keys for the whole window, taken from the message loop. True when the key was used.
-  bool OnKey(HWND target, WPARAM key);
-  // The part of the window procedure every unit window shares: colours, focus, fixed size,
-  // forgetting the units. A value when the procedure returns it; nothing when the message
-  // goes on to the window's own handling and DefWindowProc.
+  // The part of the window procedure every unit window shares: colours, focus, Esc (the
+  // dialog manager's IDCANCEL, turned into WM_CLOSE so that the window decides what closing
+  // means), fixed size, forgetting the units. A value when the procedure returns it; nothing
+  // when the message goes on to DefWindowProc.
   std::optional<LRESULT> OnSharedMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // While a job runs the kJobInput units take no input; afterwards they are as the table
@@ -139,17 +123,24 @@ class BuiltWindow {
   void LockJobUnits(bool locked);
 
  private:
-  std::vector<HWND> FocusOrder() const;
-  void MoveFocus(int step);
-  void MoveRadio(HWND radio, int step);
-  void SelectRadio(HWND radio) const;
+  const UnitSpec* SpecOf(HWND control) const;
+  // Where the unit lies in the window's client area, at the system DPI.
+  RECT Placement(const UnitSpec& unit) const;
+  SIZE OuterSize() const;  // the fixed outer size at the system DPI
+  HWND CreateUnit(const UnitSpec& unit, size_t row, HINSTANCE instance);
+  void StackUnits() const;
+  HBRUSH OnCtlColor(UINT message, HDC dc, HWND control);
+  void OnEraseBackground(HDC dc);
+  void OnActivate(UINT state);
+  void OnWindowPosChanged() const;
+  void OnNcDestroy();
   HBRUSH Brush(COLORREF colour);
   HFONT FontFor(const UnitSpec& spec);
 
   const WindowSpec& spec_;
   std::span<const UnitSpec> units_;
   HWND window_ = nullptr;
-  std::vector<HWND> handles_;  // one per table row; nullptr for the invisible kinds
+  std::vector<HWND> handles_;  // one per table row
   std::vector<GdiObject<HFONT>> fonts_;
   std::map<COLORREF, GdiObject<HBRUSH>> brushes_;
   HWND savedFocus_ = nullptr;
@@ -157,16 +148,16 @@ class BuiltWindow {
 };
 
 // The window procedure's side of the instance data: WM_NCCREATE stores the pointer handed to
-// BuiltWindow::Create on the window, and InstanceOf reads it back.
+// BuiltWindow::Create on the window, InstanceOf reads it back, and the window forgets it
+// when it is gone (BuiltWindow's WM_NCDESTROY).
 void AttachInstance(HWND window, LPARAM createStruct);
 template <typename T>
 T* InstanceOf(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
-void DetachInstance(HWND window);
 
 // The window procedure of every unit window, the one place of what they all do: `Window`
-// hands it its BuiltWindow by Units() and its own cases by OnMessage, which returns a value
+// hands it its BuiltWindow by Window() and its own cases by OnMessage, which returns a value
 // for a message it has handled. The units are built before the window's own WM_CREATE;
 // what the window leaves goes to the shared handling, then to DefWindowProc.
 template <typename Window>
@@ -174,19 +165,20 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
   auto* self = InstanceOf<Window>(hwnd);
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  BuiltWindow& units = self->Units();
-  if (message == WM_CREATE && !units.BuildUnits(hwnd)) return -1;
+  BuiltWindow& window = self->Window();
+  if (message == WM_CREATE && !window.BuildUnits(hwnd)) return -1;
   if (std::optional<LRESULT> own = self->OnMessage(message, wParam, lParam)) return *own;
-  if (std::optional<LRESULT> shared = units.OnSharedMessage(message, wParam, lParam)) {
+  if (std::optional<LRESULT> shared = window.OnSharedMessage(message, wParam, lParam)) {
     return *shared;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Runs the thread's message loop, with the unit windows' keys, until WM_QUIT; returns its code.
+// Runs the thread's message loop until WM_QUIT; returns its code.
 int RunMessageLoop();
-// One message of such a loop: the unit windows' keys first, then the usual translation and
-// dispatch. For loops of their own that must behave as the main one does.
-void DispatchLoopMessage(const MSG& msg);
+// One message of such a loop: the dialog manager's keys for the top-level window it is meant
+// for, else the usual translation and dispatch. For loops of their own that must behave as
+// the main one does.
+void TranslateAndDispatch(const MSG& msg);
 
 }  // namespace vossbar

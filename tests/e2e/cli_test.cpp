@@ -13,7 +13,6 @@
 namespace vossbar::testing {
 namespace {
 
-constexpr DWORD kRunTimeoutMs = 30000;
 
 // Starts vossbar.exe with `args`, answers whatever it shows, and waits for its end.
 // `password` set: given through the environment; otherwise the variable is removed and
@@ -25,7 +24,6 @@ ProgramRun RunCli(const std::wstring& args, const std::optional<std::wstring>& p
   options.password = password;
   options.promptAnswer = promptAnswer;
   options.cwd = cwd;
-  options.timeoutMs = kRunTimeoutMs;
   return RunProgram(args, options);
 }
 
@@ -98,7 +96,6 @@ TEST_F(CliTest, ThePromptTakesAPastedPasswordOfAnyLength) {
   RunOptions options;
   options.promptAnswer = password;
   options.pasteAnswer = true;
-  options.timeoutMs = kRunTimeoutMs;
   const ProgramRun dec = RunProgram(Call(L"dec", encrypted, decrypted, L"des"), options);
   ASSERT_TRUE(dec.exited);
   EXPECT_EQ(dec.exitCode, 0u) << ::testing::PrintToString(dec.messages);
@@ -146,11 +143,21 @@ TEST_F(CliTest, WithoutArgumentsNoCommandLineMessageAppears) {
   for (const wchar_t* args : {L"", L"   \t  "}) {
     AppProcess app = StartApp(VOSSBAR_EXE, args, {{kPasswordVariable, L""}});
     ASSERT_TRUE(app.started());
-    // Either the main window comes up or the program ends; never a message box or prompt.
-    EXPECT_EQ(WaitForTopWindow(app.pid(), L"#32770", nullptr, 2000), nullptr)
-        << ::testing::PrintToString(std::wstring(args));
+    // Either the main window comes up or the program ends; never a message box or prompt,
+    // which would come before the window.
+    HWND main = nullptr, box = nullptr;
     DWORD exitCode = 0;
-    if (app.WaitForExit(0, &exitCode)) {
+    bool exited = false;
+    ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+      main = WaitForTopWindow(app.pid(), nullptr, texts::kMainWindowCaption, 0);
+      box = WaitForTopWindow(app.pid(), L"#32770", nullptr, 0);
+      exited = app.WaitForExit(0, &exitCode);
+      return main || box || exited;
+    })) << ::testing::PrintToString(std::wstring(args));
+    if (main) WaitForWindowThread(main);
+    EXPECT_EQ(WaitForTopWindow(app.pid(), L"#32770", nullptr, 0), nullptr)
+        << ::testing::PrintToString(std::wstring(args));
+    if (exited) {
       EXPECT_EQ(exitCode, 0u);
     }
   }

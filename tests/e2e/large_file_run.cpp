@@ -59,20 +59,20 @@ bool Job(const char* label, const std::wstring& args) {
   const DWORD start = GetTickCount();
   vt::AppProcess app = vt::StartApp(VOSSBAR_EXE, args, {{L"VOSSBAR_PASSWORD", L"大文件 密码"}});
   if (!app.started()) return std::printf("%s: could not start the program\n", label), false;
-  vt::MessageBoxInfo box = vt::WaitForMessageBox(app.pid(), 30 * 60 * 1000);
+  vt::MessageBoxInfo box = vt::WaitForMessageBox(app.pid(), vt::ScaledMs(30 * 60 * 1000));
   const DWORD seconds100 = (GetTickCount() - start) / 10;
   // A thread that did not take messages for seconds counts as hung for a while, and reading
   // its windows' texts fails until it has caught up: read again.
-  for (int attempt = 0; box.window && box.text.empty() && attempt < 50; ++attempt) {
-    Sleep(100);
-    box.text = vt::MessageBoxText(box.window);
+  if (box.window) {
+    vt::PollUntil(vt::kWaitMs, [&] { return !(box.text = vt::MessageBoxText(box.window)).empty(); },
+                  100);
   }
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof memory;
   const bool measured = GetProcessMemoryInfo(app.handle(), &memory, sizeof memory);
   if (box.window) vt::AnswerMessageBox(box.window);
   DWORD exitCode = 255;
-  app.WaitForExit(60000, &exitCode);
+  app.WaitForExit(vt::kWaitMs, &exitCode);
   const bool success = box.text.rfind(vossbar::texts::kEncryptSucceeded, 0) == 0 ||
                        box.text.rfind(vossbar::texts::kDecryptSucceeded, 0) == 0;
   std::printf("%-12s %4lu.%02lu s to the message box, exit code %lu, %s\n", label, seconds100 / 100,

@@ -15,8 +15,10 @@ namespace vossbar::testing {
 namespace {
 
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-constexpr DWORD kWaitMs = 20000;
-constexpr DWORD kLongJobTimeoutMs = 120000;
+// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
+constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
+// A job of that size on one processor of a slow machine.
+const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
 class LongCliJobTest : public ::testing::Test {
  protected:
@@ -60,6 +62,7 @@ TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
 }
 
 TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
+  ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
   const unsigned long long inputDigest = FileDigest(input_);
   const unsigned long long targetDigest = FileDigest(target_);
   AppProcess app = StartEncryption();

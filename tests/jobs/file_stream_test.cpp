@@ -164,7 +164,7 @@ bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
                       nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  return PollUntil(10000, [&] { return QueryFullFileSize(path) == size; }, 1);
+  return PollUntil(kWaitMs, [&] { return QueryFullFileSize(path) == size; }, 1);
 }
 
 // Overwrites 4 KiB at `offset` with random bytes from the Linux side, keeping the size: the

@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "cipher/data_cipher.h"
+#include "tests/support/deadline.h"
 #include "win32/handles.h"
 
 namespace vossbar::testing {
 namespace {
 
-constexpr std::size_t P = kRc4Piece;
+constexpr std::size_t P = kRc4Piece;     // handed over
+constexpr std::size_t C = kStreamPiece;  // read and written
 constexpr std::size_t K = kRc4PiecesInFlight;
-constexpr DWORD kGuardMs = 20000;  // only a pipeline that hangs waits this long
+const DWORD kGuardMs = kWaitMs;  // only a pipeline that hangs waits this long
 
 ByteString Pattern(std::size_t size) {
   ByteString bytes(size);
@@ -110,9 +112,10 @@ class WatchedPieces final : public PieceIo {
   UniqueHandle written_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-std::vector<std::uint64_t> PieceOffsets(std::size_t pieces) {
+// Where the chunks of the first `size` bytes begin.
+std::vector<std::uint64_t> ChunkOffsets(std::uint64_t size) {
   std::vector<std::uint64_t> offsets;
-  for (std::size_t k = 0; k < pieces; ++k) offsets.push_back(std::uint64_t{k} * P);
+  for (std::uint64_t at = 0; at < size; at += C) offsets.push_back(at);
   return offsets;
 }
 
@@ -135,7 +138,7 @@ TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
       ByteString once = input;
       rc4::Stream(expected, once.data(), once.size());
       EXPECT_EQ(pieces.output(), once) << what;
-      EXPECT_EQ(pieces.writeOffsets(), PieceOffsets((size + P - 1) / P)) << what;
+      EXPECT_EQ(pieces.writeOffsets(), ChunkOffsets(size)) << what;
       EXPECT_EQ(progress.Done(), size) << what;
       ByteString after(64), expectedAfter(64);
       rc4::Stream(state, after.data(), after.size());
@@ -182,7 +185,7 @@ TEST(Rc4Pipeline, ACancelWhileTheOthersWaitEndsThePass) {
   const std::size_t size = (K + 4) * P;
   WatchedPieces pieces(Pattern(size));
   pieces.holdReadAt = 2 * P;
-  pieces.writesBeforeSignal = 2;
+  pieces.writesBeforeSignal = 2 * P / C;
   JobProgress progress;
   const StreamEnd end = RunAside(pieces, size, progress, 2, [&] {
     ASSERT_EQ(WaitForSingleObject(pieces.Written(), kGuardMs), WAIT_OBJECT_0);
@@ -190,7 +193,7 @@ TEST(Rc4Pipeline, ACancelWhileTheOthersWaitEndsThePass) {
     pieces.OpenReadGate();
   });
   EXPECT_EQ(end, StreamEnd::Cancelled);
-  EXPECT_LE(pieces.writeOffsets().size(), 3u);
+  EXPECT_LE(pieces.writeOffsets().size(), 2 * P / C + 1);
 }
 
 // A read or write that fails in the middle ends the pass with its reason, on one processor
@@ -217,12 +220,12 @@ TEST(Rc4Pipeline, AFailedPieceEndsThePassAndNothingFromItOnIsWritten) {
       JobProgress progress;
       EXPECT_EQ(Rc4Pipeline(pieces, size, state, progress, processors), c.end) << what;
       const std::vector<std::uint64_t> written = pieces.writeOffsets();
-      const std::vector<std::uint64_t> before = PieceOffsets(at / P);
+      const std::vector<std::uint64_t> before = ChunkOffsets(at);
       EXPECT_TRUE(std::equal(written.begin(), written.end(), before.begin(),
                              before.begin() + std::min(written.size(), before.size())) &&
                   written.size() <= before.size())
           << what;
-      EXPECT_EQ(progress.Done(), written.size() * P) << what;
+      EXPECT_EQ(progress.Done(), written.size() * C) << what;
     }
   }
 }

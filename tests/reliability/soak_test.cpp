@@ -181,11 +181,7 @@ TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
 
     const MessageBoxInfo box = WaitForMessageBox(w.app.pid());
     ASSERT_NE(box.window, nullptr) << "no message box for job " << job;
-    std::wstring text = box.text;
-    for (int attempt = 0; text.empty() && attempt < 50; ++attempt) {
-      Sleep(100);
-      text = MessageBoxText(box.window);
-    }
+    const std::wstring text = box.text;
     ASSERT_TRUE(StartsWith(text, encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded))
         << "job " << job << ": " << ::testing::PrintToString(text);
     AnswerMessageBox(box.window);

@@ -1,5 +1,5 @@
-// The skin engine on windows of the test's own: what AttachSkin returns, that the
-// controls really wear the skin's colours, and that they behave as before.
+// The skin engine on a dialog of the test's own: that the controls really wear the skin's
+// colours, and that they behave as on a thread without the skin.
 #include "skin/skin.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #endif
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/builtin_skin.h"
@@ -20,10 +21,6 @@ namespace {
 
 using skin::SkinPalette;
 using testing::CopyPixels;
-
-std::string BuiltinSkin() {
-  return std::string(reinterpret_cast<const char*>(kBuiltinSkin), kBuiltinSkinSize);
-}
 
 void Pump() {
   MSG msg;
@@ -36,74 +33,28 @@ void Pump() {
   }
 }
 
-// What the test window's owner code does with its children's colour requests.
-enum class OwnerColours { Silent, RedText, OwnBrush, UsualColours };
-
-HBRUSH OwnBrush() {
-  static HBRUSH brush = CreateSolidBrush(RGB(0, 128, 0));
-  return brush;
-}
-
 struct TestWindowState {
-  OwnerColours colours = OwnerColours::Silent;
   std::vector<std::pair<int, int>> notifications;  // (control id, code)
   bool destroyOnClick = false;
 };
 
-LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* state = reinterpret_cast<TestWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  switch (msg) {
-    case WM_COMMAND:
-      if (state && lp) {
-        state->notifications.emplace_back(LOWORD(wp), HIWORD(wp));
-        if (state->destroyOnClick && HIWORD(wp) == BN_CLICKED) DestroyWindow(hwnd);
-      }
-      return 0;
-    case WM_CTLCOLOREDIT:
-      if (state && state->colours == OwnerColours::UsualColours) {
-        static HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-        SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
-        SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(white);
-      }
-      break;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      if (state && state->colours == OwnerColours::RedText) {
-        // Red text on the window's usual face, as a warning label asks for it.
-        SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
-        SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_3DFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
-      }
-      if (state && state->colours == OwnerColours::UsualColours) {
-        // The system's own colours, restated with a brush of the owner's.
-        static HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
-        SetTextColor(reinterpret_cast<HDC>(wp), RGB(0, 0, 0));
-        return reinterpret_cast<LRESULT>(face);
-      }
-      if (state && state->colours == OwnerColours::OwnBrush) {
-        SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 0));
-        return reinterpret_cast<LRESULT>(OwnBrush());
-      }
-      break;
+INT_PTR CALLBACK TestDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    return TRUE;
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  auto* state = reinterpret_cast<TestWindowState*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (msg != WM_COMMAND || !state || !lp) return FALSE;
+  state->notifications.emplace_back(LOWORD(wp), HIWORD(wp));
+  if (state->destroyOnClick && HIWORD(wp) == BN_CLICKED) DestroyWindow(hwnd);
+  return TRUE;
 }
 
-constexpr wchar_t kTestClass[] = L"VossbarSkinTestWindow";
-
-void RegisterTestClass() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = TestWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kTestClass;
-  ASSERT_TRUE(RegisterClassW(&wc));
-  done = true;
-}
+// A dialog template of no controls: the test adds them as windows of their own.
+struct alignas(4) EmptyDialog {
+  DLGTEMPLATE header;
+  WORD menu, windowClass, title;
+};
 
 enum ControlId { kPush = 101, kCheck, kRadio1, kRadio2, kGroup, kEdit, kLabel, kProgress };
 
@@ -112,20 +63,20 @@ bool RegisterProgressClass() {
   return InitCommonControlsEx(&init) != FALSE;
 }
 
-// A top-level window with one control of each kind, created while the skin is (or is
-// not) attached.
+// A dialog with one control of each kind, as the system's dialogs are made, on a thread with
+// (or without) the skin.
 struct TestWindow {
   TestWindowState state;
   HWND window = nullptr;
   HWND push = nullptr, check = nullptr, radio1 = nullptr, radio2 = nullptr;
   HWND group = nullptr, edit = nullptr, label = nullptr, progress = nullptr;
 
-  explicit TestWindow(OwnerColours colours = OwnerColours::Silent) {
-    state.colours = colours;
-    RegisterTestClass();
-    window = CreateWindowExW(0, kTestClass, L"skin test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                             40, 40, 420, 260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  TestWindow() {
+    EmptyDialog empty{};
+    empty.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.header, nullptr,
+                                        TestDialogProc, reinterpret_cast<LPARAM>(&state));
+    SetWindowPos(window, nullptr, 40, 40, 420, 260, SWP_NOZORDER | SWP_NOACTIVATE);
     push = Child(L"Button", L"加密", BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 100, 30, kPush);
     check = Child(L"Button", L"可视", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 50, 120, 20, kCheck);
     radio1 = Child(L"Button", L"加密A（DES）", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 80,
@@ -150,7 +101,7 @@ struct TestWindow {
     // Left on screen, cut off from this object: under Wine without a window manager,
     // destroying a top-level window waits two seconds for it to be withdrawn.
     if (IsWindow(window)) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(window, DWLP_USER, 0);
       EnableWindow(window, FALSE);
     }
   }
@@ -226,71 +177,28 @@ TEST(CommonControls6, AreInUse) {
 class SkinEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    DetachSkin();
-    ASSERT_EQ(AttachBuiltinSkin(), kSkinAttached);
+    ASSERT_TRUE(AttachBuiltinSkin());
     palette_ = *AttachedPalette();
   }
-  void TearDown() override { DetachSkin(); }
   SkinPalette palette_{};
 };
 
-TEST(AttachSkinResult, TellsSuccessMissingDataAndUnusableSkins) {
-  const std::string good = BuiltinSkin();
-  std::string corrupt = good;
-  corrupt[0] = 'X';
-  const struct {
-    const char* what;
-    const void* data;
-    std::size_t length;
-    int hue, saturation, value;
-    int result;
-  } cases[] = {
-      {"built-in skin, own colours", good.data(), good.size(), 0, 0, 0, kSkinAttached},
-      {"colour values at their limits", good.data(), good.size(), -180, 100, -100, kSkinAttached},
-      {"colour values at the other limits", good.data(), good.size(), 180, -100, 100, kSkinAttached},
-      {"no data", nullptr, good.size(), 0, 0, 0, kSkinNoData},
-      {"empty data", good.data(), 0, 0, 0, 0, kSkinNoData},
-      {"corrupt skin", corrupt.data(), corrupt.size(), 0, 0, 0, kSkinUnusable},
-      {"cut skin", good.data(), good.size() - 40, 0, 0, 0, kSkinUnusable},
-      {"hue 181", good.data(), good.size(), 181, 0, 0, kSkinUnusable},
-      {"hue -181", good.data(), good.size(), -181, 0, 0, kSkinUnusable},
-      {"saturation 101", good.data(), good.size(), 0, 101, 0, kSkinUnusable},
-      {"saturation -101", good.data(), good.size(), 0, -101, 0, kSkinUnusable},
-      {"value 101", good.data(), good.size(), 0, 0, 101, kSkinUnusable},
-      {"value -101", good.data(), good.size(), 0, 0, -101, kSkinUnusable},
-  };
-  for (const auto& c : cases) {
-    DetachSkin();
-    EXPECT_EQ(AttachSkin(c.data, c.length, nullptr, c.hue, c.saturation, c.value), c.result)
-        << c.what;
-    EXPECT_EQ(AttachedPalette() != nullptr, c.result == kSkinAttached) << c.what;
-  }
-  DetachSkin();
+// Runs `steps` on a thread of its own, which has no skin: the engine hooks the windows of the
+// thread that attached it.
+template <typename Steps>
+void OnThreadWithoutSkin(Steps steps) {
+  std::thread(steps).join();
 }
 
-TEST(AttachSkinResult, FailedAttachKeepsTheSkinInForce) {
-  DetachSkin();
-  ASSERT_EQ(AttachBuiltinSkin(), kSkinAttached);
-  const COLORREF window = AttachedPalette()->window;
-  const std::string good = BuiltinSkin();
-  EXPECT_EQ(AttachSkin(good.data(), good.size(), nullptr, 0, 0, -101), kSkinUnusable);
-  ASSERT_NE(AttachedPalette(), nullptr);
-  EXPECT_EQ(AttachedPalette()->window, window);
-  DetachSkin();
-}
-
-TEST(AttachSkinResult, ColourShiftReachesTheControls) {
-  DetachSkin();
-  const std::string good = BuiltinSkin();
-  ASSERT_EQ(AttachSkin(good.data(), good.size(), nullptr, 180, 0, 0), kSkinAttached);
-  const COLORREF face = AttachedPalette()->buttonNormal;
-  EXPECT_EQ(face, skin::ShiftColour(RGB(0x3C, 0x6C, 0x9C), 180, 0, 0));
-  {
-    TestWindow w;
-    Snapshot push(w.push);
-    EXPECT_EQ(Hex(push.at(2, push.height() / 2)), Hex(face));
+TEST(AttachBuiltinSkin, AttachesTheBuiltinPaletteAgainAndAgain) {
+  SkinPalette builtin{};
+  ASSERT_TRUE(skin::ParseSkin(kBuiltinSkin, kBuiltinSkinSize, &builtin));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(AttachBuiltinSkin());
+    ASSERT_NE(AttachedPalette(), nullptr);
+    EXPECT_EQ(AttachedPalette()->window, builtin.window);
+    EXPECT_EQ(AttachedPalette()->buttonNormal, builtin.buttonNormal);
   }
-  DetachSkin();
 }
 
 TEST_F(SkinEngine, PushButtonFaceFollowsItsState) {
@@ -413,52 +321,34 @@ TEST_F(SkinEngine, ProgressBarShowsItsShareInTheSkinsColoursWithinItsBorder) {
   }
 }
 
-// Each colour of an answer is the owner's where the owner chose it, the skin's where the owner
-// left it to the system.
-TEST_F(SkinEngine, OwnersColourAnswersSurvive) {
-  const COLORREF skinText = palette_.windowText, skinWindow = palette_.window;
-  const COLORREF skinEdit = palette_.edit;
+// A dialog's controls ask it for their colours, and the skin answers for it by the kind of
+// control that asks.
+TEST_F(SkinEngine, DialogAnswersColourRequestsWithTheSkinsColours) {
+  TestWindow w;
   const struct {
     const char* what;
-    OwnerColours owner;
-    COLORREF text;        // of the label
-    COLORREF background;  // of the label's brush
-    COLORREF edit;        // inside the edit box
-    bool redCheckBox;
+    UINT message;
+    HWND* control;
+    COLORREF text, background;
   } cases[] = {
-      {"silent", OwnerColours::Silent, skinText, skinWindow, skinEdit, false},
-      {"red text", OwnerColours::RedText, RGB(255, 0, 0), skinWindow, skinEdit, true},
-      {"own brush", OwnerColours::OwnBrush, RGB(255, 255, 0), RGB(0, 128, 0), skinEdit, false},
-      // Brushes of the owner's own are its choice even in the system's colours; black text
-      // is what the system answers, so it is the skin's.
-      {"usual colours", OwnerColours::UsualColours, skinText, GetSysColor(COLOR_3DFACE),
-       GetSysColor(COLOR_WINDOW), false},
+      {"label", WM_CTLCOLORSTATIC, &w.label, palette_.windowText, palette_.window},
+      {"check box", WM_CTLCOLORSTATIC, &w.check, palette_.windowText, palette_.window},
+      {"group box", WM_CTLCOLORSTATIC, &w.group, palette_.groupText, palette_.window},
+      {"edit box", WM_CTLCOLOREDIT, &w.edit, palette_.editText, palette_.edit},
+      {"greyed edit box", WM_CTLCOLORSTATIC, &w.edit, palette_.editText, palette_.editDisabled},
   };
   for (const auto& c : cases) {
-    TestWindow w(c.owner);
     HDC dc = CreateCompatibleDC(nullptr);
     const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
-        w.window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w.label)));
+        w.window, c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(*c.control)));
     const COLORREF text = GetTextColor(dc);
     const COLORREF background = GetBkColor(dc);
     DeleteDC(dc);
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof lb, &lb);
     EXPECT_EQ(Hex(text), Hex(c.text)) << c.what;
+    EXPECT_EQ(Hex(background), Hex(c.background)) << c.what;
     EXPECT_EQ(Hex(lb.lbColor), Hex(c.background)) << c.what;
-    // The skin sets its background into the DC; an owner's own brush comes with the owner's.
-    if (c.background == skinWindow) {
-      EXPECT_EQ(Hex(background), Hex(skinWindow)) << c.what;
-    }
-    if (c.owner == OwnerColours::OwnBrush) {
-      EXPECT_EQ(brush, OwnBrush());
-    }
-    Snapshot edit(w.edit);
-    EXPECT_EQ(Hex(edit.at(edit.width() / 2, edit.height() / 2)),
-              Hex(c.edit)) << c.what;
-    // A check box asks its parent for its text colour, as the system's do.
-    Snapshot check(w.check);
-    EXPECT_EQ(check.Count(RGB(255, 0, 0)) > 0, c.redCheckBox) << c.what;
   }
 }
 
@@ -546,44 +436,36 @@ std::vector<std::string> Behaviour(TestWindow& w) {
 }
 
 TEST(SkinBehaviour, ControlsBehaveAsWithoutTheSkin) {
-  DetachSkin();
   std::vector<std::string> plain;
-  {
+  OnThreadWithoutSkin([&] {
     TestWindow w;
     plain = Behaviour(w);
-  }
-  ASSERT_EQ(AttachBuiltinSkin(), kSkinAttached);
+  });
+  ASSERT_TRUE(AttachBuiltinSkin());
   std::vector<std::string> skinned;
   {
     TestWindow w;
     skinned = Behaviour(w);
   }
-  DetachSkin();
   EXPECT_EQ(skinned, plain);
   ASSERT_GE(plain.size(), 2u);
   EXPECT_NE(plain[1].find("n102:0"), std::string::npos) << plain[1];  // BN_CLICKED arrived
 }
 
-TEST(SkinBehaviour, AfterAFailedAttachWindowsKeepTheSystemLookAndWork) {
-  DetachSkin();
-  std::string corrupt = BuiltinSkin();
-  corrupt.replace(corrupt.find("#3C6C9C"), 7, "#3C6C9");
-  ASSERT_EQ(AttachSkin(corrupt.data(), corrupt.size(), nullptr, 0, 0, 0), kSkinUnusable);
-  TestWindow w;
-  Snapshot push(w.push);
-  const COLORREF face = push.at(push.width() / 2, 3);
-  EXPECT_NE(Hex(face), Hex(RGB(0x3C, 0x6C, 0x9C)));  // the skin's button face
-  // The same pixels as a button of a window that never saw a skin.
-  DetachSkin();
-  TestWindow plain;
-  Snapshot plainPush(plain.push);
-  for (const POINT& p : {POINT{push.width() / 2, 3}, POINT{2, push.height() / 2},
-                         POINT{0, push.height() / 2}, POINT{push.width() / 2, push.height() - 1}}) {
-    EXPECT_EQ(Hex(push.at(p.x, p.y)), Hex(plainPush.at(p.x, p.y))) << p.x << "," << p.y;
-  }
-  SendMessageW(w.push, BM_CLICK, 0, 0);
-  ASSERT_EQ(w.state.notifications.size(), 1u);
-  EXPECT_EQ(w.state.notifications[0], std::make_pair(static_cast<int>(kPush), BN_CLICKED));
+TEST(SkinBehaviour, WindowsOfAThreadWithoutTheSkinKeepTheSystemsLook) {
+  ASSERT_TRUE(AttachBuiltinSkin());
+  const COLORREF skinFace = AttachedPalette()->buttonNormal;
+  OnThreadWithoutSkin([&] {
+    TestWindow w;
+    Snapshot push(w.push);
+    EXPECT_NE(Hex(push.at(push.width() / 2, 3)), Hex(skinFace));
+    Snapshot window(w.window);
+    EXPECT_EQ(Hex(window.at(window.width() - 5, window.height() - 5)),
+              Hex(GetSysColor(COLOR_BTNFACE)));
+    SendMessageW(w.push, BM_CLICK, 0, 0);
+    ASSERT_EQ(w.state.notifications.size(), 1u);
+    EXPECT_EQ(w.state.notifications[0], std::make_pair(static_cast<int>(kPush), BN_CLICKED));
+  });
 }
 
 TEST_F(SkinEngine, ClickThatDestroysTheWindowIsSafe) {

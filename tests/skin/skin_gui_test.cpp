@@ -100,16 +100,17 @@ struct Probe {
 };
 
 // The window once the program has painted it: shots are taken until every probe has its
-// colour, for ten seconds at most; the last one is returned either way, for the checks to
+// colour, until the deadline at most; the last one is returned either way, for the checks to
 // tell what is wrong. Controls are painted one after another, so one probe per control
 // that the checks read.
 ScreenShot Settled(HWND window, std::initializer_list<Probe> probes) {
-  for (int attempt = 0;; ++attempt) {
+  const DWORD start = GetTickCount();
+  for (;;) {
     Sleep(200);
     ScreenShot shot(window);
     bool painted = true;
     for (const Probe& p : probes) painted = painted && shot.at(p.child, p.x, p.y) == p.expected;
-    if (painted || attempt == 50) return shot;
+    if (painted || GetTickCount() - start >= kWaitMs) return shot;
   }
 }
 
@@ -191,7 +192,7 @@ TEST_F(ShippedProgramSkin, MainWindowButtonsAndGroupBoxWearTheSkin) {
 // A unit whose table row names no colours wears the palette's; one that names them keeps them.
 TEST_F(ShippedProgramSkin, UnitColoursAreTheTablesOrElseThePalettes) {
   HWND password = GetDlgItem(main_, kPasswordId);
-  HWND fileName = GetDlgItem(main_, kFileNameId);  // disabled
+  HWND fileName = GetDlgItem(main_, kFileNameId);  // read-only
   HWND showPassword = GetDlgItem(main_, kShowPasswordId);
   ASSERT_TRUE(password && fileName && showPassword);
   const int right = RightInside(password);

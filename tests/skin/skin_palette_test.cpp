@@ -79,56 +79,5 @@ TEST(SkinFile, RefusesDamagedFiles) {
   EXPECT_FALSE(ParseSkin(nullptr, 10, nullptr));
 }
 
-TEST(ColourShift, RangesAreInclusive) {
-  EXPECT_TRUE(IsValidColourShift(0, 0, 0));
-  EXPECT_TRUE(IsValidColourShift(-180, -100, -100));
-  EXPECT_TRUE(IsValidColourShift(180, 100, 100));
-  EXPECT_FALSE(IsValidColourShift(181, 0, 0));
-  EXPECT_FALSE(IsValidColourShift(-181, 0, 0));
-  EXPECT_FALSE(IsValidColourShift(0, 101, 0));
-  EXPECT_FALSE(IsValidColourShift(0, -101, 0));
-  EXPECT_FALSE(IsValidColourShift(0, 0, 101));
-  EXPECT_FALSE(IsValidColourShift(0, 0, -101));
-}
-
-TEST(ColourShift, MovesHueSaturationAndValue) {
-  const struct {
-    COLORREF in;
-    int hue, saturation, value;
-    COLORREF out;
-  } cases[] = {
-      {RGB(60, 108, 156), 0, 0, 0, RGB(60, 108, 156)},
-      {RGB(255, 0, 0), 120, 0, 0, RGB(0, 255, 0)},
-      {RGB(255, 0, 0), -120, 0, 0, RGB(0, 0, 255)},
-      {RGB(0, 0, 255), 180, 0, 0, RGB(255, 255, 0)},
-      {RGB(0, 0, 255), -180, 0, 0, RGB(255, 255, 0)},
-      {RGB(255, 0, 0), 0, -100, 0, RGB(255, 255, 255)},   // no saturation: grey of its value
-      {RGB(255, 128, 128), 0, 100, 0, RGB(255, 1, 1)},     // saturation doubled
-      {RGB(128, 128, 128), 90, 100, 0, RGB(128, 128, 128)},  // greys stay grey
-      {RGB(200, 100, 50), 0, 0, -100, RGB(0, 0, 0)},
-      {RGB(200, 100, 50), 0, 0, 100, RGB(255, 128, 64)},   // value to the top, hue and saturation kept
-      {RGB(100, 100, 100), 0, 0, -50, RGB(50, 50, 50)},
-  };
-  for (const auto& c : cases) {
-    const COLORREF got = ShiftColour(c.in, c.hue, c.saturation, c.value);
-    EXPECT_EQ(got, c.out) << std::hex << "in " << c.in << " shift " << std::dec << c.hue << ","
-                          << c.saturation << "," << c.value << " got " << std::hex << got;
-  }
-}
-
-TEST(ColourShift, ShiftsEveryColourOfThePaletteButNoSize) {
-  const std::string s = BuiltinSkin();
-  SkinPalette p{};
-  ASSERT_TRUE(ParseSkin(s.data(), s.size(), &p));
-  SkinPalette shifted = p;
-  ShiftPalette(&shifted, 0, 0, -100);
-  EXPECT_EQ(shifted.window, RGB(0, 0, 0));
-  EXPECT_EQ(shifted.buttonText, RGB(0, 0, 0));
-  EXPECT_EQ(shifted.disabledText, RGB(0, 0, 0));
-  EXPECT_EQ(shifted.checkMark, RGB(0, 0, 0));
-  EXPECT_EQ(shifted.checkSize, p.checkSize);
-  EXPECT_EQ(shifted.groupCorner, p.groupCorner);
-}
-
 }  // namespace
 }  // namespace vossbar::skin

@@ -27,7 +27,7 @@ bool LoadsInProcess(HANDLE process, const std::wstring& name) {
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
     if (HANDLE thread = CreateRemoteThread(process, nullptr, 0, load, remote, 0, nullptr)) {
       DWORD module = 0;
-      if (WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &module)) {
+      if (WaitForSingleObject(thread, kWaitMs) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &module)) {
         loaded = module != 0;
       }
       CloseHandle(thread);

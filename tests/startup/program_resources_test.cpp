@@ -42,7 +42,7 @@ BOOL CALLBACK CountLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR c
   return TRUE;
 }
 
-TEST_F(ProgramResources, OneManifestWithCommonControlsAndNoElevation) {
+TEST_F(ProgramResources, OneManifestWithCommonControlsDpiAwarenessAndNoElevation) {
   int names = 0, languages = 0;
   EnumResourceNamesW(module_, RT_MANIFEST, CountName, reinterpret_cast<LONG_PTR>(&names));
   EnumResourceLanguagesW(module_, RT_MANIFEST, MAKEINTRESOURCEW(1), CountLanguage,
@@ -57,6 +57,8 @@ TEST_F(ProgramResources, OneManifestWithCommonControlsAndNoElevation) {
            "name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
            "processorArchitecture=\"x86\"", "publicKeyToken=\"6595b64144ccf1df\"",
            "level=\"asInvoker\"", "uiAccess=\"false\"",
+           // System-DPI aware: newer Windows would otherwise stretch the windows blurred.
+           "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
            "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
            "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8

@@ -2,7 +2,9 @@
 // ids, and hands over to the script at each stage: it writes STAGE_DIR\<stage>.ready once the
 // windows stand still and goes on when the script has written STAGE_DIR\<stage>.done.
 //   screenshot_driver windows STAGE_DIR   stage "main": the main window alone; then
-//                                         stage "help": the help window opened from it
+//                                         stage "help": the help window opened from it; then
+//                                         stage "progress": the progress window of a long
+//                                         job, once it tells the time left
 //   screenshot_driver desktop STAGE_DIR   stage "desktop": the main window, the help window
 //                                         beside it and a message box in front (the README's)
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include "resources/texts.h"
 #include "tests/support/app_driver.h"
 #include "ui/main_window_units.h"
+#include "ui/progress_window.h"
 
 namespace t = vossbar::texts;
 using namespace vossbar::testing;
@@ -45,12 +48,39 @@ bool Stage(const std::wstring& dir, const wchar_t* stage) {
   return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
 }
 
+// A job long enough to be seen: 1 GiB on the one processor the program is held to, from a
+// folder of the prefix's own (the output is as large, and the job is cancelled once seen).
+int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
+  TempFolder folder(L"vossbar-shot");
+  const std::wstring input = folder / L"资料 2024 年度报告.doc";
+  if (!WriteLargeFile(input, 1ull << 30)) return Fail("no input file");
+  SetControlText(GetDlgItem(main, vossbar::kFileNameId), input);
+  SetControlText(GetDlgItem(main, vossbar::kOutputNameId), input + t::kEncryptedExtension);
+  SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
+  if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
+  HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
+  if (!progress) return Fail("no progress window");
+  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
+  PollUntil(kStageWaitMs, [&] {
+    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
+    return !left.empty() && left != unknown;
+  }, 100);
+  if (!Stage(dir, L"progress")) return Fail("no picture of the progress window");
+  PressButton(progress, t::kCancel);
+  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
+  if (box.window) AnswerMessageBox(box.window);
+  return 0;
+}
+
 int EachWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   if (!Stage(dir, L"main")) return Fail("no picture of the main window");
   if (!Press(main, vossbar::kHelpButtonId)) return Fail("no help button");
-  if (!WaitForTopWindow(app.pid(), nullptr, t::kHelpWindowCaption)) return Fail("no help window");
+  HWND help = WaitForTopWindow(app.pid(), nullptr, t::kHelpWindowCaption);
+  if (!help) return Fail("no help window");
   if (!Stage(dir, L"help")) return Fail("no picture of the help window");
-  return 0;
+  PostMessageW(help, WM_CLOSE, 0, 0);
+  WaitForWindowGone(help);
+  return ProgressWindow(app, main, dir);
 }
 
 int AllWindows(const AppProcess& app, HWND main, const std::wstring& dir) {
@@ -73,7 +103,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return Fail("usage: screenshot_driver windows|desktop STAGE_DIR");
   const std::wstring mode = argv[1];
   if (mode != L"windows" && mode != L"desktop") return Fail("unknown mode");
-  AppProcess app = StartApp(VOSSBAR_EXE, L"");
+  // One processor, as on the old machines the program is for: a long job takes its time.
+  AppProcess app = StartApp(VOSSBAR_EXE, L"", {}, L"", kOneProcessor);
   HWND main = WaitForTopWindow(app.pid(), nullptr, t::kMainWindowCaption);
   if (!main) return Fail("no main window");
   const int status = mode == L"windows" ? EachWindow(app, main, argv[2])

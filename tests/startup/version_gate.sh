@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Starts the shipped program under several Windows versions, each set in a Wine prefix
-# of this test's own (the shared prefix of the other tests keeps its version):
-#   version_gate.sh SCRIPTS_LIB DRIVER_EXE PREFIX_DIR
+# Starts the shipped program under several Windows versions, each set in the Wine prefix
+# of this test's own desktop (the other suites' prefixes keep their version):
+#   version_gate.sh SCRIPTS_LIB DRIVER_EXE
 # Windows 2000 and NT 4.0 must be refused, for a window start and a command-line start;
 # XP, Server 2003, 7 and 10 must start.
 set -uo pipefail
 lib=$1 driver=$2
-export VOSSBAR_WINEPREFIX=$3
+export VOSSBAR_DESKTOP=${VOSSBAR_DESKTOP:-startup_version_gate}
 source "$lib/wine-env.sh"
 vossbar_ensure_display
 vossbar_ensure_prefix
@@ -21,7 +21,7 @@ for c in "${cases[@]}"; do
   read -r version expect <<<"$c"
   vossbar_set_windows_version "$version"
   for mode in window cli; do
-    if out=$(wine "$driver" "$expect" "$mode" 2>&1); then
+    if out=$(vossbar_wine "$driver" "$expect" "$mode"); then
       echo "ok   $version $mode: $expect"
     else
       echo "FAIL $version $mode: expected $expect: $out"
@@ -29,5 +29,5 @@ for c in "${cases[@]}"; do
     fi
   done
 done
-wineserver -k >/dev/null 2>&1 || true
+vossbar_end_desktop
 exit $((failures > 0))

@@ -18,8 +18,6 @@ using namespace vossbar::testing;
 
 namespace {
 
-constexpr DWORD kWaitMs = 20000;
-
 int Fail(const char* what, const std::wstring& detail = L"") {
   std::printf("FAIL: %s", what);
   if (!detail.empty()) {

@@ -7,8 +7,6 @@
 namespace vossbar::testing {
 namespace {
 
-constexpr UINT kSendTimeoutMs = 5000;
-
 bool Matches(const wchar_t* wanted, const std::wstring& actual) {
   return wanted == nullptr || actual == wanted;
 }
@@ -51,7 +49,7 @@ BOOL CALLBACK MatchTopWindow(HWND window, LPARAM param) {
   GetWindowThreadProcessId(window, &pid);
   if (pid != query->pid || !IsWindowVisible(window)) return TRUE;
   if (!Matches(query->className, ClassName(window))) return TRUE;
-  if (!Matches(query->caption, WindowText(window))) return TRUE;
+  if (!Matches(query->caption, Caption(window))) return TRUE;
   query->found = window;
   return FALSE;
 }
@@ -101,7 +99,7 @@ bool AppProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
 void AppProcess::Kill() {
   if (!process_) return;
   TerminateProcess(process_, 255);
-  WaitForSingleObject(process_, 5000);
+  WaitForSingleObject(process_, kWaitMs);
 }
 
 AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const EnvVars& env,
@@ -127,7 +125,7 @@ AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const Env
       return {};
     }
   }
-  WaitForInputIdle(info.hProcess, 5000);
+  WaitForInputIdle(info.hProcess, kWaitMs);
   return AppProcess(info.hProcess, info.hThread, info.dwProcessId);
 }
 
@@ -145,6 +143,11 @@ bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
   return PollUntil(timeoutMs, [&] { return !IsWindow(window); });
 }
 
+bool WaitForWindowThread(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &result) != 0;
+}
+
 HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption) {
   ChildQuery query{className, caption};
   EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&query));
@@ -153,20 +156,30 @@ HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption) {
 
 std::wstring WindowText(HWND window) {
   // WM_GETTEXT is marshalled across processes; GetWindowTextW would not read another
-  // process's edit box.
+  // process's edit box. The two messages share one deadline.
+  const DWORD start = GetTickCount();
+  auto left = [&] {
+    const DWORD spent = GetTickCount() - start;
+    return spent < kWaitMs ? kWaitMs - spent : 1;
+  };
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs,
-                           &length)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, left(), &length)) {
     return {};
   }
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                           SMTO_NORMAL, kSendTimeoutMs, &copied)) {
+                           SMTO_NORMAL, left(), &copied)) {
     return {};
   }
   text.resize(copied);
   return text;
+}
+
+std::wstring Caption(HWND window) {
+  wchar_t caption[512] = {};
+  GetWindowTextW(window, caption, 512);
+  return caption;
 }
 
 std::wstring ClassName(HWND window) {
@@ -185,7 +198,7 @@ MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs) {
   PollUntil(timeoutMs, [&] {
     HWND box = WaitForTopWindow(pid, L"#32770", nullptr, 0);
     if (!box || !GetDlgItem(box, 0xFFFF)) return false;
-    info = {box, WindowText(box), MessageBoxText(box)};
+    info = {box, Caption(box), MessageBoxText(box)};
     // A box that is still being filled in reads as empty for a moment.
     return !info.text.empty();
   });
@@ -207,7 +220,7 @@ void AnswerMessageBox(HWND box, int buttonId) {
 void SetControlText(HWND control, const std::wstring& text) {
   DWORD_PTR result = 0;
   SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                      SMTO_NORMAL, kSendTimeoutMs, &result);
+                      SMTO_NORMAL, kWaitMs, &result);
 }
 
 namespace {
@@ -233,8 +246,8 @@ bool PutOnClipboard(const std::wstring& text) {
 void PasteText(HWND control, const std::wstring& text) {
   if (!PutOnClipboard(text)) return;
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(control, EM_SETSEL, 0, -1, SMTO_NORMAL, kSendTimeoutMs, &result);
-  SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result);
+  SendMessageTimeoutW(control, EM_SETSEL, 0, -1, SMTO_NORMAL, kWaitMs, &result);
+  SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_NORMAL, kWaitMs, &result);
 }
 
 std::string ReadFileBytes(const std::wstring& path) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/deadline.h"
+
 namespace vossbar::testing {
 
 using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -59,16 +61,25 @@ bool PollUntil(DWORD timeoutMs, Predicate done, DWORD pollMs = 30) {
 }
 
 // A visible top-level window of the process whose class and caption match (nullptr: any).
-// Polls until `timeoutMs` has passed; nullptr then.
+// Polls until `timeoutMs` has passed; nullptr then. Captions are read without a message to
+// the window, so a busy window costs the poll nothing.
 HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption,
-                      DWORD timeoutMs = 10000);
+                      DWORD timeoutMs = kWaitMs);
 // Waits until `window` is gone (destroyed); false on time-out.
-bool WaitForWindowGone(HWND window, DWORD timeoutMs = 10000);
+bool WaitForWindowGone(HWND window, DWORD timeoutMs = kWaitMs);
+// Waits until `window`'s thread answers a message sent to it, that is, until it is back in a
+// message loop: whatever it was doing before has run, and a window or message box that
+// this shows exists. A check that something did not happen is made after this. False when
+// the window is gone or did not answer.
+bool WaitForWindowThread(HWND window);
 
 // A descendant of `parent` whose class and caption match (nullptr: any), depth first.
 HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption);
 
+// The text of a control (by WM_GETTEXT, which reaches another process's edit box).
 std::wstring WindowText(HWND window);
+// The caption of a top-level window, as the system keeps it (no message to the window).
+std::wstring Caption(HWND window);
 std::wstring ClassName(HWND window);
 
 // A message box is a dialog (#32770); its text sits in the static control 0xFFFF.
@@ -79,7 +90,7 @@ struct MessageBoxInfo {
   std::wstring title;
   std::wstring text;
 };
-MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs = 10000);
+MessageBoxInfo WaitForMessageBox(DWORD pid, DWORD timeoutMs = kWaitMs);
 
 // Clicks the button with this caption among the window's descendants; false when none.
 // The click is posted (BM_CLICK is sent from here), so a modal loop it starts does not block us.

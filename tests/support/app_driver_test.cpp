@@ -25,7 +25,7 @@ TEST(AppDriver, StartsFindsTypesClicksReadsAndWaits) {
   AnswerMessageBox(box.window);
 
   DWORD exitCode = 0;
-  ASSERT_TRUE(app.WaitForExit(10000, &exitCode));
+  ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
   EXPECT_EQ(exitCode, 7u);
 }
 

@@ -35,7 +35,7 @@ struct RunOptions {
   // Called when the prompt has appeared, just before it is answered.
   std::function<void()> onPrompt;
   std::wstring cwd;  // empty: this process's current directory
-  DWORD timeoutMs = 60000;
+  DWORD timeoutMs = 2 * kWaitMs;
 };
 
 inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
@@ -62,18 +62,15 @@ inline ProgramRun RunProgram(const std::wstring& args, const RunOptions& options
     if (GetDlgItem(dialog, 0xFFFF)) {
       // The text cannot be read while the system counts the program's thread as busy:
       // read again.
-      std::wstring text = MessageBoxText(dialog);
-      for (int attempt = 0; text.empty() && attempt < 50; ++attempt) {
-        Sleep(100);
-        text = MessageBoxText(dialog);
-      }
+      std::wstring text;
+      PollUntil(kWaitMs, [&] { return !(text = MessageBoxText(dialog)).empty(); }, 100);
       run.messages.push_back(text);
       AnswerMessageBox(dialog, IDOK);
     } else if (IsPasswordPrompt(dialog)) {
       run.prompts.push_back(WindowText(dialog));
       DWORD_PTR limit = 0;
       SendMessageTimeoutW(FindChild(dialog, L"Edit", nullptr), EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL,
-                          5000, &limit);
+                          kWaitMs, &limit);
       run.promptLimits.push_back(static_cast<DWORD>(limit));
       if (options.onPrompt) options.onPrompt();
       if (options.promptAnswer) {

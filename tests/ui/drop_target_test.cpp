@@ -96,10 +96,12 @@ class OneFormatData final : public IDataObject {
 
 using DataPtr = ComPtr<IDataObject>;
 
+using Paths = std::vector<std::wstring>;
+
 struct Recorder {
-  std::vector<std::wstring> drops;
+  std::vector<Paths> drops;
   DropTarget::DropHandler Handler() {
-    return [this](const std::wstring& text) { drops.push_back(text); };
+    return [this](const Paths& paths) { drops.push_back(paths); };
   }
 };
 
@@ -132,19 +134,13 @@ TEST(DropEffect, FollowsTheKeysAndWhatTheSourceAllows) {
   }
 }
 
-TEST(FileDropText, OnePathAloneSeveralEachEndedByCrLf) {
-  EXPECT_EQ(FileDropText({L"C:\\a.txt"}), L"C:\\a.txt");
-  EXPECT_EQ(FileDropText({L"C:\\a.txt", L"D:\\文件 b.doc"}), L"C:\\a.txt\r\nD:\\文件 b.doc\r\n");
-  EXPECT_EQ(FileDropText({L"1", L"2", L"3"}), L"1\r\n2\r\n3\r\n");
-}
-
 class DropTargetTest : public ::testing::Test {
  protected:
   ComPtr<DropTarget> target_ = ComPtr<DropTarget>(DropTarget::Create(recorder_.Handler()));
   Recorder recorder_;
 };
 
-TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsText) {
+TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsPathsInOrder) {
   DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\one.txt", L"C:\\目录\\two.bin"}));
   DWORD effect = kAll;
   ASSERT_EQ(target_->DragEnter(data.get(), MK_LBUTTON, {0, 0}, &effect), S_OK);
@@ -156,7 +152,7 @@ TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsText) {
   target_->Drop(data.get(), 0, {1, 1}, &effect);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
   ASSERT_EQ(recorder_.drops.size(), 1u);
-  EXPECT_EQ(recorder_.drops[0], L"C:\\one.txt\r\nC:\\目录\\two.bin\r\n");
+  EXPECT_EQ(recorder_.drops[0], (Paths{L"C:\\one.txt", L"C:\\目录\\two.bin"}));
 }
 
 TEST_F(DropTargetTest, OneFileGivesItsPathAloneAnsiListsToo) {
@@ -167,7 +163,7 @@ TEST_F(DropTargetTest, OneFileGivesItsPathAloneAnsiListsToo) {
   effect = DROPEFFECT_COPY;
   target_->Drop(data.get(), 0, {0, 0}, &effect);
   ASSERT_EQ(recorder_.drops.size(), 1u);
-  EXPECT_EQ(recorder_.drops[0], L"C:\\中文\\a b.txt");
+  EXPECT_EQ(recorder_.drops[0], Paths{L"C:\\中文\\a b.txt"});
 }
 
 TEST_F(DropTargetTest, TextIsRefusedWhileDraggingAndOnDrop) {
@@ -219,7 +215,7 @@ TEST_F(DropTargetTest, FileListsAreRefusedWhileNotAcceptingEvenInTheMiddleOfADra
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
   effect = kAll;
   target_->Drop(data.get(), 0, {0, 0}, &effect);
-  EXPECT_EQ(recorder_.drops, std::vector<std::wstring>{L"C:\\one.txt"});
+  EXPECT_EQ(recorder_.drops, std::vector<Paths>{{L"C:\\one.txt"}});
 }
 
 TEST_F(DropTargetTest, RegistersOnceOnAWindow) {

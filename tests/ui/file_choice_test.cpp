@@ -2,6 +2,9 @@
 // window proposes for a chosen input.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 
 #include "resources/texts.h"
@@ -74,11 +77,73 @@ TEST(HandedFileTest, IsChosenAndProposesTheOutput) {
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(w.Unit(kFileNameId)) == path; }))
       << ::testing::PrintToString(WindowText(w.Unit(kFileNameId)));
   EXPECT_EQ(WindowText(w.Unit(kOutputNameId)), path + L".vsb");
+  ASSERT_TRUE(WaitForWindowThread(w.main));
   EXPECT_EQ(WaitForTopWindow(w.app.pid(), L"#32770", nullptr, 0), nullptr) << "no message box";
   PostMessageW(w.main, WM_CLOSE, 0, 0);
   DWORD exitCode = 1;
   EXPECT_TRUE(w.app.WaitForExit(kWaitMs, &exitCode));
   EXPECT_EQ(exitCode, 0u);
+}
+
+// The index of the first character a one-line edit box shows at its left edge.
+int FirstVisibleCharacter(HWND edit) {
+  RECT client;
+  GetClientRect(edit, &client);
+  return LOWORD(Send(edit, EM_CHARFROMPOS, 0, MAKELPARAM(3, client.bottom / 2)));
+}
+
+// A visible tooltip of the process, once one has come up.
+HWND VisibleTooltip(DWORD pid) { return WaitForTopWindow(pid, TOOLTIPS_CLASSW, nullptr, 0); }
+
+// The pointer moved onto the middle of `unit` through the system's input queue, a pixel at a
+// time, as a hand moves it: the tooltip wants moves over the unit, not a jump onto it.
+void RestPointerOn(HWND unit) {
+  RECT r;
+  GetWindowRect(unit, &r);
+  const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  SetCursorPos(middle.x - 3, middle.y);
+  for (int step = 0; step < 3; ++step) {
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = 1;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &move, sizeof move);
+    Sleep(20);
+  }
+}
+
+// A path longer than the box: the box shows its end, the file's name, and the whole path is
+// in its tooltip; the output box shows its end too.
+TEST(LongPathTest, TheFileNameStaysInViewAndTheTooltipHoldsThePath) {
+  TempFolder folder{L"vossbar-ui"};
+  const std::wstring deep = folder / L"资料 2024 年度的很长很长的文件夹名字";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  const std::wstring path = deep + L"\\报告.doc";
+  ASSERT_TRUE(WriteFileBytes(path, "content"));
+  RunningWindow w = StartMainWindow(VOSSBAR_EXE, L"\"" + path + L"\"");
+  ASSERT_NE(w.main, nullptr) << "the main window did not appear";
+  HWND input = w.Unit(kFileNameId);
+  HWND output = w.Unit(kOutputNameId);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(input) == path; }));
+
+  const int nameAt = static_cast<int>(path.size() - std::wstring(L"报告.doc").size());
+  EXPECT_GT(FirstVisibleCharacter(input), 0) << "the box shows the start of the path";
+  EXPECT_LE(FirstVisibleCharacter(input), nameAt) << "the file's name is cut";
+  const int outputNameAt =
+      static_cast<int>(WindowText(output).size() - std::wstring(L"报告.doc.vsb").size());
+  EXPECT_GT(FirstVisibleCharacter(output), 0);
+  EXPECT_LE(FirstVisibleCharacter(output), outputNameAt);
+
+  ASSERT_TRUE(BringToFront(w.main));
+  HWND tooltip = nullptr;
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    RestPointerOn(input);
+    tooltip = VisibleTooltip(w.app.pid());
+    return tooltip != nullptr;
+  }, 500)) << "no tooltip over the file name box";
+  if (tooltip) EXPECT_EQ(WindowText(tooltip), path);
+  PostMessageW(w.main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(w.app.WaitForExit(kWaitMs));
 }
 
 TEST_F(FileChoiceTest, CancelledDialogsChangeNothing) {

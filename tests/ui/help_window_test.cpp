@@ -99,6 +99,7 @@ TEST_F(HelpWindowTest, SecondClickActivatesTheOpenWindowAndEscClosesOnlyIt) {
 
   PostKey(help, VK_ESCAPE);
   EXPECT_TRUE(WaitForWindowGone(help));
+  ASSERT_TRUE(WaitForWindowThread(w_.main)) << "the main window goes on";
   EXPECT_TRUE(IsWindow(w_.main));
   EXPECT_TRUE(IsWindowVisible(w_.main));
   EXPECT_FALSE(w_.app.WaitForExit(0)) << "the program goes on";

@@ -11,6 +11,7 @@
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
+#include "ui/progress_job.h"
 #include "ui/progress_window.h"
 
 namespace vossbar::testing {
@@ -18,10 +19,11 @@ namespace {
 
 // Long enough on one processor to outlast the progress window's delay many times over.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
+// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
+constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 constexpr unsigned long long kShortJobBytes = 1ull << 20;
-// Windows counts a window that has not answered for 5 s as hung; a live one answers at once.
-constexpr UINT kAnswerTimeoutMs = 2000;
-constexpr DWORD kLongJobTimeoutMs = 120000;
+// A job of the long size on one processor of a slow machine.
+const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
 bool StartsWith(const std::wstring& text, const wchar_t* start) {
   return text.rfind(start, 0) == 0;
@@ -59,7 +61,7 @@ class LongJobTest : public MainWindowFixture {
 
   // A large input and a target that exists already, and what they hold.
   void MakeLongJobFiles() {
-    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+    ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
     ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
     inputDigest_ = FileDigest(input_);
     targetDigest_ = FileDigest(target_);
@@ -88,25 +90,35 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   EXPECT_EQ(GetWindow(progress, GW_OWNER), w_.main);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressCancelId)), texts::kCancel);
-  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kOutputNameId,
-                 kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressFileId)), L"input.bin");
+  // The times come with the first figures.
+  std::wstring spent, left;
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    spent = WindowText(GetDlgItem(progress, kProgressSpentId));
+    left = WindowText(GetDlgItem(progress, kProgressLeftId));
+    return !spent.empty() && !left.empty();
+  }));
+  const std::wstring spentStart = std::wstring(texts::kTimeSpent) + L"00:";
+  EXPECT_EQ(spent.substr(0, spentStart.size()), spentStart);
+  EXPECT_PRED2(StartsWith, left, texts::kTimeLeft);
+  for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kFileNameId,
+                 kOutputNameId, kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
     EXPECT_FALSE(IsWindowEnabled(Unit(id))) << "unit " << id << " takes input during the job";
   }
   for (int id : {kShowPasswordId, kExitAfterRunId, kHelpButtonId}) {
     EXPECT_TRUE(IsWindowEnabled(Unit(id))) << "unit " << id << " is locked for no reason";
   }
 
-  // The window is asked, again and again, while the job runs on the one processor.
-  int asked = 0, answered = 0;
+  // The window is asked, again and again, while the job runs on the one processor: an answer
+  // that comes while the progress window is still there came during the job. A window that
+  // waited for the job would answer only after it.
+  int answeredDuringJob = 0;
   while (IsWindow(progress) && !WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0)) {
-    DWORD_PTR result = 0;
-    ++asked;
-    answered += SendMessageTimeoutW(w_.main, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs,
-                                    &result) != 0;
+    ASSERT_TRUE(WaitForWindowThread(w_.main)) << "the window stopped answering";
+    if (IsWindow(progress)) ++answeredDuringJob;
     Sleep(50);
   }
-  EXPECT_GT(asked, 3) << "the job ended too soon to tell";
-  EXPECT_EQ(answered, asked) << "the window did not answer within " << kAnswerTimeoutMs << " ms";
+  EXPECT_GT(answeredDuringJob, 3) << "the window answers while the job runs";
 
   const MessageBoxInfo box = WaitForMessageBox(w_.app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -115,19 +127,34 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   AnswerMessageBox(box.window);
   WaitForWindowGone(box.window);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
-  EXPECT_FALSE(IsWindowEnabled(Unit(kFileNameId))) << "the file name box stays as it was";
+  EXPECT_TRUE(IsWindowEnabled(Unit(kFileNameId)));
   EXPECT_TRUE(IsWindowEnabled(Unit(kOutputNameId)));
 }
 
+// The progress window waits for the job to outlast its delay. How long a short job takes is
+// the machine's affair, so what is checked is what holds on any machine: a progress window
+// never comes before the delay has passed since the click, and a job whose message came
+// within the delay (so it ended sooner) showed none.
 TEST_F(LongJobTest, AShortJobShowsNoProgressWindow) {
   ASSERT_TRUE(WriteLargeFile(input_, kShortJobBytes));
+  const DWORD clicked = GetTickCount();
   StartEncryption(input_, target_);
   bool progressSeen = false;
+  DWORD progressAfterMs = 0;
   ASSERT_TRUE(PollUntil(kLongJobTimeoutMs, [&] {
-    progressSeen = progressSeen || ProgressWindowOf(w_.app.pid(), 0) != nullptr;
+    if (!progressSeen && ProgressWindowOf(w_.app.pid(), 0) != nullptr) {
+      progressSeen = true;
+      progressAfterMs = GetTickCount() - clicked;
+    }
     return WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0) != nullptr;
   }, 5));
-  EXPECT_FALSE(progressSeen);
+  const DWORD messageAfterMs = GetTickCount() - clicked;
+  if (progressSeen) {
+    EXPECT_GE(progressAfterMs, kProgressDelayMs) << "the progress window came before its delay";
+  }
+  if (messageAfterMs < kProgressDelayMs) {
+    EXPECT_FALSE(progressSeen) << "a job that ended within the delay showed the progress window";
+  }
   EXPECT_PRED2(StartsWith, AnswerJobMessage(), texts::kEncryptSucceeded);
 }
 
@@ -149,11 +176,13 @@ TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
     ASSERT_NE(progress, nullptr);
     way.cancel(progress);
     EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
-    EXPECT_EQ(WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 500), nullptr)
+    // The job's end has been handled in full once its units take input again.
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
+    ASSERT_TRUE(WaitForWindowThread(w_.main));
+    EXPECT_EQ(WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0), nullptr)
         << "a second message box";
     EXPECT_FALSE(IsWindow(progress));
     ExpectNothingWritten();
-    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
   }
 }
 

@@ -107,10 +107,6 @@ TEST_F(MainWindowTest, UnitsHaveTheirPlacesCaptionsAndKinds) {
     EXPECT_EQ(r.bottom - r.top, want.height);
     EXPECT_TRUE(IsWindowVisible(unit));
   }
-  // The two dialog units and the drop target are not windows.
-  EXPECT_EQ(Unit(kInputDialogId), nullptr);
-  EXPECT_EQ(Unit(kOutputDialogId), nullptr);
-  EXPECT_EQ(Unit(kDropId), nullptr);
 }
 
 TEST_F(MainWindowTest, StartsInTheTablesState) {
@@ -123,8 +119,11 @@ TEST_F(MainWindowTest, StartsInTheTablesState) {
   EXPECT_EQ(WindowText(Unit(kFileNameId)), L"");
   EXPECT_EQ(WindowText(Unit(kOutputNameId)), L"");
   EXPECT_EQ(WindowText(Unit(kLengthId)), L"8");
-  EXPECT_FALSE(IsWindowEnabled(Unit(kFileNameId)));
-  for (int id : {kPasswordId, kOutputNameId, kLengthId, kEncryptId, kDecryptId, kGenerateId}) {
+  // Greyed and not typeable, yet it takes the focus, so that a long path can be scrolled
+  // and copied.
+  EXPECT_TRUE(GetWindowLongW(Unit(kFileNameId), GWL_STYLE) & ES_READONLY);
+  for (int id : {kPasswordId, kFileNameId, kOutputNameId, kLengthId, kEncryptId, kDecryptId,
+                 kGenerateId}) {
     EXPECT_TRUE(IsWindowEnabled(Unit(id))) << id;
   }
   // No length limit on the boxes the user types into.
@@ -153,9 +152,9 @@ TEST_F(MainWindowTest, LaterUnitsLieInFront) {
   EXPECT_EQ(unitAt(Unit(kPasswordLabelId), 76, 8), Unit(kPasswordId));
 }
 
-TEST_F(MainWindowTest, TabWalksTheFocusOrderAndSkipsTheDisabledFileName) {
+TEST_F(MainWindowTest, TabWalksTheFocusOrderWithTheReadOnlyFileName) {
   const int order[] = {kDesId,          kRc4Id,      kEncryptId,      kDecryptId,
-                       kChooseFileId,   kOutputNameId, kChooseOutputId, kGenerateId,
+                       kChooseFileId,   kFileNameId, kOutputNameId, kChooseOutputId, kGenerateId,
                        kLengthId,       kShowPasswordId, kExitAfterRunId, kHelpButtonId,
                        kPasswordId};
   for (int id : order) EXPECT_EQ(Tab(), Unit(id)) << "expected unit " << id;
@@ -168,7 +167,8 @@ TEST_F(MainWindowTest, ShiftTabWalksTheFocusOrderBackwards) {
   // Shift must really be down for the program to see it: keys from the keyboard queue.
   ASSERT_TRUE(BringToFront(w_.main));
   const int order[] = {kHelpButtonId, kExitAfterRunId, kShowPasswordId, kLengthId,
-                       kGenerateId,   kChooseOutputId, kOutputNameId,   kChooseFileId,
+                       kGenerateId,   kChooseOutputId, kOutputNameId,   kFileNameId,
+                       kChooseFileId,
                        kDecryptId,    kEncryptId,      kRc4Id,          kDesId,
                        kPasswordId};
   for (int id : order) {
@@ -208,8 +208,9 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnEditBox) {
 
 TEST_F(MainWindowTest, EnterNeitherPressesAButtonNorMovesTheFocus) {
   HWND help = Unit(kHelpButtonId);
-  for (int i = 0; i < 12; ++i) Tab();  // from 密码 to the last unit of the focus order
+  for (int i = 0; i < 13; ++i) Tab();  // from 密码 to the last unit of the focus order
   ASSERT_EQ(FocusOf(w_.thread), help);
+  EXPECT_FALSE(GetWindowLongW(help, GWL_STYLE) & BS_DEFPUSHBUTTON) << "the focus makes no default";
   PostKey(help, VK_RETURN);
   // Keys are taken in order: once the Tab after Enter has moved the focus, Enter is done.
   EXPECT_EQ(Tab(), Unit(kPasswordId));

@@ -59,6 +59,24 @@ TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
   }
 }
 
+TEST(ProgressFigures, DurationsShowMinutesAndSecondsThenHours) {
+  struct Case {
+    unsigned long long seconds;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {0, L"00:00"}, {9, L"00:09"}, {65, L"01:05"}, {3599, L"59:59"},
+      {3600, L"1:00:00"}, {3723, L"1:02:03"}, {100 * 3600 + 1, L"100:00:01"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(ProgressFigures, TheFileIsNamedWithoutItsFolders) {
+  EXPECT_EQ(FileNameOf(L"Z:\\tmp\\资料 2024\\报告.doc"), L"报告.doc");
+  EXPECT_EQ(FileNameOf(L"C:/a/b.txt"), L"b.txt");
+  EXPECT_EQ(FileNameOf(L"b.txt"), L"b.txt");
+}
+
 TEST(DialogFilter, BarsBecomeZerosWithTheDoubleEnd) {
   using namespace std::string_literals;
   EXPECT_EQ(DialogFilter(texts::kFileDialogFilter),

@@ -63,7 +63,7 @@ bool BringToFront(HWND window) {
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kWaitMs, &result);
   return static_cast<LRESULT>(result);
 }
 
@@ -79,7 +79,7 @@ RECT RectIn(HWND parent, HWND child) {
 bool ReadClipboardText(std::wstring* text) {
   bool found = false;
   // Another program may hold the clipboard for a moment.
-  PollUntil(2000, [&] { return OpenClipboard(nullptr) != FALSE; });
+  PollUntil(kWaitMs, [&] { return OpenClipboard(nullptr) != FALSE; });
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
       *text = chars;
@@ -96,7 +96,7 @@ bool ClipboardHasFormat(const wchar_t* registeredName) {
 }
 
 void ClearClipboard() {
-  if (!PollUntil(2000, [] { return OpenClipboard(nullptr) != FALSE; })) return;
+  if (!PollUntil(kWaitMs, [] { return OpenClipboard(nullptr) != FALSE; })) return;
   EmptyClipboard();
   CloseClipboard();
 }
@@ -111,7 +111,7 @@ BOOL CALLBACK CountWindow(HWND window, LPARAM param) {
   auto* query = reinterpret_cast<CountQuery*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid == query->pid && WindowText(window) == query->caption) ++query->count;
+  if (pid == query->pid && Caption(window) == query->caption) ++query->count;
   return TRUE;
 }
 }  // namespace

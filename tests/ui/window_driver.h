@@ -11,8 +11,6 @@
 
 namespace vossbar::testing {
 
-inline constexpr DWORD kWaitMs = 10000;
-
 // The program started, with its main window found.
 struct RunningWindow {
   AppProcess app;

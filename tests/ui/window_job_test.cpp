@@ -77,7 +77,13 @@ TEST_F(WindowJobTest, ExitAfterRunClosesTheProgramOnlyAfterASuccess) {
   // A failed job leaves the window open.
   EXPECT_EQ(Run(kEncryptId, folder_ / L"missing.txt", folder_ / L"x.vsb", L"pw"),
             texts::kInputMissing);
-  EXPECT_FALSE(w_.app.WaitForExit(300));
+  // Whatever the failure sets off has run once the window has come back to its loop and then
+  // handled a click posted after it.
+  ASSERT_TRUE(WaitForWindowThread(w_.main));
+  PostMessageW(Unit(kShowPasswordId), BM_CLICK, 0, 0);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(kShowPasswordId)); }))
+      << "the window stays after a failed job";
+  EXPECT_FALSE(w_.app.WaitForExit(0));
   EXPECT_TRUE(IsWindow(w_.main));
 
   const std::wstring input = folder_ / L"in.bin";
