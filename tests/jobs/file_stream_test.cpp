@@ -181,7 +181,7 @@ bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
                       nullptr, &startup, &process)) {
     return false;
   }
-  return PollUntil(10000, [&] {
+  return PollUntil(kWaitMs, [&] {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

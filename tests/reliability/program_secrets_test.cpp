@@ -145,12 +145,15 @@ TEST_F(ProgramSecrets, ACommandLineJobsCopiesOfThePasswordAreGoneWhileItsOutcome
       VOSSBAR_EXE, L"enc " + Quoted(input) + L" " + Quoted(folder / L"copies.vsb") + L" rc4",
       {{kPasswordVariable, L""}});
   ASSERT_TRUE(app.started());
-  HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
-  ASSERT_NE(prompt, nullptr);
-  SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
-  ASSERT_GE(CountPasswordCopies(app.handle()), 1) << "the scan does not see the prompt's box";
-  PressButton(prompt, texts::kOk);
-  ASSERT_TRUE(WaitForWindowGone(prompt));
+  // Encrypting through the prompt asks for the password twice: both entries' copies must go.
+  for (int entry = 1; entry <= 2; ++entry) {
+    HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
+    ASSERT_NE(prompt, nullptr) << "entry " << entry;
+    SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
+    ASSERT_GE(CountPasswordCopies(app.handle()), 1) << "the scan does not see the prompt's box";
+    PressButton(prompt, texts::kOk);
+    ASSERT_TRUE(WaitForWindowGone(prompt)) << "entry " << entry;
+  }
   const MessageBoxInfo box = WaitForMessageBox(app.pid());
   ASSERT_NE(box.window, nullptr);
   EXPECT_EQ(box.text, texts::kEncryptSucceeded + folder / L"copies.vsb");

@@ -101,12 +101,15 @@ TEST_F(PlantedDlls, DoNotRunInCommandLineMode) {
   AppProcess app = StartApp(exe_, L"enc " + Quoted(input_) + L" " + Quoted(folder_ / L"输出.vsb") + L" des",
                             {{kPasswordVariable, L""}}, folder_.path());
   ASSERT_TRUE(app.started());
-  HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr, kWaitMs);
-  ASSERT_NE(prompt, nullptr) << "no password prompt";
-  SetControlText(FindChild(prompt, L"Edit", nullptr), L"planted");
-  PressButton(prompt, texts::kOk);
-  ASSERT_TRUE(WaitForWindowGone(prompt));
-  const MessageBoxInfo box = WaitForMessageBox(app.pid(), 60000);
+  // Encrypting through the prompt asks for the password twice.
+  for (int entry = 1; entry <= 2; ++entry) {
+    HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr, kWaitMs);
+    ASSERT_NE(prompt, nullptr) << "no password prompt, entry " << entry;
+    SetControlText(FindChild(prompt, L"Edit", nullptr), L"planted");
+    PressButton(prompt, texts::kOk);
+    ASSERT_TRUE(WaitForWindowGone(prompt)) << "entry " << entry;
+  }
+  const MessageBoxInfo box = WaitForMessageBox(app.pid());
   ASSERT_NE(box.window, nullptr);
   EXPECT_EQ(box.text, texts::kEncryptSucceeded + folder_ / L"输出.vsb");
   EXPECT_EQ(ModulesFromTheFolder(app.pid()), std::vector<std::wstring>{});

@@ -18,6 +18,7 @@
 #include "resources/texts.h"
 #include "skin/skin.h"
 #include "skin/skin_draw.h"
+#include "tests/support/deadline.h"
 #include "tests/ui/hosted_window.h"
 #include "ui/help_window.h"
 #include "ui/main_window_units.h"
@@ -206,7 +207,7 @@ TEST(TextFit, ProgressTextsFitAtTheirLongest) {
   JobProgress running;
   ProgressWindow window(job, running, nullptr);
   // The window comes when the job has run for kProgressDelayMs, at a turn the runner gives it.
-  for (const DWORD start = GetTickCount(); !window.hwnd() && GetTickCount() - start < 10000;) {
+  for (const DWORD start = GetTickCount(); !window.hwnd() && GetTickCount() - start < testing::kWaitMs;) {
     Sleep(window.NextTurnMs() == INFINITE ? 10 : window.NextTurnMs());
     window.TakeTurn();
   }
