@@ -19,11 +19,6 @@ UniqueHandle OpenInput(const std::wstring& path) {
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-bool HasSize(HANDLE file, std::uint64_t size) {
-  LARGE_INTEGER now;
-  return GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) == size;
-}
-
 // How a pass over the file ended, as the job's end.
 JobEnd EndOf(StreamEnd end) {
   switch (end) {
@@ -68,8 +63,9 @@ FirstBlock CheckDesFirstBlock(HANDLE input, std::uint64_t size, const ByteString
   return FirstBlock::Fits;
 }
 
-// A job that has passed every check: its input open and held against writers, its size,
-// the password's bytes and, to decrypt by DES, the data length the first block announces.
+// A job that has passed every check: its input open and held against writers, its size and
+// last-write time at open, the password's bytes and, to decrypt by DES, the data length the
+// first block announces.
 struct CheckedJob {
   CheckedJob() = default;
   CheckedJob(const CheckedJob&) = delete;
@@ -77,6 +73,7 @@ struct CheckedJob {
   ~CheckedJob() { SecureWipe(password); }
 
   UniqueHandle input;
+  FileStamp opened;
   std::uint64_t size = 0;
   ByteString password;
   std::size_t desDataLength = 0;
@@ -98,12 +95,16 @@ std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
   std::optional<ByteString> password = ToGbk(job.password);
   if (!password) return JobEnd::PasswordUnusable;
   checked.password = std::move(*password);
+  // Before the input is read: a job whose output could never be written does no work.
+  if (!CanReplace(job.outputPath)) return JobEnd::WriteFailed;
 
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   checked.input = OpenInput(job.inputPath);
   if (!checked.input) return JobEnd::ReadFailed;
   if (*size == 0) return JobEnd::EmptyInput;
-  if (!HasSize(checked.input.get(), *size)) return JobEnd::InputChanged;
+  const std::optional<FileStamp> opened = StampOf(checked.input.get());
+  if (!opened || opened->size != *size) return JobEnd::InputChanged;
+  checked.opened = *opened;
   checked.size = *size;
   if (encrypt) return std::nullopt;
 
@@ -131,8 +132,9 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
   if (!output.ok()) return {JobEnd::WriteFailed};
   progress.SetTotal(checked.size);
   StreamEnd end = stream(output.handle());
-  // A size that changed means pieces read from different contents: never a success.
-  if (end == StreamEnd::Done && !HasSize(checked.input.get(), checked.size)) {
+  // A size or last-write time that changed means pieces read from different contents:
+  // never a success.
+  if (end == StreamEnd::Done && StampOf(checked.input.get()) != checked.opened) {
     end = StreamEnd::InputChanged;
   }
   checked.input.reset();  // closed before the move: the output may replace the input itself

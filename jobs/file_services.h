@@ -39,12 +39,31 @@ class ReplacementFile {
  private:
   std::wstring target_;
   std::wstring tempPath_;
+  std::wstring record_;  // of the job's folder, while its new file may be left there
   UniqueHandle file_;
 };
+
+// Whether a new file could take the place of `target`, by what can be seen before any work:
+// its folder exists and takes a new file, and the target, when present, is a file that is
+// not read-only and that no other program holds open against its replacement. Cheap (one
+// new file made and gone), so that a long job that could never be written is refused before
+// it starts; the commit still finds what changes meanwhile.
+bool CanReplace(const std::wstring& target);
 
 // The full size of the regular file at exactly `path` (no wildcards); nothing when it is
 // missing or a directory.
 std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path);
+
+// How an open file looks from outside: its size and its last-write time. Two looks that
+// differ mean it was written in between; equal looks miss a writer that keeps both (one
+// that sets the time back, a mapped view not yet written back, a change within the file
+// system's time resolution, 2 s on FAT).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // FILETIME units
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(HANDLE file);
 
 // The absolute form of `path` against the current directory; empty when it has none.
 std::wstring FullPath(const std::wstring& path);

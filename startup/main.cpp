@@ -5,12 +5,14 @@
 
 #include "skin/skin.h"
 #include "startup/dll_search.h"
+#include "startup/system_dlls.h"
 #include "startup/version_check.h"
 #include "ui/cli_mode.h"
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vossbar::RestrictDllSearch();
+  if (!vossbar::BindSystemDlls()) return 1;
   if (!vossbar::CheckWindowsVersion()) return 1;
   // Before any window, so that the password prompt and the message boxes of
   // command-line mode wear the skin too. A skin that cannot be attached leaves the

@@ -65,9 +65,12 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
 
+  // The typed password is wiped as soon as the job has ended, before its outcome is shown:
+  // the box may stay on the screen a long time.
   auto run = [&] {
-    const bool written = TellJobResult(job.action, runner(job, nullptr, nullptr), nullptr, sink);
-    return written ? kExitSuccess : kExitJobFailed;
+    const JobResult result = runner(job, nullptr, nullptr);
+    SecureWipe(job.password);
+    return TellJobResult(job.action, result, nullptr, sink) ? kExitSuccess : kExitJobFailed;
   };
 
   // An input that the job will refuse anyway is told without asking for a password first.
@@ -87,6 +90,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
       case SecondEntry::Cancelled:
         return kExitJobFailed;
       case SecondEntry::Different:
+        SecureWipe(job.password);
         sink(MessageRequest{texts::kPasswordsDiffer, 0, texts::kMessageTitle, nullptr});
         return kExitJobFailed;
     }

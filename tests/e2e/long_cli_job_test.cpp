@@ -93,12 +93,25 @@ std::vector<std::wstring> TempFilesIn(const TempFolder& folder) {
   return temps;
 }
 
+// Whether a job is writing its new file into `folder` (a new file with bytes in it: the job
+// also makes and removes an empty one when it checks the folder, before its pass).
+bool WritingInto(const TempFolder& folder) {
+  for (const std::wstring& name : TempFilesIn(folder)) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (GetFileAttributesExW((folder / name).c_str(), GetFileExInfoStandard, &data) &&
+        (data.nFileSizeLow | data.nFileSizeHigh) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A job killed while it writes leaves its new file, hidden; the next job into that folder
 // removes it.
 TEST_F(LongCliJobTest, TheNextJobRemovesTheNewFileOfAKilledOne) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return !TempFilesIn(folder_).empty(); }, 5));
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
   app.Kill();
   ASSERT_TRUE(app.WaitForExit(kWaitMs));
   const std::vector<std::wstring> left = TempFilesIn(folder_);
@@ -115,6 +128,37 @@ TEST_F(LongCliJobTest, TheNextJobRemovesTheNewFileOfAKilledOne) {
   ASSERT_TRUE(next.exited);
   EXPECT_EQ(next.exitCode, 0u);
   EXPECT_EQ(TempFilesIn(folder_), std::vector<std::wstring>{});
+}
+
+// A killed job's new file need not wait for the next job into that same folder: the next job
+// into any folder removes it. A folder that no job wrote into is not touched, even where it
+// holds what looks like a leftover.
+TEST_F(LongCliJobTest, TheNextJobIntoAnotherFolderRemovesTheNewFileOfAKilledOne) {
+  TempFolder elsewhere{L"vossbar-e2e-elsewhere"};
+  TempFolder untouched{L"vossbar-e2e-untouched"};
+  const std::wstring lookalike = untouched / L"~vsb0badf00d.tmp";
+  ASSERT_TRUE(WriteFileBytes(lookalike, "no job's"));
+  ASSERT_TRUE(SetFileAttributesW(lookalike.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
+
+  AppProcess app = StartEncryption();
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
+  app.Kill();
+  ASSERT_TRUE(app.WaitForExit(kWaitMs));
+  ASSERT_EQ(TempFilesIn(folder_).size(), 1u) << "the killed job's new file is left behind";
+
+  ASSERT_TRUE(WriteFileBytes(elsewhere / L"small.txt", "small"));
+  RunOptions options;
+  options.password = L"p";
+  const ProgramRun next = RunProgram(L"enc " + Quoted(elsewhere / L"small.txt") + L" " +
+                                         Quoted(elsewhere / L"small.vsb") + L" rc4",
+                                     options);
+  ASSERT_TRUE(next.exited);
+  EXPECT_EQ(next.exitCode, 0u);
+  EXPECT_EQ(TempFilesIn(folder_), std::vector<std::wstring>{});
+  EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
+  EXPECT_EQ(ReadFileBytes(lookalike), "no job's") << "a folder no job wrote into";
+  SetFileAttributesW(lookalike.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/file_job.h"
 #include <algorithm>
 #include <optional>
 
@@ -99,27 +100,93 @@ TEST_F(FileServicesTest, FullSizeOfFilesBeyondFourGibibytes) {
   EXPECT_EQ(QueryFullFileSize(folder / L"huge.bin"), size);
 }
 
+constexpr DWORD kNewFileMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+
+// Whether the file system of `folder` keeps the temporary attribute (NTFS does; FAT and
+// Wine drop it).
+bool KeepsTemporaryMark(const TempFolder& folder) {
+  const std::wstring probe = folder / L"probe";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  const bool kept = GetFileAttributesW(probe.c_str()) & FILE_ATTRIBUTE_TEMPORARY;
+  DeleteFileW(probe.c_str());
+  return kept;
+}
+
 // The new file of a job that never ended (killed, or the machine switched off) stays behind,
-// with decrypted data in it perhaps: the next replace in that folder removes it, though not
-// the one a running job is writing (it holds its own without sharing), nor any other file.
-TEST_F(FileServicesTest, AReplaceRemovesTheNewFilesOfJobsThatNeverEnded) {
-  const std::wstring stale = folder / L"~vsb0badf00d.tmp";
-  const std::wstring running = folder / L"~vsb12345678.tmp";
-  const std::wstring others[] = {folder / L"~vsb1234.tmp", folder / L"~vsbzzzzzzzz.tmp",
-                                 folder / L"~vsb0badf00d.tmp.txt", folder / L"笔记.tmp"};
-  ASSERT_TRUE(WriteFileBytes(stale, "decrypted data of a killed job"));
-  ASSERT_TRUE(SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
+// with decrypted data in it perhaps: the next replace in that folder removes it. Only a file
+// that is provably one: a temporary name and the marks that the new file bears from its
+// creation (as far as the file system keeps them). A user's file of such a name, and the
+// file a running job is writing (it holds its own without sharing), stay.
+TEST_F(FileServicesTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) {
+  const bool temporaryKept = KeepsTemporaryMark(folder);
+  struct Case {
+    const wchar_t* name;
+    DWORD attributes;
+    bool removed;
+  };
+  const Case cases[] = {
+      {L"~vsb0badf00d.tmp", kNewFileMarks, true},
+      {L"~vsb0badf00e.tmp", kNewFileMarks | FILE_ATTRIBUTE_ARCHIVE, true},
+      {L"~vsb12345678.tmp", FILE_ATTRIBUTE_NORMAL, false},  // the user's own
+      {L"~vsb12345679.tmp", FILE_ATTRIBUTE_HIDDEN, !temporaryKept},
+      {L"~vsb1234567a.tmp", FILE_ATTRIBUTE_TEMPORARY, false},
+      {L"~vsb1234567b.tmp", kNewFileMarks | FILE_ATTRIBUTE_READONLY, false},
+      {L"~vsb1234.tmp", kNewFileMarks, false},
+      {L"~vsbzzzzzzzz.tmp", kNewFileMarks, false},
+      {L"~vsb0badf00d.tmp.txt", kNewFileMarks, false},
+      {L"笔记.tmp", kNewFileMarks, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(folder / c.name, "left or kept"));
+    ASSERT_TRUE(SetFileAttributesW((folder / c.name).c_str(), c.attributes));
+  }
+  const std::wstring running = folder / L"~vsbabcdef01.tmp";
   ASSERT_TRUE(WriteFileBytes(running, "a running job's"));
-  for (const std::wstring& other : others) ASSERT_TRUE(WriteFileBytes(other, "keep"));
+  ASSERT_TRUE(SetFileAttributesW(running.c_str(), kNewFileMarks));
   {
     HeldOpen held(running);
     ASSERT_TRUE(held.ok());
     EXPECT_TRUE(ReplaceWith(folder / L"target.bin", "new"));
   }
-  EXPECT_FALSE(FileExists(stale));
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(folder / c.name), !c.removed) << ::testing::PrintToString(c.name);
+  }
   EXPECT_EQ(ReadFileBytes(running), "a running job's");
-  for (const std::wstring& other : others) EXPECT_EQ(ReadFileBytes(other), "keep") << ::testing::PrintToString(other);
   EXPECT_EQ(ReadFileBytes(folder / L"target.bin"), "new");
+  for (const Case& c : cases) SetFileAttributesW((folder / c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A job's own target and input are never taken for leftovers, whatever their name and marks,
+// and a cancelled job leaves its target as it was.
+TEST_F(FileServicesTest, AJobsOwnTargetAndInputAreNeverTakenForLeftovers) {
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, kNewFileMarks}) {
+    SCOPED_TRACE(attributes);
+    const std::wstring input = folder / L"~vsb11111111.tmp";
+    const std::wstring target = folder / L"~vsb22222222.tmp";
+    ASSERT_TRUE(WriteFileBytes(input, "the input"));
+    ASSERT_TRUE(WriteFileBytes(target, "the target as it was"));
+    ASSERT_TRUE(SetFileAttributesW(input.c_str(), attributes));
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
+
+    JobProgress cancelled;
+    cancelled.Cancel();
+    const JobResult result =
+        CarryOutFileJob({JobAction::Encrypt, input, target, CipherMethod::Rc4, L"pw"}, &cancelled);
+    EXPECT_EQ(result.end, JobEnd::Cancelled);
+    EXPECT_EQ(ReadFileBytes(target), "the target as it was") << "the target of a cancelled job";
+    EXPECT_EQ(ReadFileBytes(input), "the input");
+
+    const std::wstring other = folder / L"other.vsb";
+    EXPECT_TRUE(CarryOutFileJob({JobAction::Encrypt, input, other, CipherMethod::Rc4, L"pw"}).written());
+    EXPECT_EQ(ReadFileBytes(input), "the input") << "the input of a job into its own folder";
+    for (const std::wstring& path : {input, target, other}) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  }
 }
 
 // While it is written the new file is hidden from the user; in the target's place it is a

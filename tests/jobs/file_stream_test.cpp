@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,36 @@ bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
   return PollUntil(kWaitMs, [&] { return QueryFullFileSize(path) == size; }, 1);
 }
 
+// Overwrites 4 KiB at `offset` with random bytes from the Linux side, keeping the size: the
+// change that only the last-write time can tell. The file is watched until the bytes are in.
+bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
+  const std::string unix = UnixPath(path);
+  if (unix.empty() || offset % 4096 != 0) return false;
+  std::wstring line = L"dd if=/dev/urandom bs=4096 count=1 conv=notrunc seek=" +
+                      std::to_wstring(offset / 4096) + L" of=\"" +
+                      std::wstring(unix.begin(), unix.end()) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\dd", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  return PollUntil(10000, [&] {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string bytes(4096, '\0');
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    const bool read = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                      ReadFile(file, bytes.data(), 4096, &got, nullptr) && got == 4096;
+    CloseHandle(file);
+    return read && bytes != std::string(4096, '\0');
+  }, 1);
+}
+
 // A large input whose job takes long enough to be caught in the middle, each piece alike
 // (sparse, all zero); to decrypt by DES, a DES file whose first block passes the length rule.
 bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod method) {
@@ -227,7 +258,7 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsTheJobAndWritesNothing) 
     const char* what;
     JobAction action;
     CipherMethod method;
-    std::int64_t change;  // bytes added, or taken away when negative
+    std::int64_t change;  // bytes added, or taken away when negative; 0: overwritten in the middle
     JobEnd end;
   };
   const Case cases[] = {
@@ -237,6 +268,10 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsTheJobAndWritesNothing) 
       {"appended to while encrypting", JobAction::Encrypt, CipherMethod::Des, 1, JobEnd::InputChanged},
       {"cut short while decrypting", JobAction::Decrypt, CipherMethod::Des, -8, JobEnd::InputChanged},
       {"appended to while decrypting", JobAction::Decrypt, CipherMethod::Rc4, 8, JobEnd::InputChanged},
+      {"overwritten in the middle while encrypting", JobAction::Encrypt, CipherMethod::Des, 0,
+       JobEnd::InputChanged},
+      {"overwritten in the middle while decrypting", JobAction::Decrypt, CipherMethod::Rc4, 0,
+       JobEnd::InputChanged},
   };
   if (UnixPath(folder.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   for (const Case& c : cases) {
@@ -254,7 +289,9 @@ TEST_F(InterruptedJobTest, AnInputChangedFromOutsideEndsTheJobAndWritesNothing) 
       shareRefused = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
       if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
       // ...but the Linux side can.
-      changed = ResizeFromOutside(input, *QueryFullFileSize(input) + c.change);
+      const std::uint64_t size = *QueryFullFileSize(input);
+      changed = c.change == 0 ? OverwriteFromOutside(input, size / 2 / 4096 * 4096)
+                              : ResizeFromOutside(input, size + c.change);
     });
     EXPECT_TRUE(shareRefused) << c.what;
     ASSERT_TRUE(changed) << c.what;
@@ -320,6 +357,50 @@ TEST_F(InterruptedJobTest, AnInputOpenForWritingElsewhereIsNotRead) {
   EXPECT_EQ(decrypted.end, JobEnd::ReadFailed);
   EXPECT_EQ(ReadFileBytes(target), "earlier output");
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"earlier.out", L"large.in"}));
+}
+
+// An output that could never be written is refused before the input is read: the job counts
+// no byte of its 1 GiB input, and ends at once (the time is printed; the whole pass takes
+// seconds).
+TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsRead) {
+  struct Case {
+    const char* what;
+    std::wstring output;
+    std::function<bool()> prepare;
+  };
+  const std::wstring readOnly = folder / L"只读.out";
+  const Case cases[] = {
+      {"a target held open by another program", target, [] { return true; }},
+      {"a read-only target", readOnly,
+       [&] {
+         return WriteFileBytes(readOnly, "read-only") &&
+                SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+       }},
+      {"a folder that does not exist", folder / L"没有\\x.out", [] { return true; }},
+      {"a folder as target", folder / L"目录",
+       [&] { return CreateDirectoryW((folder / L"目录").c_str(), nullptr) != FALSE; }},
+  };
+  ASSERT_TRUE(MakeLargeInput(input, JobAction::Encrypt, CipherMethod::Rc4));
+  ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
+  HeldOpen held(target);
+  ASSERT_TRUE(held.ok());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.prepare()) << c.what;
+    const std::vector<std::wstring> before = folder.Names();
+    JobProgress progress;
+    const auto start = std::chrono::steady_clock::now();
+    const JobResult result =
+        CarryOutFileJob({JobAction::Encrypt, input, c.output, CipherMethod::Rc4, kPassword}, &progress);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("%s: refused after %.1f ms, %.1f MiB of the input read\n", c.what,
+                std::chrono::duration<double, std::milli>(took).count(),
+                progress.Done() / 1048576.0);
+    EXPECT_EQ(result.end, JobEnd::WriteFailed) << c.what;
+    EXPECT_EQ(progress.Done(), 0u) << c.what << ": input bytes read";
+    EXPECT_EQ(progress.Total(), 0u) << c.what << ": the pass began";
+    EXPECT_EQ(folder.Names(), before) << c.what;
+  }
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Under `start /affinity` or taskset the DES workers are as many as the processors the

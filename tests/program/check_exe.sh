@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks a built program against what Windows XP offers and what the program must be:
 # 32-bit, GUI subsystem, large-address-aware, manifest embedded, and importing only
-# functions of the system libraries that XP SP3 has.
+# functions that XP SP3 has, of the system libraries that the system protects from a copy
+# planted beside the program (known DLLs); the others are bound at run time
+# (startup/system_dlls.cpp).
 #   check_exe.sh OBJDUMP EXE
 set -uo pipefail
 export LC_ALL=C  # objdump speaks the locale's language
 objdump=$1 exe=$2
 here=$(cd "$(dirname "$0")" && pwd)
-allowed_dlls='^(kernel32|user32|gdi32|advapi32|comdlg32|comctl32|shell32|ole32|oleaut32|uxtheme|msvcrt)\.dll$'
+allowed_dlls='^(kernel32|user32|gdi32|advapi32|msvcrt)\.dll$'
 
 headers=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 faults=0
@@ -20,7 +22,7 @@ characteristics=$(awk '/^Characteristics/ {print $2; exit}' <<<"$headers")
 grep -aq 'Microsoft.Windows.Common-Controls' "$exe" || fault "no common-controls manifest embedded"
 
 while read -r dll; do
-  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, outside the system set"
+  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: bind it in startup/system_dlls.cpp"
 done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
 
 imports=$(awk '/DLL Name:/ {in_dll=1; next} in_dll && NF >= 3 && $1 ~ /^[0-9a-f]+$/ {print $NF}' <<<"$headers" | sort -u)

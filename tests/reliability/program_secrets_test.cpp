@@ -138,6 +138,27 @@ TEST_F(ProgramSecrets, AWindowJobsCopiesOfThePasswordAreGoneWhileItsOutcomeIsSho
   w.app.WaitForExit(kWaitMs);
 }
 
+// The password typed into the prompt, in its characters: wiped once the job has ended, before
+// its outcome is shown, as the window does.
+TEST_F(ProgramSecrets, ACommandLineJobsCopiesOfThePasswordAreGoneWhileItsOutcomeIsShown) {
+  AppProcess app = StartApp(
+      VOSSBAR_EXE, L"enc " + Quoted(input) + L" " + Quoted(folder / L"copies.vsb") + L" rc4",
+      {{kPasswordVariable, L""}});
+  ASSERT_TRUE(app.started());
+  HWND prompt = WaitForTopWindow(app.pid(), L"#32770", nullptr);
+  ASSERT_NE(prompt, nullptr);
+  SetControlText(FindChild(prompt, L"Edit", nullptr), kPassword);
+  ASSERT_GE(CountPasswordCopies(app.handle()), 1) << "the scan does not see the prompt's box";
+  PressButton(prompt, texts::kOk);
+  ASSERT_TRUE(WaitForWindowGone(prompt));
+  const MessageBoxInfo box = WaitForMessageBox(app.pid());
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_EQ(box.text, texts::kEncryptSucceeded + folder / L"copies.vsb");
+  EXPECT_EQ(CountPasswordCopies(app.handle()), 0) << "while the outcome is shown";
+  AnswerMessageBox(box.window);
+  EXPECT_TRUE(app.WaitForExit(kWaitMs));
+}
+
 // The password typed into the prompt. A password given in the environment is not sought:
 // the C runtime copies the whole environment, in the ANSI code page, before the program's
 // first line runs, and leaves those copies (some in blocks it has freed) where no code of the
