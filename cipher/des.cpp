@@ -122,7 +122,7 @@ bool ProcessorHasSse2() {
 }
 
 // Once, at start: CPUID is slow where a hypervisor answers it.
-const bool kBitslicedAvailable = bitslice::Built() && ProcessorHasSse2();
+const bool kBitslicedAvailable = bitslice::CompiledIn() && ProcessorHasSse2();
 
 // How many of the first blocks of a run go through the bitsliced kernel.
 std::size_t BitslicedBlocks(std::size_t blockCount) {

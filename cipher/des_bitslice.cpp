@@ -182,7 +182,7 @@ void CryptPass(const SlicedKeys& keys, Lanes* state, std::uint8_t* blocks) {
 
 }  // namespace
 
-bool Built() { return true; }
+bool CompiledIn() { return true; }
 
 void CryptBlocks(const std::uint32_t* roundKeyWords, std::uint8_t* blocks, std::size_t blockCount) {
   constexpr std::size_t kPassBytes = kLanes * 8;
@@ -207,7 +207,7 @@ void CryptBlocks(const std::uint32_t* roundKeyWords, std::uint8_t* blocks, std::
 
 namespace vossbar::des::bitslice {
 
-bool Built() { return false; }
+bool CompiledIn() { return false; }
 void CryptBlocks(const std::uint32_t*, std::uint8_t*, std::size_t) {}
 
 }  // namespace vossbar::des::bitslice

@@ -14,7 +14,7 @@ namespace vossbar::des::bitslice {
 inline constexpr std::size_t kLanes = 128;
 
 // Whether this build has the kernel (x86 with the compiler's SSE2 support).
-bool Built();
+bool CompiledIn();
 
 // Enciphers or deciphers `blockCount` contiguous blocks in place, each by itself, under the
 // 32 words of round keys of a KeySchedule. A last pass of fewer than kLanes blocks costs as

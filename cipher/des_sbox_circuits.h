@@ -5,7 +5,7 @@
 // S-box n as a circuit: a1..a6 are its inputs b1..b6, and output bit k (from 1, most
 // significant first) is XORed into ok. W is any bitwise type with &, |, ^, ~ and
 // AndNot(a, b) = a & ~b found by argument-dependent lookup.
-// Gates (NOT included, the XORs into the outputs not):
+// Gates, the NOTs counted, the XORs into the outputs not:
 //   S1 89, S2 72, S3 76, S4 59,
 //   S5 81, S6 78, S7 80, S8 73,
 //   608 in all.

@@ -4,7 +4,8 @@ add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 NTDDI_VERSION=0x050100
                         UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 add_compile_options(-finput-charset=UTF-8 -fexec-charset=UTF-8)
 # One file to ship: no MinGW runtime DLLs beside the program.
-# Large-address-aware: a 1 GiB file must fit into the 32-bit address space.
+# Large-address-aware: on 64-bit Windows the process gets 4 GiB of address space instead of 2,
+# so a fragmented address space does not fail the allocation of a job's buffers.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware)
 
 # Where the tests find the shipped program (built in the win32-threads tree).

@@ -49,7 +49,8 @@ class SharedFile {
   CRITICAL_SECTION lock_;
 };
 
-struct Pass {
+// One DES pass over a file: what every worker shares.
+struct DesPass {
   PassShape shape;
   SharedFile& input;
   SharedFile& output;
@@ -69,12 +70,12 @@ struct Pass {
 
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
-ReadResult Fill(const Pass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
+ReadResult ReadPiece(const DesPass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
   std::uint8_t* const data = PreparePiece(pass.shape, plan, buffer);
   return pass.input.Read(plan.inputOffset, data, plan.inputSize);
 }
 
-void Work(Pass& pass, std::size_t worker) {
+void Work(DesPass& pass, std::size_t worker) {
   std::uint8_t* const buffer = pass.buffers + worker * kStreamPiece;
   for (;;) {
     if (pass.progress->Cancelled()) pass.Stop(StreamEnd::Cancelled);
@@ -82,7 +83,7 @@ void Work(Pass& pass, std::size_t worker) {
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
     const PiecePlan plan = PlanPiece(pass.shape, piece);
-    const StreamEnd read = EndOfRead(Fill(pass, plan, buffer));
+    const StreamEnd read = EndOfRead(ReadPiece(pass, plan, buffer));
     if (read != StreamEnd::Done) pass.Stop(read);
     if (pass.Stopped()) continue;
     des::CryptBlocks(*pass.schedule, buffer, plan.cipherSize / des::kBlockSize);
@@ -94,7 +95,7 @@ void Work(Pass& pass, std::size_t worker) {
   }
 }
 
-StreamEnd Run(Pass& pass) {
+StreamEnd Run(DesPass& pass) {
   pass.pieces = PieceCount(pass.shape);
   // Pieces are independent: one thread per processor the process may run on, as long as
   // each has enough work to be worth its start.
@@ -108,7 +109,7 @@ StreamEnd Run(Pass& pass) {
   pass.buffers = buffers.data();
   const Win32ThreadRunner runner(threads);
   runner.Run(
-      threads, [](void* context, std::size_t worker) { Work(*static_cast<Pass*>(context), worker); },
+      threads, [](void* context, std::size_t worker) { Work(*static_cast<DesPass*>(context), worker); },
       &pass);
   return pass.end.load();
 }
@@ -146,7 +147,7 @@ ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::si
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
+  DesPass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
             &progress};
   return Run(pass);
 }
@@ -154,7 +155,7 @@ StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
 StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t n, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
-  Pass pass{DesDecryptPass(frameLength, n, kStreamPiece), in, out, &schedule, &progress};
+  DesPass pass{DesDecryptPass(frameLength, n, kStreamPiece), in, out, &schedule, &progress};
   return Run(pass);
 }
 

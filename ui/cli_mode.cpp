@@ -13,7 +13,7 @@
 namespace vossbar {
 namespace {
 
-bool Is(std::u16string_view word, std::u16string_view expected) {
+bool EqualsIgnoringCase(std::u16string_view word, std::u16string_view expected) {
   return CompareText(word, expected, false) == 0;
 }
 
@@ -56,11 +56,11 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   };
   if (arguments.size() != 4) return refuse(texts::kCommandLineInvalid);
   FileJob job;
-  if (Is(arguments[0], u"enc")) job.action = JobAction::Encrypt;
-  else if (Is(arguments[0], u"dec")) job.action = JobAction::Decrypt;
+  if (EqualsIgnoringCase(arguments[0], u"enc")) job.action = JobAction::Encrypt;
+  else if (EqualsIgnoringCase(arguments[0], u"dec")) job.action = JobAction::Decrypt;
   else return refuse(texts::kCommandLineInvalid);
-  if (Is(arguments[3], u"des")) job.method = CipherMethod::Des;
-  else if (Is(arguments[3], u"rc4")) job.method = CipherMethod::Rc4;
+  if (EqualsIgnoringCase(arguments[3], u"des")) job.method = CipherMethod::Des;
+  else if (EqualsIgnoringCase(arguments[3], u"rc4")) job.method = CipherMethod::Rc4;
   else return refuse(texts::kCommandLineMethodInvalid);
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);
@@ -99,7 +99,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 }
 
 std::optional<int> RunCommandLine(std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowRealMessageBox, RunJobWithProgress, handedFile);
+  return RunCommandLine(GetCommandLineW(), ShowMessageBoxOnScreen, RunJobWithProgress, handedFile);
 }
 
 }  // namespace vossbar

@@ -2,7 +2,7 @@
 
 namespace vossbar {
 
-int ShowRealMessageBox(const MessageRequest& r) {
+int ShowMessageBoxOnScreen(const MessageRequest& r) {
   UINT flags = r.flags;
   // Without an owner the box is modal to all of this thread's windows.
   if (r.owner == nullptr && (flags & MB_MODEMASK) == MB_APPLMODAL) flags |= MB_TASKMODAL;
@@ -11,7 +11,7 @@ int ShowRealMessageBox(const MessageRequest& r) {
 }
 
 int ShowMessageBox(const std::wstring& content, UINT flags, const std::wstring& title, HWND owner) {
-  return ShowRealMessageBox({content, flags, title, owner});
+  return ShowMessageBoxOnScreen({content, flags, title, owner});
 }
 
 }  // namespace vossbar

@@ -23,7 +23,7 @@ using MessageSink = std::function<int(const MessageRequest&)>;
 
 // The real message box: modal to the owner (or, without one, to the thread's windows).
 // A box that cannot be shown counts as IDCANCEL.
-int ShowRealMessageBox(const MessageRequest& request);
+int ShowMessageBoxOnScreen(const MessageRequest& request);
 
 int ShowMessageBox(const std::wstring& content, UINT flags = 0,
                    const std::wstring& title = texts::kMessageTitle, HWND owner = nullptr);

@@ -373,7 +373,7 @@ void Write(std::ofstream& out, const std::array<Circuit, 8>& circuits) {
          "// S-box n as a circuit: a1..a6 are its inputs b1..b6, and output bit k (from 1, most\n"
          "// significant first) is XORed into ok. W is any bitwise type with &, |, ^, ~ and\n"
          "// AndNot(a, b) = a & ~b found by argument-dependent lookup.\n"
-         "// Gates (NOT included, the XORs into the outputs not):";
+         "// Gates, the NOTs counted, the XORs into the outputs not:";
   for (int box = 0; box < 8; ++box) {
     out << (box % 4 == 0 ? "\n//  " : "") << " S" << box + 1 << " " << circuits[box].GateCount() << ",";
   }

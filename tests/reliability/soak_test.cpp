@@ -123,27 +123,6 @@ void Print(int job, const Reading& r) {
   std::fflush(stdout);
 }
 
-// Under Wine without a window manager, every window that closes keeps its program waiting
-// two seconds for the manager's answer; Wine's per-program setting "Managed" = "N" spares
-// that. The soak runs a copy of the program under a name of its own, so that the setting
-// touches no other test. Elsewhere the key means nothing.
-constexpr wchar_t kSoakExeName[] = L"vossbar-soak.exe";
-
-bool LeaveWindowsUnmanaged(const wchar_t* exeName) {
-  const std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + exeName +
-                           L"\\X11 Driver";
-  HKEY handle = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &handle, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  static const wchar_t kNo[] = L"N";
-  const bool ok = RegSetValueExW(handle, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNo),
-                                 sizeof kNo) == ERROR_SUCCESS;
-  RegCloseKey(handle);
-  return ok;
-}
-
 bool StartsWith(const std::wstring& text, const wchar_t* start) { return text.rfind(start, 0) == 0; }
 
 TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
@@ -157,10 +136,7 @@ TEST(WindowSoak, TwoHundredJobsLeaveHandlesObjectsAndMemoryWhereTheyWere) {
   const std::wstring decrypted = folder / L"解密.bin";
   ASSERT_TRUE(WriteFileBytes(input, plain));
 
-  const std::wstring exe = folder / kSoakExeName;
-  ASSERT_TRUE(CopyFileW(VOSSBAR_EXE, exe.c_str(), FALSE));
-  LeaveWindowsUnmanaged(kSoakExeName);
-  RunningWindow w = StartMainWindow(exe);
+  RunningWindow w = StartMainWindow(VOSSBAR_EXE);
   ASSERT_NE(w.main, nullptr) << "the main window did not appear";
   SetControlText(w.Unit(kPasswordId), L"长期 口令");
 
