@@ -94,8 +94,11 @@ TEST_F(HelpWindowTest, SecondClickActivatesTheOpenWindowAndEscClosesOnlyIt) {
   PostMessageW(w_.Unit(kHelpButtonId), BM_CLICK, 0, 0);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return ActiveWindowOf(w_.thread) == help; }));
   EXPECT_EQ(CountTopWindows(w_.app.pid(), texts::kHelpWindowCaption), 1);
-  HWND focus = FocusOf(w_.thread);
-  EXPECT_TRUE(focus == help || focus == nullptr) << "nothing in the help window takes the focus";
+  // The focus moves once the activation has been handled, a moment after the window is active.
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    const HWND focus = FocusOf(w_.thread);
+    return focus == help || focus == nullptr;
+  })) << "nothing in the help window takes the focus";
 
   PostKey(help, VK_ESCAPE);
   EXPECT_TRUE(WaitForWindowGone(help));
