@@ -210,6 +210,9 @@ TEST_F(MainWindowTest, EnterNeitherPressesAButtonNorMovesTheFocus) {
   HWND help = Unit(kHelpButtonId);
   for (int i = 0; i < 13; ++i) Tab();  // from 密码 to the last unit of the focus order
   ASSERT_EQ(FocusOf(w_.thread), help);
+  // The loop takes back the default the dialog manager gives a focused button once the Tab
+  // has been handled, a moment after the focus moved.
+  ASSERT_TRUE(WaitForWindowThread(w_.main));
   EXPECT_FALSE(GetWindowLongW(help, GWL_STYLE) & BS_DEFPUSHBUTTON) << "the focus makes no default";
   PostKey(help, VK_RETURN);
   // Keys are taken in order: once the Tab after Enter has moved the focus, Enter is done.
