@@ -46,85 +46,97 @@ void StreamBytes(State& state, std::uint8_t* bytes, std::size_t size) {
   state.j = static_cast<std::uint8_t>(j);
 }
 
-// Steps run eight at a time from an i + 1 that is a multiple of 8: their S[i] lie at
-// constant offsets from one pointer, which moves on by 8 words a block.
-constexpr std::size_t kBlock = 8;
+// Steps run a whole turn of i at a time, 256 of them from i == 0: each step's S[i] then lies
+// at a constant offset in the state and its i + 1 is a constant too.
+constexpr std::size_t kTurn = 256;
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 
-// The key stream's speed is the dependency of each step's j on the last, and how few
-// instructions surround it. Measured on an AMD EPYC (Zen 4), natively and in the 32-bit
-// build under Wine (bench/rc4_variants.cpp): in C++, the state as bytes or words, 1, 4, 8 or
-// 16 steps to a loop, key-stream bytes gathered into 32 or 64 bits or XORed one by one,
-// S[i + 1] read ahead (fixed by a conditional move or a branch) and the state copied into
-// the stack frame all stayed at 0.6-0.9x OpenSSL's RC4: the compiler zero-extends j
-// after every add (two cycles a step on the chain that decides the speed) and, in the
-// 32-bit build, spills the loop's pointers. These steps keep j and S[i] + S[j] in byte
-// registers whose upper bits stay zero (a one-cycle chain, no extension), put each
-// key-stream byte straight into the low byte of a word rotated by 8, and XOR the data a
-// word at a time, with no register left over in the 32-bit build: 1.0-1.1x OpenSSL
-// natively, 0.9x in the 32-bit build. State words, not bytes: as fast, and 32-bit loads
-// need no extension. Nothing beyond the 80386's instructions, so no choice at run time;
-// processors that keep byte registers apart from their words (Intel's before Sandy Bridge)
-// merge them at a cost that could not be measured here.
-#define VOSSBAR_RC4_STEP(offset)              \
-  "movl " #offset "(%[at]), %k[a]\n\t"        \
-  "addb %b[a], %b[j]\n\t"                     \
-  "movl (%[s], %[j], 4), %k[b]\n\t"           \
-  "movl %k[a], (%[s], %[j], 4)\n\t"           \
-  "movl %k[b], " #offset "(%[at])\n\t"        \
-  "addb %b[b], %b[a]\n\t"                     \
-  "movb (%[s], %[a], 4), %b[stream]\n\t"      \
-  "ror $8, %[stream]\n\t"
-#define VOSSBAR_RC4_FOUR(offset)                              \
-  VOSSBAR_RC4_STEP(offset) VOSSBAR_RC4_STEP(offset + 4)       \
-  VOSSBAR_RC4_STEP(offset + 8) VOSSBAR_RC4_STEP(offset + 12)
+// The key stream's speed is the chain from one step's j to the next: j + S[i + 1]. Measured on
+// an AMD EPYC (Zen 4), natively and in the 32-bit build under Wine (bench/rc4_variants.cpp
+// and variants written for the purpose):
+// - In C++ (the state as bytes or words, 1 to 16 steps a loop, key-stream bytes gathered or
+//   XORed one by one, S[i + 1] read ahead, the state on the stack) all stayed at 0.6-0.9x
+//   OpenSSL's RC4: the compiler zero-extends j after every add, two cycles a step on the
+//   chain, and the 32-bit build spills the loop's pointers. Hence assembly, with j and
+//   S[i] + S[j] in byte registers whose upper bits stay zero.
+// - Eight steps a loop with S[i + 1] read after the step's stores, which may write it:
+//   0.95-1.05x natively, 0.8-1.0x in the 32-bit build: the processor, it seems, holds back
+//   the read until it knows the stores' addresses, and the chain takes in a load.
+// - S[i + 1] read before the stores, and read again only when j == i + 1 (1 step in 256, a
+//   branch that is predicted right the other 255 times): the chain is one add. With eight
+//   steps a loop the comparison needs i in a register (1.0-1.15x); with a whole turn a loop
+//   it is against a constant and S[i] needs no pointer of its own: 1.1-1.45x natively, and
+//   1.15-1.5x the former kernel in the 32-bit build. (The loop is about 10 KiB of code.)
+// - Key-stream bytes gathered four to a word by rotation (word registers only, so the
+//   32-bit build has one left for it) and XORed onto the data a word at a time: 3-5 % faster
+//   than XORing each byte into memory, and within 4 % of byte registers in the 64-bit build.
+// The ranges are the machine's own spread (it shares its processors): each figure compares
+// the variants taking turns within one run. Nothing beyond the 80386's instructions, so no
+// choice at run time; processors that keep byte registers apart from their words (Intel's
+// before Sandy Bridge) merge them at a cost that could not be measured here.
+#define VOSSBAR_RC4_NEXT(k) "(((" #k ") + 1) & 255)"
+#define VOSSBAR_RC4_STEP(k, si, next, gather)                       \
+  "addb %b[" #si "], %b[j]\n\t"                                     \
+  "movl 4 * " VOSSBAR_RC4_NEXT(k) "(%[s]), %k[" #next "]\n\t"       \
+  "movl (%[s], %[j], 4), %k[sj]\n\t"                                \
+  "movl %k[" #si "], (%[s], %[j], 4)\n\t"                           \
+  "movl %k[sj], 4 * (" #k ")(%[s])\n\t"                             \
+  "addb %b[sj], %b[" #si "]\n\t"                                    \
+  "movzbl (%[s], %[" #si "], 4), %k[sj]\n\t"                        \
+  gather " %k[sj], %k[stream]\n\t"                                  \
+  "ror $8, %k[stream]\n\t"                                          \
+  "cmpb $" VOSSBAR_RC4_NEXT(k) ", %b[j]\n\t"                        \
+  "jne 3f\n\t"                                                      \
+  "movl 4 * " VOSSBAR_RC4_NEXT(k) "(%[s]), %k[" #next "]\n"         \
+  "3:\n\t"
+// Four steps, their bytes XORed onto data[k .. k + 4); S[i] alternates between two registers.
+#define VOSSBAR_RC4_FOUR(k)                                                       \
+  VOSSBAR_RC4_STEP(k, a, b, "movl") VOSSBAR_RC4_STEP(k + 1, b, a, "orl")          \
+  VOSSBAR_RC4_STEP(k + 2, a, b, "orl") VOSSBAR_RC4_STEP(k + 3, b, a, "orl")       \
+  "xorl %k[stream], " #k "(%[data])\n\t"
+#define VOSSBAR_RC4_32(k)                                                          \
+  VOSSBAR_RC4_FOUR(k) VOSSBAR_RC4_FOUR(k + 4) VOSSBAR_RC4_FOUR(k + 8)              \
+  VOSSBAR_RC4_FOUR(k + 12) VOSSBAR_RC4_FOUR(k + 16) VOSSBAR_RC4_FOUR(k + 20)       \
+  VOSSBAR_RC4_FOUR(k + 24) VOSSBAR_RC4_FOUR(k + 28)
+#define VOSSBAR_RC4_TURN                                                           \
+  VOSSBAR_RC4_32(0) VOSSBAR_RC4_32(32) VOSSBAR_RC4_32(64) VOSSBAR_RC4_32(96)       \
+  VOSSBAR_RC4_32(128) VOSSBAR_RC4_32(160) VOSSBAR_RC4_32(192) VOSSBAR_RC4_32(224)
 #if defined(__x86_64__)
-#define VOSSBAR_RC4_BLOCK \
-  VOSSBAR_RC4_FOUR(0) VOSSBAR_RC4_FOUR(16) "xorq %[stream], (%[data])\n\t"
-#define VOSSBAR_RC4_COUNT_DOWN "subq $1, %[blocks]\n\t"
+#define VOSSBAR_RC4_COUNT_DOWN "subq $1, %[turns]\n\t"
 #else
-#define VOSSBAR_RC4_BLOCK                                \
-  VOSSBAR_RC4_FOUR(0) "xorl %[stream], (%[data])\n\t"    \
-  VOSSBAR_RC4_FOUR(16) "xorl %[stream], 4(%[data])\n\t"
-#define VOSSBAR_RC4_COUNT_DOWN "subl $1, %[blocks]\n\t"
+#define VOSSBAR_RC4_COUNT_DOWN "subl $1, %[turns]\n\t"
 #endif
 
-// `blocks` >= 1 blocks of kBlock bytes, i + 1 a multiple of kBlock.
-void StreamBlocks(State& state, std::uint8_t* data, std::size_t blocks) {
+// `turns` >= 1 turns of kTurn bytes, the last step's i 255.
+void StreamTurns(State& state, std::uint8_t* data, std::size_t turns) {
   std::uint32_t* const s = state.s.data();
-  std::uint32_t* const end = s + 256;
-  std::uint32_t* at = s + ((state.i + 1) & 255);
   std::uintptr_t j = state.j;
-  std::uintptr_t a = 0;  // S[i], then S[i] + S[j]
-  std::uintptr_t b;      // S[j]
-  std::uintptr_t stream = 0;
-  std::size_t count = blocks;
-  // One block a round; the row pointer comes back to S[0] after S[248].
-  asm volatile("1:\n\t" VOSSBAR_RC4_BLOCK
-      "add $32, %[at]\n\t"
-      "cmp %[end], %[at]\n\t"
-      "jne 2f\n\t"
-      "mov %[s], %[at]\n"
-      "2:\n\t"
-      "add $8, %[data]\n\t" VOSSBAR_RC4_COUNT_DOWN "jne 1b\n\t"
-      : [j] "+q"(j), [a] "+q"(a), [b] "=&q"(b), [stream] "+q"(stream), [at] "+r"(at),
-        [data] "+r"(data), [blocks] "+m"(count)
-      : [s] "r"(s), [end] "m"(end)
+  std::uintptr_t a = s[0];  // S[i] of even steps, then S[i] + S[j]; S[i + 1] of odd ones
+  std::uintptr_t b;         // the same, odd and even swapped
+  std::uintptr_t sj;        // S[j], then the step's key-stream byte
+  std::uintptr_t stream;    // four key-stream bytes
+  std::size_t count = turns;
+  asm volatile("1:\n\t" VOSSBAR_RC4_TURN
+      "add $256, %[data]\n\t" VOSSBAR_RC4_COUNT_DOWN "jne 1b\n\t"
+      : [j] "+q"(j), [a] "+q"(a), [b] "=&q"(b), [sj] "=&q"(sj), [stream] "=&r"(stream),
+        [data] "+r"(data), [turns] "+m"(count)
+      : [s] "r"(s)
       : "memory", "cc");
-  state.i = static_cast<std::uint8_t>(state.i + blocks * kBlock);
   state.j = static_cast<std::uint8_t>(j);
 }
 
 #undef VOSSBAR_RC4_COUNT_DOWN
-#undef VOSSBAR_RC4_BLOCK
+#undef VOSSBAR_RC4_TURN
+#undef VOSSBAR_RC4_32
 #undef VOSSBAR_RC4_FOUR
 #undef VOSSBAR_RC4_STEP
+#undef VOSSBAR_RC4_NEXT
 
 #else
 
-void StreamBlocks(State& state, std::uint8_t* data, std::size_t blocks) {
-  StreamBytes(state, data, blocks * kBlock);
+void StreamTurns(State& state, std::uint8_t* data, std::size_t turns) {
+  StreamBytes(state, data, turns * kTurn);
 }
 
 #endif
@@ -132,12 +144,13 @@ void StreamBlocks(State& state, std::uint8_t* data, std::size_t blocks) {
 }  // namespace
 
 void Stream(State& state, std::uint8_t* bytes, std::size_t size) {
-  const std::size_t lead = std::min<std::size_t>(size, (kBlock - (state.i + 1) % kBlock) % kBlock);
+  // The steps up to the end of the current turn (the last step's i 255) one by one.
+  const std::size_t lead = std::min<std::size_t>(size, (255 - state.i) & 255);
   StreamBytes(state, bytes, lead);
   bytes += lead;
   size -= lead;
-  if (size >= kBlock) StreamBlocks(state, bytes, size / kBlock);
-  StreamBytes(state, bytes + size / kBlock * kBlock, size % kBlock);
+  if (size >= kTurn) StreamTurns(state, bytes, size / kTurn);
+  StreamBytes(state, bytes + size / kTurn * kTurn, size % kTurn);
 }
 
 }  // namespace vossbar::rc4

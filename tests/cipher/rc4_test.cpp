@@ -116,5 +116,21 @@ TEST(Rc4, LongStreamsInUnevenPiecesMatchTheTextbookGenerator) {
   }
 }
 
+// Long calls run whole turns of i: in a MiB every step of the turn meets j == i + 1 (whose
+// S[i + 1] the step writes) about 16 times, and the next call must carry on where it ended.
+TEST(Rc4, LongCallsMatchTheTextbookGenerator) {
+  const ByteString key = test::Bytes("password");
+  constexpr std::size_t kLong = std::size_t{1} << 20;
+  constexpr std::size_t kSize = 2 * kLong + 1000;
+  State state;
+  KeySetup(state, key.data(), key.size());
+  ByteString stream(kSize);
+  Stream(state, stream.data(), 3);
+  Stream(state, stream.data() + 3, kLong);
+  Stream(state, stream.data() + 3 + kLong, kLong);
+  Stream(state, stream.data() + 3 + 2 * kLong, kSize - 3 - 2 * kLong);
+  EXPECT_EQ(stream, TextbookStream(key, kSize));
+}
+
 }  // namespace
 }  // namespace vossbar::rc4
