@@ -22,5 +22,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (auto exitCode = vossbar::RunCommandLine(&handedFile)) {
     return *exitCode;
   }
+  if (!vossbar::BindMainWindowDlls()) return 1;
   return vossbar::RunMainWindow(instance, handedFile);
 }

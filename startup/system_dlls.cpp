@@ -1,6 +1,7 @@
 #include "startup/system_dlls.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -8,9 +9,9 @@
 // which the DLL's import library would define and the loader fill in while the program
 // starts, before its first line runs, with the DLL search not yet restricted and what the
 // DLL pulls in looked for beside the program first. Defined here, the import library's is
-// not taken, the DLL is not imported, and BindSystemDlls fills the pointers in. Only DLLs
-// that the system itself protects (known DLLs: kernel32, user32, gdi32, advapi32, msvcrt)
-// are imported; the program check (tests/program) refuses any other.
+// not taken, the DLL is not imported, and BindSystemDlls or BindMainWindowDlls fills the
+// pointers in. Only DLLs that the system itself protects (known DLLs: kernel32, user32,
+// gdi32, advapi32, msvcrt) are imported; the program check (tests/program) refuses any other.
 #define VOSSBAR_BOUND_CALL(function, argumentBytes) \
   extern "C" void* bound_##function asm("__imp__" #function "@" #argumentBytes); \
   void* bound_##function = nullptr;
@@ -18,7 +19,6 @@
 VOSSBAR_BOUND_CALL(CommDlgExtendedError, 0)
 VOSSBAR_BOUND_CALL(GetOpenFileNameW, 4)
 VOSSBAR_BOUND_CALL(GetSaveFileNameW, 4)
-VOSSBAR_BOUND_CALL(InitCommonControlsEx, 4)
 VOSSBAR_BOUND_CALL(CoCreateInstance, 20)
 VOSSBAR_BOUND_CALL(CoInitialize, 4)
 VOSSBAR_BOUND_CALL(CoUninitialize, 0)
@@ -31,27 +31,48 @@ VOSSBAR_BOUND_CALL(DragQueryFileW, 16)
 
 namespace vossbar {
 namespace {
+BOOL WINAPI InitCommonControlsExOnFirstUse(const INITCOMMONCONTROLSEX* request);
+}  // namespace
+}  // namespace vossbar
+
+// Bound when the main window opens; in command-line mode on its first call.
+extern "C" void* bound_InitCommonControlsEx asm("__imp__InitCommonControlsEx@4");
+void* bound_InitCommonControlsEx =
+    reinterpret_cast<void*>(&vossbar::InitCommonControlsExOnFirstUse);
+
+namespace vossbar {
+namespace {
+
+// Who calls a function: any mode (the taskbar button of the progress window), or the main
+// window (its file dialogs, dropped files and common controls). The main window's DLLs are
+// loaded when it opens, and in command-line mode comctl32 only when a window first needs a
+// common control (the progress window of a long job): under Wine, held to one processor,
+// comctl32's start (its side-by-side version, its classes, the theme) took 100-230 ms and
+// comdlg32's with what it pulls in (shell32, winspool, ...) 50-200 ms of every command-line
+// job, whose prompt and message box need neither.
+enum class Caller { AnyMode, MainWindow };
 
 struct BoundCall {
+  Caller caller;
   const wchar_t* dll;
   const char* function;
   void** pointer;
 };
 
 const BoundCall kBoundCalls[] = {
-    {L"comdlg32.dll", "CommDlgExtendedError", &bound_CommDlgExtendedError},
-    {L"comdlg32.dll", "GetOpenFileNameW", &bound_GetOpenFileNameW},
-    {L"comdlg32.dll", "GetSaveFileNameW", &bound_GetSaveFileNameW},
-    {L"comctl32.dll", "InitCommonControlsEx", &bound_InitCommonControlsEx},
-    {L"ole32.dll", "CoCreateInstance", &bound_CoCreateInstance},
-    {L"ole32.dll", "CoInitialize", &bound_CoInitialize},
-    {L"ole32.dll", "CoUninitialize", &bound_CoUninitialize},
-    {L"ole32.dll", "OleInitialize", &bound_OleInitialize},
-    {L"ole32.dll", "OleUninitialize", &bound_OleUninitialize},
-    {L"ole32.dll", "RegisterDragDrop", &bound_RegisterDragDrop},
-    {L"ole32.dll", "ReleaseStgMedium", &bound_ReleaseStgMedium},
-    {L"ole32.dll", "RevokeDragDrop", &bound_RevokeDragDrop},
-    {L"shell32.dll", "DragQueryFileW", &bound_DragQueryFileW},
+    {Caller::MainWindow, L"comdlg32.dll", "CommDlgExtendedError", &bound_CommDlgExtendedError},
+    {Caller::MainWindow, L"comdlg32.dll", "GetOpenFileNameW", &bound_GetOpenFileNameW},
+    {Caller::MainWindow, L"comdlg32.dll", "GetSaveFileNameW", &bound_GetSaveFileNameW},
+    {Caller::MainWindow, L"comctl32.dll", "InitCommonControlsEx", &bound_InitCommonControlsEx},
+    {Caller::AnyMode, L"ole32.dll", "CoCreateInstance", &bound_CoCreateInstance},
+    {Caller::AnyMode, L"ole32.dll", "CoInitialize", &bound_CoInitialize},
+    {Caller::AnyMode, L"ole32.dll", "CoUninitialize", &bound_CoUninitialize},
+    {Caller::MainWindow, L"ole32.dll", "OleInitialize", &bound_OleInitialize},
+    {Caller::MainWindow, L"ole32.dll", "OleUninitialize", &bound_OleUninitialize},
+    {Caller::MainWindow, L"ole32.dll", "RegisterDragDrop", &bound_RegisterDragDrop},
+    {Caller::MainWindow, L"ole32.dll", "ReleaseStgMedium", &bound_ReleaseStgMedium},
+    {Caller::MainWindow, L"ole32.dll", "RevokeDragDrop", &bound_RevokeDragDrop},
+    {Caller::MainWindow, L"shell32.dll", "DragQueryFileW", &bound_DragQueryFileW},
 };
 
 // The folder the system's own DLLs lie in, with its closing separator; empty if unknown.
@@ -72,10 +93,18 @@ HMODULE LoadSystemDll(const wchar_t* name) {
   return LoadLibraryExW((folder + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-}  // namespace
+BOOL WINAPI InitCommonControlsExOnFirstUse(const INITCOMMONCONTROLSEX* request) {
+  HMODULE dll = LoadSystemDll(L"comctl32.dll");
+  void* const call = dll ? reinterpret_cast<void*>(GetProcAddress(dll, "InitCommonControlsEx"))
+                         : nullptr;
+  if (!call) return FALSE;
+  bound_InitCommonControlsEx = call;
+  return reinterpret_cast<decltype(&InitCommonControlsExOnFirstUse)>(call)(request);
+}
 
-bool BindSystemDlls() {
+bool BindCallsOf(Caller caller) {
   for (const BoundCall& call : kBoundCalls) {
+    if (call.caller != caller) continue;
     HMODULE dll = LoadSystemDll(call.dll);  // loaded once; later loads only count up
     if (!dll) return false;
     *call.pointer = reinterpret_cast<void*>(GetProcAddress(dll, call.function));
@@ -83,5 +112,11 @@ bool BindSystemDlls() {
   }
   return true;
 }
+
+}  // namespace
+
+bool BindSystemDlls() { return BindCallsOf(Caller::AnyMode); }
+
+bool BindMainWindowDlls() { return BindCallsOf(Caller::MainWindow); }
 
 }  // namespace vossbar
