@@ -93,6 +93,15 @@ vossbar_job() { local name=$1; shift; boxed "$name" "$exe" "$@"; }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+# The processors' busy and stolen time so far (/proc/stat, in ticks): on a virtual machine the
+# host may run others on the same cores, and the guest's programs then run slower.
+cpu_ticks() { awk '/^cpu / { print $2 + $3 + $4 + $7 + $8, $9 }' /proc/stat; }
+ticks_at_start=$(cpu_ticks)
+# The share of this run's processor time that the host took away.
+stolen_share() {
+  echo "$ticks_at_start $(cpu_ticks)" |
+    awk '{ busy = $3 - $1; stolen = $4 - $2; printf "%.1f %%", busy + stolen ? 100 * stolen / (busy + stolen) : 0 }'
+}
 ratio() { echo "$1 / $2" | bc -l; }
 # verdict VALUE OP LIMIT: "met" or "missed" for VALUE OP LIMIT (OP: >= or <=).
 verdict() { if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo met; else echo missed; fi; }
@@ -109,8 +118,8 @@ for cpus in "${cpu_sets[@]}"; do
   [ "$cpus" = all ] || [ "$processors" -gt 2 ] || des_target=3
   echo
   echo "processors: $cpus ($processors)"
-  printf '%-18s %9s %9s %9s %9s %9s %9s %7s %7s\n' "job" "vossbar" "openssl" "cp+sync" \
-    "ssl/vsb" "vsb/cp" "peak RSS" "user" "sys"
+  printf '%-18s %9s %9s %9s %9s %9s %9s %7s %7s %7s\n' "job" "vossbar" "openssl" "cp+sync" \
+    "ssl/vsb" "vsb/cp" "peak RSS" "user" "sys" "cp sys"
   # What every job costs whatever its size: Wine starting the program, its message box, its
   # exit. The work of a large job is its time less this. Beside it, the least any program
   # ending in a message box costs here.
@@ -151,9 +160,11 @@ for cpus in "${cpu_sets[@]}"; do
         done
         v=$(median "$work/vsb.wall") o=$(median "$work/ssl.wall") c=$(median "$work/cp.wall")
         rss=$(median "$work/vsb.rss") user=$(median "$work/vsb.user") sys=$(median "$work/vsb.sys")
+        cp_sys=$(median "$work/cp.sys")
         faster=$(ratio "$o" "$v") over=$(ratio "$v" "$c")
-        printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB %6.2fs %6.2fs\n' \
-          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss" "$user" "$sys"
+        printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB %6.2fs %6.2fs %6.2fs\n' \
+          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss" "$user" "$sys" \
+          "$cp_sys"
         if [ "$method" = rc4 ]; then
           verdicts+=("$(printf '  %-40s %8.2f      < 0.25    %s' \
             "RC4 $action $mib MiB: system / wall time" "$(ratio "$sys" "$v")" \
@@ -190,4 +201,6 @@ done
 echo
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
 echo "time over cp + sync of the same file. Peak RSS, user and sys: /usr/bin/time -v of the"
-echo "Wine process (the program), median of the runs. Load average after: $(load)"
+echo "Wine process (the program), median of the runs; cp sys: the system time of cp + sync,"
+echo "which copy the same bytes through the page cache. Load average after: $(load); time"
+echo "stolen by the host from this machine's busy processors during the run: $(stolen_share)"
