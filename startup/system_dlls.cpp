@@ -1,7 +1,6 @@
 #include "startup/system_dlls.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 
@@ -19,6 +18,7 @@
 VOSSBAR_BOUND_CALL(CommDlgExtendedError, 0)
 VOSSBAR_BOUND_CALL(GetOpenFileNameW, 4)
 VOSSBAR_BOUND_CALL(GetSaveFileNameW, 4)
+VOSSBAR_BOUND_CALL(InitCommonControlsEx, 4)
 VOSSBAR_BOUND_CALL(CoCreateInstance, 20)
 VOSSBAR_BOUND_CALL(CoInitialize, 4)
 VOSSBAR_BOUND_CALL(CoUninitialize, 0)
@@ -31,25 +31,13 @@ VOSSBAR_BOUND_CALL(DragQueryFileW, 16)
 
 namespace vossbar {
 namespace {
-BOOL WINAPI InitCommonControlsExOnFirstUse(const INITCOMMONCONTROLSEX* request);
-}  // namespace
-}  // namespace vossbar
 
-// Bound when the main window opens; in command-line mode on its first call.
-extern "C" void* bound_InitCommonControlsEx asm("__imp__InitCommonControlsEx@4");
-void* bound_InitCommonControlsEx =
-    reinterpret_cast<void*>(&vossbar::InitCommonControlsExOnFirstUse);
-
-namespace vossbar {
-namespace {
-
-// Who calls a function: any mode (the taskbar button of the progress window), or the main
-// window (its file dialogs, dropped files and common controls). The main window's DLLs are
-// loaded when it opens, and in command-line mode comctl32 only when a window first needs a
-// common control (the progress window of a long job): under Wine, held to one processor,
-// comctl32's start (its side-by-side version, its classes, the theme) took 100-230 ms and
-// comdlg32's with what it pulls in (shell32, winspool, ...) 50-200 ms of every command-line
-// job, whose prompt and message box need neither.
+// Who calls a function: any mode (the progress window, its taskbar button), or only the main
+// window (its file dialogs and dropped files). The main window's DLLs are loaded when it
+// opens: a command-line job's process then never holds comdlg32 or what it pulls in besides
+// comctl32 (shell32, shlwapi, shcore, winspool, compstui), whose loading took 5-10 ms of its
+// start under Wine held to one processor. (comctl32 itself, 45-55 ms there, stays: the
+// manifest's common controls draw the job's message box and prompt anyway.)
 enum class Caller { AnyMode, MainWindow };
 
 struct BoundCall {
@@ -63,7 +51,7 @@ const BoundCall kBoundCalls[] = {
     {Caller::MainWindow, L"comdlg32.dll", "CommDlgExtendedError", &bound_CommDlgExtendedError},
     {Caller::MainWindow, L"comdlg32.dll", "GetOpenFileNameW", &bound_GetOpenFileNameW},
     {Caller::MainWindow, L"comdlg32.dll", "GetSaveFileNameW", &bound_GetSaveFileNameW},
-    {Caller::MainWindow, L"comctl32.dll", "InitCommonControlsEx", &bound_InitCommonControlsEx},
+    {Caller::AnyMode, L"comctl32.dll", "InitCommonControlsEx", &bound_InitCommonControlsEx},
     {Caller::AnyMode, L"ole32.dll", "CoCreateInstance", &bound_CoCreateInstance},
     {Caller::AnyMode, L"ole32.dll", "CoInitialize", &bound_CoInitialize},
     {Caller::AnyMode, L"ole32.dll", "CoUninitialize", &bound_CoUninitialize},
@@ -91,15 +79,6 @@ HMODULE LoadSystemDll(const wchar_t* name) {
   const std::wstring folder = SystemFolder();
   if (folder.empty()) return nullptr;
   return LoadLibraryExW((folder + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
-BOOL WINAPI InitCommonControlsExOnFirstUse(const INITCOMMONCONTROLSEX* request) {
-  HMODULE dll = LoadSystemDll(L"comctl32.dll");
-  void* const call = dll ? reinterpret_cast<void*>(GetProcAddress(dll, "InitCommonControlsEx"))
-                         : nullptr;
-  if (!call) return FALSE;
-  bound_InitCommonControlsEx = call;
-  return reinterpret_cast<decltype(&InitCommonControlsExOnFirstUse)>(call)(request);
 }
 
 bool BindCallsOf(Caller caller) {
