@@ -95,11 +95,24 @@ median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 # The processors' busy and stolen time so far (/proc/stat, in ticks): on a virtual machine the
 # host may run others on the same cores, and the guest's programs then run slower.
-cpu_ticks() { awk '/^cpu / { print $2 + $3 + $4 + $7 + $8, $9 }' /proc/stat; }
+# cpu_ticks [LIST]: of the processors in LIST (taskset's form, "0,1" or "0-3"), else of all.
+cpu_ticks() {
+  awk -v list="${1:-all}" '
+    BEGIN {
+      n = split(list, parts, ",")
+      for (k = 1; k <= n; ++k) {
+        if (split(parts[k], range, "-") == 2) { for (c = range[1]; c <= range[2]; ++c) held["cpu" c] = 1 }
+        else held["cpu" parts[k]] = 1
+      }
+    }
+    (list == "all" && $1 == "cpu") || ($1 in held) { busy += $2 + $3 + $4 + $7 + $8; stolen += $9 }
+    END { print busy, stolen }' /proc/stat
+}
 ticks_at_start=$(cpu_ticks)
-# The share of this run's processor time that the host took away.
+# stolen_share TICKS_BEFORE [LIST]: the share of the processors' time since then that the host
+# took away (a one-processor pass suffers from what is taken from its one processor).
 stolen_share() {
-  echo "$ticks_at_start $(cpu_ticks)" |
+  echo "$1 $(cpu_ticks "${2:-all}")" |
     awk '{ busy = $3 - $1; stolen = $4 - $2; printf "%.1f %%", busy + stolen ? 100 * stolen / (busy + stolen) : 0 }'
 }
 ratio() { echo "$1 / $2" | bc -l; }
@@ -111,6 +124,7 @@ echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -
 for cpus in "${cpu_sets[@]}"; do
   if [ "$cpus" = all ]; then hold=(); else hold=(taskset -c "$cpus"); fi
   processors=$("${hold[@]}" nproc)
+  pass_ticks=$(cpu_ticks "$cpus")
   sizes=${VOSSBAR_BENCH_SIZES:-1024}
   [ -n "${VOSSBAR_BENCH_SIZES:-}" ] || [ "$processors" -gt 1 ] || sizes=256
   # Held to two processors the DES job is to be 3 times openssl's speed, else 10 times.
@@ -193,6 +207,8 @@ for cpus in "${cpu_sets[@]}"; do
       done
     done
   done
+  echo "  (time stolen by the host from processors $cpus during this pass:" \
+       "$(stolen_share "$pass_ticks" "$cpus"))"
   if [ ${#verdicts[@]} -gt 0 ]; then
     echo "targets ($cpus):"
     printf '%s\n' "${verdicts[@]}"
@@ -203,4 +219,4 @@ echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp
 echo "time over cp + sync of the same file. Peak RSS, user and sys: /usr/bin/time -v of the"
 echo "Wine process (the program), median of the runs; cp sys: the system time of cp + sync,"
 echo "which copy the same bytes through the page cache. Load average after: $(load); time"
-echo "stolen by the host from this machine's busy processors during the run: $(stolen_share)"
+echo "stolen by the host from this machine's busy processors during the run: $(stolen_share "$ticks_at_start")"
