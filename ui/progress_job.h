@@ -13,7 +13,8 @@ namespace vossbar {
 // Carries out `job` (CarryOutFileJob) on a worker thread and runs this thread's messages
 // until it ends, with the wait cursor over the program's windows. The worker touches no
 // window and reads the job where it is, password and all, making no copy of it. After
-// kProgressDelayMs the progress window appears, owned by `owner` (on its own without one),
+// kProgressDelayMs, unless it is about to end, the progress window appears (ProgressWindowDue),
+// owned by `owner` (on its own without one),
 // and the taskbar button shows the progress; both are gone when this returns. `progress`,
 // when given, is the job's: whoever holds it may cancel the job meanwhile. A WM_QUIT that
 // arrives meanwhile cancels the job and is posted again afterwards. The one way both the

@@ -114,9 +114,21 @@ ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND o
 
 ProgressWindow::~ProgressWindow() { Close(); }
 
+bool ProgressWindowDue(std::uint64_t elapsedMs, std::uint64_t done, std::uint64_t total) {
+  if (elapsedMs < kProgressDelayMs) return false;
+  if (elapsedMs >= 2 * std::uint64_t{kProgressDelayMs} || done == 0 || done > total) return true;
+  const double msLeft = static_cast<double>(elapsedMs) * static_cast<double>(total - done) /
+                        static_cast<double>(done);
+  return msLeft >= kProgressDelayMs;
+}
+
 DWORD ProgressWindow::NextTurnMs() const {
   const DWORD now = GetTickCount();
-  if (!opened_) return now - start_ >= kProgressDelayMs ? 0 : kProgressDelayMs - (now - start_);
+  if (!opened_) {
+    const DWORD elapsed = now - start_;
+    if (elapsed < kProgressDelayMs) return kProgressDelayMs - elapsed;
+    return ProgressWindowDue(elapsed, progress_.Done(), progress_.Total()) ? 0 : kProgressUpdateMs;
+  }
   if (!window_.hwnd()) return INFINITE;
   return now - shownAt_ >= kProgressUpdateMs ? 0 : kProgressUpdateMs - (now - shownAt_);
 }

@@ -1,7 +1,8 @@
 // The progress window of a long job: what is being done and to which file, a progress bar,
 // the share and the bytes done, the speed, the time spent and the time left, and "取消", and
 // the same progress on the taskbar button. It appears once the job has run for
-// kProgressDelayMs, owned by the main window, or on its own in command-line mode. "取消", Esc
+// kProgressDelayMs and is not about to end (ProgressWindowDue), owned by the main window, or
+// on its own in command-line mode. "取消", Esc
 // and closing it all ask the job to stop; the window itself stays until the job has ended
 // and its runner closes it.
 #pragma once
@@ -39,6 +40,13 @@ inline constexpr wchar_t kProgressWindowClass[] = L"VossbarProgressWindow";
 // How long a job runs before its progress window appears, and how often the figures change.
 inline constexpr DWORD kProgressDelayMs = 500;
 inline constexpr DWORD kProgressUpdateMs = 100;
+
+// Whether a job `elapsedMs` into its run, with `done` of `total` bytes behind it, is to get its
+// window now. Not before kProgressDelayMs; after it, not while the pace so far says the job
+// ends within another kProgressDelayMs (a window that flashes up at the very end only costs
+// the job time), but at the latest once the job has run twice the delay: the rest may be a
+// stall or the final flush to a slow disk, which the pace cannot foretell.
+bool ProgressWindowDue(std::uint64_t elapsedMs, std::uint64_t done, std::uint64_t total);
 
 const WindowSpec& ProgressWindowSpec();
 std::span<const UnitSpec> ProgressWindowUnits();

@@ -132,6 +132,31 @@ TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
   }
 }
 
+TEST(ProgressWindowDue, ComesAfterTheDelayUnlessTheJobIsAboutToEndAndAtTheLatestAtTwiceIt) {
+  constexpr unsigned long long kMiB = 1ull << 20;
+  struct Case {
+    unsigned long long elapsedMs, done, total;
+    bool due;
+  };
+  const Case cases[] = {
+      {0, 0, 256 * kMiB, false},
+      {kProgressDelayMs - 1, 0, 256 * kMiB, false},
+      {kProgressDelayMs, 0, 256 * kMiB, true},  // no headway yet: no pace to go by
+      {kProgressDelayMs, 0, 0, true},           // nor before the job knows its size
+      {kProgressDelayMs, 128 * kMiB, 256 * kMiB, true},  // as long again to go
+      {kProgressDelayMs, 160 * kMiB, 256 * kMiB, false},  // 300 ms to go
+      {kProgressDelayMs + 200, 255 * kMiB, 256 * kMiB, false},
+      {2 * kProgressDelayMs - 1, 256 * kMiB, 256 * kMiB, false},  // all done, flushing
+      {2 * kProgressDelayMs, 256 * kMiB, 256 * kMiB, true},
+      {kProgressDelayMs, 2 * kMiB, kMiB, true},  // more than announced: the pace tells nothing
+      {kProgressDelayMs, 1, 1ull << 62, true},   // no overflow on the way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.done << " of " << c.total << " in " << c.elapsedMs);
+    EXPECT_EQ(ProgressWindowDue(c.elapsedMs, c.done, c.total), c.due);
+  }
+}
+
 TEST(ProgressFigures, DurationsShowMinutesAndSecondsThenHours) {
   struct Case {
     unsigned long long seconds;
