@@ -151,12 +151,12 @@ class Ring {
   // The key stream over zeros, a chunk at a time while the chunk is in the cache.
   void GenerateAll() {
     for (std::size_t k = 0; k < pieces_ && Going() && Take(free_); ++k) {
-      const std::size_t size = PieceAt(size_, k).size;
-      for (std::size_t offset = 0; offset < size; offset += kStreamPiece) {
-        std::uint8_t* const chunk = KeyStream(k) + offset;
-        const std::size_t chunkSize = std::min(kStreamPiece, size - offset);
-        std::fill(chunk, chunk + chunkSize, std::uint8_t{0});
-        rc4::Stream(state_, chunk, chunkSize);
+      const Piece piece = PieceAt(size_, k);
+      for (std::size_t offset = 0; offset < piece.size; offset += kStreamPiece) {
+        std::uint8_t* const keyStream = KeyStream(k) + offset;
+        const std::size_t chunkSize = ChunkAt(piece, offset).size;
+        std::fill(keyStream, keyStream + chunkSize, std::uint8_t{0});
+        rc4::Stream(state_, keyStream, chunkSize);
       }
       GiveBatch(ready_, k);
     }
