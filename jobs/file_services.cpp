@@ -1,5 +1,6 @@
 #include "jobs/file_services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -191,6 +192,14 @@ void RemoveStaleTempFiles(const std::wstring& folder, DWORD marks, const std::ws
   } while (FindNextFileW(search.get(), &found));
 }
 
+// Whether a target with `attributes` (INVALID_FILE_ATTRIBUTES: none there) is never replaced:
+// a read-only file (the file system would let a rename replace one on some systems) or a
+// directory (no place for the bytes).
+bool NeverReplaced(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+}
+
 // A new file in `folder`, open for writing with no sharing; its path goes to `tempPath`.
 // Hidden, and marked temporary, while it is written: it is no file of the user's until it
 // takes the target's place. `flags` are added to the creation's.
@@ -273,10 +282,10 @@ void CleanAfterEndedJobs() {
   HKEY key = OpenKey();
   if (!key) return;
   std::vector<std::wstring> ended;
+  std::vector<wchar_t> folder(32 * 1024 + 1);
   for (DWORD index = 0;; ++index) {
     wchar_t name[64];
     DWORD nameLength = 64;
-    std::vector<wchar_t> folder(32 * 1024 + 1, L'\0');
     DWORD bytes = static_cast<DWORD>((folder.size() - 1) * sizeof(wchar_t));
     DWORD type = 0;
     const LONG result = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
@@ -284,7 +293,9 @@ void CleanAfterEndedJobs() {
     if (result == ERROR_NO_MORE_ITEMS) break;
     if (result != ERROR_SUCCESS || type != REG_SZ) continue;
     if (ProcessRuns(std::wcstoul(name, nullptr, 10))) continue;
-    const std::wstring recorded = folder.data();
+    // The value as written, up to its terminator if it has one.
+    const auto written = folder.begin() + bytes / sizeof(wchar_t);
+    const std::wstring recorded(folder.begin(), std::find(folder.begin(), written, L'\0'));
     if (!recorded.empty() && recorded.back() == L'\\') {
       RemoveStaleTempFiles(recorded, MarksKeptIn(recorded), L"");
     }
@@ -319,8 +330,8 @@ std::optional<FileStamp> StampOf(HANDLE file) {
 bool CanReplace(const std::wstring& target) {
   if (target.empty()) return false;
   const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (NeverReplaced(attributes)) return false;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
     // What the replacing move needs of the target: delete access, which a program that
     // holds the file without delete sharing refuses.
     UniqueHandle replaced(CreateFileW(target.c_str(), DELETE,
@@ -334,14 +345,7 @@ bool CanReplace(const std::wstring& target) {
 }
 
 ReplacementFile::ReplacementFile(const std::wstring& target) : target_(target) {
-  if (target.empty()) return;
-  // A read-only file or a directory is never replaced (the file system would let a rename
-  // replace a read-only file on some systems, and a directory is no place for the bytes).
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return;
-  }
+  if (target.empty() || NeverReplaced(GetFileAttributesW(target.c_str()))) return;
   const std::wstring folder = FolderOf(target);
   if (folder.empty()) return;
   file_ = CreateTempIn(folder, tempPath_);
