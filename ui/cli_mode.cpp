@@ -83,17 +83,8 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   const wchar_t* title = encrypt ? texts::kEncrypt : texts::kDecrypt;
   if (!PromptForPassword(title, job.password)) return kExitJobFailed;
   // An empty password is refused by the job itself; asking for it twice would not help.
-  if (encrypt && !job.password.empty()) {
-    switch (ConfirmPassword(title, job.password)) {
-      case SecondEntry::Same:
-        break;
-      case SecondEntry::Cancelled:
-        return kExitJobFailed;
-      case SecondEntry::Different:
-        SecureWipe(job.password);
-        sink(MessageRequest{texts::kPasswordsDiffer, 0, texts::kMessageTitle, nullptr});
-        return kExitJobFailed;
-    }
+  if (encrypt && !job.password.empty() && !ConfirmPassword(title, job.password, nullptr, sink)) {
+    return kExitJobFailed;
   }
   return run();
 }

@@ -49,7 +49,7 @@ class MainWindow {
 
   void OnJobButton(JobAction action);
   bool RunWindowJob(JobAction action);
-  bool AskBeforeWriting(const FileJob& job);
+  bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const std::wstring& path);
   JobResult RunWithUnitsLocked(const FileJob& job);
   void Tell(const wchar_t* text);
@@ -222,17 +222,10 @@ bool MainWindow::RunWindowJob(JobAction action) {
 
 // The questions before a window job writes: the password once more where it could not be
 // seen, and whether an existing file may be replaced. False when the job is not to run.
-bool MainWindow::AskBeforeWriting(const FileJob& job) {
-  if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId)) {
-    switch (ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
-      case SecondEntry::Same:
-        break;
-      case SecondEntry::Cancelled:
-        return false;
-      case SecondEntry::Different:
-        Tell(texts::kPasswordsDiffer);
-        return false;
-    }
+bool MainWindow::AskBeforeWriting(FileJob& job) {
+  if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId) &&
+      !ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
+    return false;
   }
   if (closeRequested_) return false;
   const bool asked = job.outputPath == confirmedOutput_;

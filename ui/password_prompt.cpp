@@ -117,13 +117,17 @@ bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND o
   return false;
 }
 
-SecondEntry ConfirmPassword(const std::wstring& title, const std::wstring& password, HWND owner) {
+bool ConfirmPassword(const std::wstring& title, std::wstring& password, HWND owner,
+                     const MessageSink& sink) {
   std::wstring again;
   WipeOnExit<std::wstring> wipeAgain(again);
-  if (!PromptForPassword(title, again, owner, texts::kPasswordAgainLabel)) {
-    return SecondEntry::Cancelled;
-  }
-  return again == password ? SecondEntry::Same : SecondEntry::Different;
+  if (!PromptForPassword(title, again, owner, texts::kPasswordAgainLabel)) return false;
+  if (again == password) return true;
+  // Wiped before the box, which may stay on the screen a long time.
+  SecureWipe(password);
+  SecureWipe(again);
+  sink(MessageRequest{texts::kPasswordsDiffer, 0, texts::kMessageTitle, owner});
+  return false;
 }
 
 }  // namespace vossbar

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "resources/texts.h"
+#include "win32/message_box.h"
 
 namespace vossbar {
 
@@ -16,12 +17,12 @@ namespace vossbar {
 bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND owner = nullptr,
                        const wchar_t* label = texts::kPasswordPromptLabel);
 
-enum class SecondEntry { Same, Different, Cancelled };
-
 // A password typed where it cannot be seen, asked for once more ("请再输入一次密码：") before
-// it encrypts anything: a typing error would lock the file away for good. The second entry
-// is wiped before this returns.
-SecondEntry ConfirmPassword(const std::wstring& title, const std::wstring& password,
-                            HWND owner = nullptr);
+// it encrypts anything: a typing error would lock the file away for good. True when both
+// entries are the same. When they differ, `password` is wiped and "两次输入的密码不一致，请重新
+// 输入！" told through `sink`, in a box owned by `owner`; a cancelled second prompt tells
+// nothing. The second entry is wiped before this returns.
+bool ConfirmPassword(const std::wstring& title, std::wstring& password, HWND owner = nullptr,
+                     const MessageSink& sink = ShowMessageBoxOnScreen);
 
 }  // namespace vossbar
