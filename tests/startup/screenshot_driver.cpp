@@ -57,6 +57,8 @@ int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   SetControlText(GetDlgItem(main, vossbar::kFileNameId), input);
   SetControlText(GetDlgItem(main, vossbar::kOutputNameId), input + t::kEncryptedExtension);
   SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
+  // A password in plain sight is not asked for a second time before the job starts.
+  if (!Press(main, vossbar::kShowPasswordId)) return Fail("no 可视 box");
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
   HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
   if (!progress) return Fail("no progress window");
