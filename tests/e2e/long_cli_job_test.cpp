@@ -1,6 +1,6 @@
 // Long command-line jobs of the real program, held to one processor: the progress window on
-// its own, gone before the outcome's message box, and a cancel that writes nothing and ends
-// with exit code 1.
+// its own, gone before the outcome's message box, a cancel that writes nothing and ends
+// with exit code 1, and the new file of a killed job, which the next job removes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +14,10 @@
 namespace vossbar::testing {
 namespace {
 
+// However fast the job, the test holds it (JobThreads) while it looks, so the job's size has
+// only to outlast the moment between its start and the hold: a few MiB at most here, on one
+// processor of a busy machine (a 256 MiB DES job took 1 to 4 s there).
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
-constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 // A job of that size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
@@ -41,10 +42,13 @@ class LongCliJobTest : public ::testing::Test {
 TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
+  JobThreads job(app);
+  ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, texts::kEncrypt, kWaitMs);
-  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(progress, nullptr) << "a job that has not ended gets its window";
   EXPECT_EQ(GetWindow(progress, GW_OWNER), nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
+  job.Release();
 
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -62,14 +66,17 @@ TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
 }
 
 TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
-  ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
   const unsigned long long inputDigest = FileDigest(input_);
   const unsigned long long targetDigest = FileDigest(target_);
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
+  JobThreads job(app);
+  ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs);
   ASSERT_NE(progress, nullptr);
   ASSERT_TRUE(PressButton(progress, texts::kCancel));
+  ASSERT_TRUE(WaitForPostedMessages(progress)) << "the click is taken before the job runs on";
+  job.Release();
 
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -93,17 +100,30 @@ std::vector<std::wstring> TempFilesIn(const TempFolder& folder) {
   return temps;
 }
 
-// Whether a job is writing its new file into `folder` (a new file with bytes in it: the job
-// also makes and removes an empty one when it checks the folder, before its pass).
+// Whether a job is writing its new file into `folder`: a new file with bytes in it (the job
+// also makes and removes an empty one when it checks the folder, before its pass) that
+// carries its hidden mark, the one of its two creation marks that Wine keeps. The mark
+// comes a moment after the file, and a file without it is never removed: a job killed in
+// between leaves a file that no later job may touch.
 bool WritingInto(const TempFolder& folder) {
   for (const std::wstring& name : TempFilesIn(folder)) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (GetFileAttributesExW((folder / name).c_str(), GetFileExInfoStandard, &data) &&
-        (data.nFileSizeLow | data.nFileSizeHigh) != 0) {
+        (data.nFileSizeLow | data.nFileSizeHigh) != 0 &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
       return true;
     }
   }
   return false;
+}
+
+// Kills the job of `app` in the middle of its writing into `folder`.
+void KillWhileWriting(AppProcess& app, const TempFolder& folder) {
+  JobThreads job(app);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder); }, 1));
+  ASSERT_TRUE(job.Hold());
+  ASSERT_TRUE(WritingInto(folder)) << "the job ended before it was held";
+  app.Kill();
 }
 
 // A job killed while it writes leaves its new file, hidden; the next job into that folder
@@ -111,8 +131,7 @@ bool WritingInto(const TempFolder& folder) {
 TEST_F(LongCliJobTest, TheNextJobRemovesTheNewFileOfAKilledOne) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
-  app.Kill();
+  ASSERT_NO_FATAL_FAILURE(KillWhileWriting(app, folder_));
   ASSERT_TRUE(app.WaitForExit(kWaitMs));
   const std::vector<std::wstring> left = TempFilesIn(folder_);
   ASSERT_EQ(left.size(), 1u) << "the killed job's new file is left behind";
@@ -142,8 +161,7 @@ TEST_F(LongCliJobTest, TheNextJobIntoAnotherFolderRemovesTheNewFileOfAKilledOne)
 
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
-  app.Kill();
+  ASSERT_NO_FATAL_FAILURE(KillWhileWriting(app, folder_));
   ASSERT_TRUE(app.WaitForExit(kWaitMs));
   ASSERT_EQ(TempFilesIn(folder_).size(), 1u) << "the killed job's new file is left behind";
 

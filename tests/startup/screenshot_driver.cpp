@@ -4,7 +4,7 @@
 //   screenshot_driver windows STAGE_DIR   stage "main": the main window alone; then
 //                                         stage "help": the help window opened from it; then
 //                                         stage "progress": the progress window of a long
-//                                         job, once it tells the time left
+//                                         job, held, once it tells the time left
 //   screenshot_driver desktop STAGE_DIR   stage "desktop": the main window, the help window
 //                                         beside it and a message box in front (the README's)
 #include <windows.h>
@@ -48,8 +48,23 @@ bool Stage(const std::wstring& dir, const wchar_t* stage) {
   return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
 }
 
-// A job long enough to be seen: 1 GiB on the one processor the program is held to, from a
-// folder of the prefix's own (the output is as large, and the job is cancelled once seen).
+// The bytes the job has written so far into `folder`: the sizes of its new files there.
+unsigned long long WrittenInto(const TempFolder& folder) {
+  unsigned long long bytes = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder / L"~vsb*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    bytes += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return bytes;
+}
+
+// The progress window of a job that is still running when the picture is taken, however fast
+// the machine: the job is held (JobThreads) but for steps of a piece or two at a time, until
+// the window can tell the time left. From a folder of the prefix's own, since the output is
+// as large as the input; the job is cancelled once seen.
 int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   TempFolder folder(L"vossbar-shot");
   const std::wstring input = folder / L"资料 2024 年度报告.doc";
@@ -59,16 +74,24 @@ int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
   // A password in plain sight is not asked for a second time before the job starts.
   if (!Press(main, vossbar::kShowPasswordId)) return Fail("no 可视 box");
+  JobThreads job(app);
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
+  if (!job.Hold()) return Fail("no job");
   HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
   if (!progress) return Fail("no progress window");
   const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
   PollUntil(kStageWaitMs, [&] {
+    const unsigned long long written = WrittenInto(folder);
+    job.Release();
+    PollUntil(kStageWaitMs, [&] { return WrittenInto(folder) != written; }, 1);
+    job.Hold();
     const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
     return !left.empty() && left != unknown;
   }, 100);
   if (!Stage(dir, L"progress")) return Fail("no picture of the progress window");
   PressButton(progress, t::kCancel);
+  WaitForPostedMessages(progress);
+  job.Release();
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
   if (box.window) AnswerMessageBox(box.window);
   return 0;

@@ -18,7 +18,8 @@ using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
 class AppProcess {
  public:
   AppProcess() = default;
-  AppProcess(HANDLE process, HANDLE thread, DWORD pid) : process_(process), thread_(thread), pid_(pid) {}
+  AppProcess(HANDLE process, HANDLE thread, DWORD pid, DWORD firstThreadId)
+      : process_(process), thread_(thread), pid_(pid), firstThreadId_(firstThreadId) {}
   AppProcess(AppProcess&& other) noexcept { *this = std::move(other); }
   AppProcess& operator=(AppProcess&& other) noexcept;
   AppProcess(const AppProcess&) = delete;
@@ -27,6 +28,8 @@ class AppProcess {
 
   bool started() const { return process_ != nullptr; }
   DWORD pid() const { return pid_; }
+  // The thread the process started with: the one that runs the program's windows.
+  DWORD firstThreadId() const { return firstThreadId_; }
   HANDLE handle() const { return process_; }
 
   // Waits for the process to end; false on time-out. `exitCode` receives its exit code.
@@ -37,6 +40,34 @@ class AppProcess {
   HANDLE process_ = nullptr;
   HANDLE thread_ = nullptr;
   DWORD pid_ = 0;
+  DWORD firstThreadId_ = 0;
+};
+
+// Holds a program's job as a debugger holds a program: every thread of the process but its
+// first is stopped, so a held job cannot end however fast the machine, while the first
+// thread, which runs the windows of the main window and of command-line mode alike, goes on
+// answering. The program starts no other thread than its job's. Let go when destroyed.
+class JobThreads {
+ public:
+  explicit JobThreads(const AppProcess& app)
+      : pid_(app.pid()), firstThreadId_(app.firstThreadId()) {}
+  JobThreads(const JobThreads&) = delete;
+  JobThreads& operator=(const JobThreads&) = delete;
+  ~JobThreads() { Release(); }
+
+  // Waits until the program has a thread besides its first (false when none came within
+  // kWaitMs) and returns once every such thread has stopped, those it starts meanwhile too.
+  bool Hold();
+  // Lets the held threads run on.
+  void Release();
+
+ private:
+  // Stops the threads not held yet; how many there were.
+  std::size_t HoldTheOthers();
+
+  DWORD pid_;
+  DWORD firstThreadId_;
+  std::vector<std::pair<DWORD, HANDLE>> held_;
 };
 
 // Starts `exe` with `args` (the part of the command line after the quoted program path).
@@ -72,6 +103,10 @@ bool WaitForWindowGone(HWND window, DWORD timeoutMs = kWaitMs);
 // this shows exists. A check that something did not happen is made after this. False when
 // the window is gone or did not answer.
 bool WaitForWindowThread(HWND window);
+// Waits until `window`'s thread has handled what was posted to it before: two answers, since
+// a thread answers a sent message before it takes its posted ones, and so answers the second
+// only after it has taken those that were waiting at the first. False as WaitForWindowThread.
+bool WaitForPostedMessages(HWND window);
 
 // A descendant of `parent` whose class and caption match (nullptr: any), depth first.
 HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption);
