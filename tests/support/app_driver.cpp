@@ -132,30 +132,46 @@ AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const Env
   return AppProcess(info.hProcess, info.hThread, info.dwProcessId, info.dwThreadId);
 }
 
-bool JobThreads::Hold() {
-  if (!PollUntil(kWaitMs, [&] { return HoldTheOthers() > 0 || !held_.empty(); }, 1)) return false;
-  // A thread may have started another while it was being stopped: until a look finds none.
-  while (HoldTheOthers() > 0) continue;
-  return true;
-}
-
-std::size_t JobThreads::HoldTheOthers() {
+// The threads of process `pid` now, each as its id.
+template <typename Each>
+void ForEachThreadOf(DWORD pid, Each each) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  std::size_t stopped = 0;
+  if (snapshot == INVALID_HANDLE_VALUE) return;
   THREADENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    const DWORD id = entry.th32ThreadID;
-    if (entry.th32OwnerProcessID != pid_ || id == firstThreadId_) continue;
+    if (entry.th32OwnerProcessID == pid) each(entry.th32ThreadID);
+  }
+  CloseHandle(snapshot);
+}
+
+JobThreads::JobThreads(const AppProcess& app) : pid_(app.pid()) {
+  ForEachThreadOf(pid_, [&](DWORD id) { others_.push_back(id); });
+}
+
+JobThreads JobThreads::OfCommandLineJob(const AppProcess& app) {
+  return JobThreads(app.pid(), {app.firstThreadId()});
+}
+
+bool JobThreads::Hold() {
+  if (!PollUntil(kWaitMs, [&] { return HoldTheRest() > 0 || !held_.empty(); }, 1)) return false;
+  // A thread may have started another while it was being stopped: until a look finds none.
+  while (HoldTheRest() > 0) continue;
+  return true;
+}
+
+std::size_t JobThreads::HoldTheRest() {
+  std::size_t stopped = 0;
+  ForEachThreadOf(pid_, [&](DWORD id) {
+    if (std::find(others_.begin(), others_.end(), id) != others_.end()) return;
     if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == id; })) {
-      continue;
+      return;
     }
     HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, id);
-    if (!thread) continue;  // ended meanwhile
+    if (!thread) return;  // ended meanwhile
     if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
       CloseHandle(thread);
-      continue;
+      return;
     }
     // SuspendThread only asks; reading the thread's registers waits until it has stopped.
     CONTEXT context = {};
@@ -163,8 +179,7 @@ std::size_t JobThreads::HoldTheOthers() {
     GetThreadContext(thread, &context);
     held_.emplace_back(id, thread);
     ++stopped;
-  }
-  CloseHandle(snapshot);
+  });
   return stopped;
 }
 

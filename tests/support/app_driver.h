@@ -43,30 +43,33 @@ class AppProcess {
   DWORD firstThreadId_ = 0;
 };
 
-// Holds a program's job as a debugger holds a program: every thread of the process but its
-// first is stopped, so a held job cannot end however fast the machine, while the first
-// thread, which runs the windows of the main window and of command-line mode alike, goes on
-// answering. The program starts no other thread than its job's. Let go when destroyed.
+// Holds a program's job as a debugger holds a program: the job's threads are stopped, so a
+// held job cannot end however fast the machine, while the program's other threads (its
+// first runs its windows) go on answering.
 class JobThreads {
  public:
-  explicit JobThreads(const AppProcess& app)
-      : pid_(app.pid()), firstThreadId_(app.firstThreadId()) {}
+  // The job's threads are those `app` starts from now on: a job from the main window.
+  explicit JobThreads(const AppProcess& app);
+  // The job's threads are all but the program's first, the only other thread a command-line
+  // job starts with.
+  static JobThreads OfCommandLineJob(const AppProcess& app);
   JobThreads(const JobThreads&) = delete;
   JobThreads& operator=(const JobThreads&) = delete;
-  ~JobThreads() { Release(); }
+  ~JobThreads() { Release(); }  // lets go
 
-  // Waits until the program has a thread besides its first (false when none came within
-  // kWaitMs) and returns once every such thread has stopped, those it starts meanwhile too.
+  // Waits until the job has a thread (false when none came within kWaitMs) and returns once
+  // every thread of the job has stopped, those it starts meanwhile too.
   bool Hold();
   // Lets the held threads run on.
   void Release();
 
  private:
-  // Stops the threads not held yet; how many there were.
-  std::size_t HoldTheOthers();
+  JobThreads(DWORD pid, std::vector<DWORD> others) : pid_(pid), others_(std::move(others)) {}
+  // Stops the job's threads not held yet; how many there were.
+  std::size_t HoldTheRest();
 
   DWORD pid_;
-  DWORD firstThreadId_;
+  std::vector<DWORD> others_;  // the threads that are not the job's
   std::vector<std::pair<DWORD, HANDLE>> held_;
 };
 

@@ -41,7 +41,7 @@ TEST(AppDriver, MissingWindowsAndButtonsAreReportedNotWaitedForever) {
 
 // The counting thread stands for a job: held, it counts no further, while the window's own
 // thread goes on answering; let go, it counts on.
-TEST(AppDriver, HoldsAndReleasesEveryThreadButTheFirst) {
+TEST(AppDriver, HoldsTheThreadsStartedSinceAndLetsThemGo) {
   AppProcess app = StartApp(DRIVER_TARGET_EXE, L"");
   ASSERT_TRUE(app.started());
   HWND window = WaitForTopWindow(app.pid(), L"DriverTarget", nullptr);
