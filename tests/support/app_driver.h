@@ -50,8 +50,8 @@ class JobThreads {
  public:
   // The job's threads are those `app` starts from now on: a job from the main window.
   explicit JobThreads(const AppProcess& app);
-  // The job's threads are all but the program's first, the only other thread a command-line
-  // job starts with.
+  // The job's threads are all but the program's first: a program started for a command-line
+  // job starts no other thread than the job's.
   static JobThreads OfCommandLineJob(const AppProcess& app);
   JobThreads(const JobThreads&) = delete;
   JobThreads& operator=(const JobThreads&) = delete;
