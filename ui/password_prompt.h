@@ -23,6 +23,6 @@ bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND o
 // 输入！" told through `sink`, in a box owned by `owner`; a cancelled second prompt tells
 // nothing. The second entry is wiped before this returns.
 bool ConfirmPassword(const std::wstring& title, std::wstring& password, HWND owner = nullptr,
-                     const MessageSink& sink = ShowMessageBoxOnScreen);
+                     const MessageSink& sink = ShowMessageBox);
 
 }  // namespace vossbar
