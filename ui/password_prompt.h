@@ -1,4 +1,5 @@
-// The small modal dialog that asks for the password of a command-line job.
+// The small modal dialog that asks for a password: the whole entry of a command-line job, and
+// the second entry of a password typed where it cannot be seen, in the window too.
 #pragma once
 
 #include <windows.h>
