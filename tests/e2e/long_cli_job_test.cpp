@@ -42,7 +42,7 @@ class LongCliJobTest : public ::testing::Test {
 TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  JobThreads job(app);
+  JobThreads job = JobThreads::OfCommandLineJob(app);
   ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, texts::kEncrypt, kWaitMs);
   ASSERT_NE(progress, nullptr) << "a job that has not ended gets its window";
@@ -70,7 +70,7 @@ TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
   const unsigned long long targetDigest = FileDigest(target_);
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  JobThreads job(app);
+  JobThreads job = JobThreads::OfCommandLineJob(app);
   ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs);
   ASSERT_NE(progress, nullptr);
@@ -119,7 +119,7 @@ bool WritingInto(const TempFolder& folder) {
 
 // Kills the job of `app` in the middle of its writing into `folder`.
 void KillWhileWriting(AppProcess& app, const TempFolder& folder) {
-  JobThreads job(app);
+  JobThreads job = JobThreads::OfCommandLineJob(app);
   ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder); }, 1));
   ASSERT_TRUE(job.Hold());
   ASSERT_TRUE(WritingInto(folder)) << "the job ended before it was held";
