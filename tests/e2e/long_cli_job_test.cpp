@@ -15,8 +15,9 @@ namespace vossbar::testing {
 namespace {
 
 // However fast the job, the test holds it (JobThreads) while it looks, so the job's size has
-// only to outlast the moment between its start and the hold: a few MiB at most here, on one
-// processor of a busy machine (a 256 MiB DES job took 1 to 4 s there).
+// only to outlast the moment between its start and the hold, in which it wrote two pieces
+// (512 KiB) at most, on one processor of a busy machine where the whole 256 MiB took 1 to 4 s;
+// a 16 MiB job, over before its window is due, passed these tests there.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
 // A job of that size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;

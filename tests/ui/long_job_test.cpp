@@ -18,8 +18,9 @@
 namespace vossbar::testing {
 namespace {
 
-// Held, a job's size has only to outlast the moment between its start and the hold: a few
-// MiB at most here, on one processor of a busy machine (a 256 MiB DES job took 1 to 4 s there).
+// Held, a job's size has only to outlast the moment between its start and the hold: a 16 MiB
+// job, over before its window is due, passed these tests on one processor of a busy machine
+// where the whole 256 MiB took 1 to 4 s.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
 constexpr unsigned long long kShortJobBytes = 1ull << 20;
 // A job of the long size on one processor of a slow machine.
