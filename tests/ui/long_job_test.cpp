@@ -1,8 +1,8 @@
 // Long jobs started from the real main window, with the program held to one processor so that
 // the job and the window compete for it: the window keeps answering, the progress window comes
 // and goes, and a cancel (from the progress window or by closing the main window) writes
-// nothing. Each test holds the job (JobThreads) while it looks, so that it looks at a job
-// that is still running however fast the machine.
+// nothing. A long job is held (JobThreads) while a test looks, so that the test looks at a
+// job that is still running however fast the machine.
 #include <gtest/gtest.h>
 
 #include <string>
