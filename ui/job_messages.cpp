@@ -3,6 +3,19 @@
 #include "resources/texts.h"
 
 namespace vossbar {
+namespace {
+
+// The action's success text and the output's full path, and under them, when nothing could
+// check the password, that the user should look at the output.
+std::wstring SuccessText(JobAction action, const JobResult& result) {
+  const bool encrypt = action == JobAction::Encrypt;
+  std::wstring text = (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) +
+                      result.outputPath;
+  if (result.passwordUnchecked) text += std::wstring(L"\n") + texts::kRc4PasswordUnchecked;
+  return text;
+}
+
+}  // namespace
 
 std::wstring JobResultText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
@@ -11,7 +24,7 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained.data();
   switch (result.end) {
     case JobEnd::Written:
-      return (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) + result.outputPath;
+      return SuccessText(action, result);
     case JobEnd::NoMethod:
       return encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod;
     case JobEnd::InputMissing:
@@ -28,6 +41,18 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return texts::kEncryptedByDes;
     case JobEnd::WriteFailed:
       return texts::kOutputFailed;
+    case JobEnd::NoOutput:
+      return texts::kNoOutputGivenExplained.data();
+    case JobEnd::OutputIsFolder:
+      return texts::kOutputIsFolderExplained.data();
+    case JobEnd::OutputFolderMissing:
+      return texts::kOutputFolderMissingExplained.data();
+    case JobEnd::OutputReadOnly:
+      return texts::kOutputReadOnlyExplained.data();
+    case JobEnd::OutputHeld:
+      return texts::kOutputHeldExplained.data();
+    case JobEnd::DiskFull:
+      return texts::kDiskFullExplained.data();
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
     case JobEnd::EmptyInput:

@@ -1,0 +1,60 @@
+#include "jobs/output_failure.h"
+
+#include <windows.h>
+
+#include "jobs/file_services.h"
+#include "win32/handles.h"
+
+namespace vossbar {
+namespace {
+
+bool IsFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder a file at `target` would be in; empty when the path has none.
+std::wstring ParentOf(const std::wstring& target) {
+  const std::wstring full = FullPath(target);
+  const std::size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  return full.substr(0, slash + 1);
+}
+
+// Another program has the file open without letting it be deleted, which its replacement
+// needs.
+bool HeldByAnotherProgram(const std::wstring& target) {
+  UniqueHandle probe(CreateFileW(target.c_str(), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (probe) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The new file and the target are both on the folder's disk while the new one is written.
+bool TooLittleRoom(const std::wstring& folder, std::uint64_t size) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
+  return available.QuadPart < size;
+}
+
+}  // namespace
+
+JobEnd WhyOutputFailed(const std::wstring& target, std::uint64_t size) {
+  if (target.empty()) return JobEnd::NoOutput;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const wchar_t last = target.back();
+  if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
+  const std::wstring folder = ParentOf(target);
+  if (folder.empty() || !IsFolder(GetFileAttributesW(folder.c_str()))) {
+    return JobEnd::OutputFolderMissing;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) return JobEnd::OutputReadOnly;
+    if (HeldByAnotherProgram(target)) return JobEnd::OutputHeld;
+  }
+  if (TooLittleRoom(folder, size)) return JobEnd::DiskFull;
+  return JobEnd::WriteFailed;
+}
+
+}  // namespace vossbar
