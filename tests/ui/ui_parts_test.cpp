@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/texts.h"
@@ -47,6 +48,12 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
       {dec, JobEnd::NoMemory, refused},
       {enc, JobEnd::WriteFailed, texts::kOutputFailed},
       {dec, JobEnd::WriteFailed, texts::kOutputFailed},
+      {enc, JobEnd::NoOutput, texts::kNoOutputGivenExplained.data()},
+      {dec, JobEnd::OutputIsFolder, texts::kOutputIsFolderExplained.data()},
+      {enc, JobEnd::OutputFolderMissing, texts::kOutputFolderMissingExplained.data()},
+      {dec, JobEnd::OutputReadOnly, texts::kOutputReadOnlyExplained.data()},
+      {enc, JobEnd::OutputHeld, texts::kOutputHeldExplained.data()},
+      {dec, JobEnd::DiskFull, texts::kDiskFullExplained.data()},
       {enc, JobEnd::Cancelled, texts::kJobCancelled},
       {dec, JobEnd::Cancelled, texts::kJobCancelled},
       {enc, JobEnd::Written, texts::kEncryptSucceeded + std::wstring(L"C:\\出\\口.vsb")},
@@ -58,6 +65,33 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
   }
   EXPECT_EQ(refused, std::wstring(texts::kAlgorithmError) + L"\n" + texts::kAlgorithmErrorCauses)
       << "the algorithm error keeps its text, with the causes on a line of their own";
+}
+
+// Every reason keeps the failure's own text as its first line and adds one line under it.
+TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
+  const std::pair<JobEnd, const wchar_t*> reasons[] = {
+      {JobEnd::NoOutput, texts::kNoOutputGiven},
+      {JobEnd::OutputIsFolder, texts::kOutputIsFolder},
+      {JobEnd::OutputFolderMissing, texts::kOutputFolderMissing},
+      {JobEnd::OutputReadOnly, texts::kOutputReadOnly},
+      {JobEnd::OutputHeld, texts::kOutputHeld},
+      {JobEnd::DiskFull, texts::kDiskFull},
+  };
+  for (const auto& [end, reason] : reasons) {
+    EXPECT_EQ(JobResultText(JobAction::Encrypt, {end}),
+              std::wstring(texts::kOutputFailed) + L"\n" + reason)
+        << "end " << static_cast<int>(end);
+  }
+}
+
+TEST(JobResultText, AnUncheckedDecryptionAddsItsWarningUnderTheSuccess) {
+  JobResult result{JobEnd::Written, L"D:\\解密.doc"};
+  result.passwordUnchecked = true;
+  EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
+            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc\n" + texts::kRc4PasswordUnchecked);
+  result.passwordUnchecked = false;
+  EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
+            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc");
 }
 
 TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten) {
