@@ -211,7 +211,9 @@ TEST_F(LongJobTest, ClosingTheMainWindowDuringAJobAsksWhetherToCancelIt) {
     ASSERT_NE(question.window, nullptr);
     EXPECT_EQ(question.text, texts::kCancelJobToClose);
     EXPECT_EQ(GetWindow(question.window, GW_OWNER), w_.main);
-    EXPECT_EQ(LOWORD(Send(question.window, DM_GETDEFID)), IDNO) << "否 is the default";
+    EXPECT_TRUE((GetWindowLongW(GetDlgItem(question.window, IDNO), GWL_STYLE) & BS_TYPEMASK) ==
+                BS_DEFPUSHBUTTON)
+        << "否 is the default";
     AnswerMessageBox(question.window, answer);
     WaitForWindowGone(question.window);
     if (answer == IDNO) {

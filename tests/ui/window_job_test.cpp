@@ -269,39 +269,55 @@ TEST_F(WindowJobTest, SecondEntriesThatDifferLeaveTheKeyboardOnThePassword) {
 // itself is asked about in those words.
 TEST_F(WindowJobTest, AnRc4DecryptionSaysItCannotCheckThePassword) {
   const std::wstring original = folder_ / L"原文.txt";
-  const std::wstring encrypted = folder_ / L"原文.txt.vsb";
+  const std::wstring rc4 = folder_ / L"原文.rc4.vsb", des = folder_ / L"原文.des.vsb";
   const std::wstring other = folder_ / L"另一个.txt";
   ASSERT_TRUE(WriteFileBytes(original, "rc4 text"));
   ASSERT_TRUE(WriteFileBytes(other, "another file"));
-  const std::wstring unchecked =
-      texts::kReplaceQuestionBefore + std::wstring(L"原文.txt.vsb") + texts::kReplaceInputUncheckedAfter;
+  if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
   SelectMethod(kRc4Id);
-  EXPECT_PRED2(StartsWith, Run(kEncryptId, original, encrypted, L"对的"), texts::kEncryptSucceeded);
-  const std::string cipher = ReadFileBytes(encrypted);
+  EXPECT_PRED2(StartsWith, Run(kEncryptId, original, rc4, L"对的"), texts::kEncryptSucceeded);
+  SelectMethod(kDesId);
+  EXPECT_PRED2(StartsWith, Run(kEncryptId, original, des, L"对的"), texts::kEncryptSucceeded);
+  const std::string rc4Bytes = ReadFileBytes(rc4), desBytes = ReadFileBytes(des);
   struct Case {
     const char* what;
     int method;
+    std::wstring input;
     std::wstring output;
     std::wstring question;
   };
   const Case cases[] = {
-      {"RC4 over its own input", kRc4Id, encrypted, unchecked},
-      {"RC4 over another file", kRc4Id, other, ReplaceQuestion(L"另一个.txt")},
-      {"DES over its own input", kDesId, encrypted, ReplaceQuestion(L"原文.txt.vsb")},
+      {"RC4 over its own input", kRc4Id, rc4, rc4,
+       texts::kReplaceQuestionBefore + std::wstring(L"原文.rc4.vsb") +
+           texts::kReplaceInputUncheckedAfter},
+      {"RC4 over its own input, spelled otherwise", kRc4Id, rc4, folder_ / L".\\原文.RC4.VSB",
+       texts::kReplaceQuestionBefore + std::wstring(L"原文.RC4.VSB") +
+           texts::kReplaceInputUncheckedAfter},
+      {"RC4 over another file", kRc4Id, rc4, other, ReplaceQuestion(L"另一个.txt")},
+      {"DES over its own input", kDesId, des, des, ReplaceQuestion(L"原文.des.vsb")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SelectMethod(c.method);
-    Fill(encrypted, c.output, L"错的");
+    Fill(c.input, c.output, L"对的");
     const WindowJobRun no = RunWindowJob(w_, kDecryptId, {std::nullopt, false});
     EXPECT_EQ(no.questions, std::vector<std::wstring>{c.question});
-    EXPECT_EQ(ReadFileBytes(encrypted), cipher);
+    EXPECT_EQ(no.outcome, L"");
   }
+  EXPECT_EQ(ReadFileBytes(rc4), rc4Bytes);
+  EXPECT_EQ(ReadFileBytes(des), desBytes);
+  EXPECT_EQ(ReadFileBytes(other), "another file");
+
   SelectMethod(kRc4Id);
-  Fill(encrypted, folder_ / L"解密.txt", L"对的");
+  const std::wstring back = folder_ / L"解密.txt";
+  Fill(rc4, back, L"对的");
   EXPECT_EQ(RunWindowJob(w_, kDecryptId).outcome,
-            texts::kDecryptSucceeded + (folder_ / L"解密.txt") + L"\n" + texts::kRc4PasswordUnchecked);
-  EXPECT_EQ(ReadFileBytes(folder_ / L"解密.txt"), "rc4 text");
+            texts::kDecryptSucceeded + back + L"\n" + texts::kRc4PasswordUnchecked);
+  EXPECT_EQ(ReadFileBytes(back), "rc4 text");
+  SelectMethod(kDesId);
+  Fill(des, back, L"对的");
+  EXPECT_EQ(RunWindowJob(w_, kDecryptId).outcome, texts::kDecryptSucceeded + back)
+      << "DES has checked the password";
 }
 
 // Files that an earlier build encrypted with an empty password still open.
