@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "win32/handles.h"
 
 namespace vossbar {
@@ -10,14 +10,6 @@ namespace {
 
 bool IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder a file at `target` would be in; empty when the path has none.
-std::wstring ParentOf(const std::wstring& target) {
-  const std::wstring full = FullPath(target);
-  const std::size_t slash = full.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  return full.substr(0, slash + 1);
 }
 
 // Another program has the file open without letting it be deleted, which its replacement
@@ -45,7 +37,7 @@ JobEnd WhyOutputFailed(const std::wstring& target, std::uint64_t size) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const wchar_t last = target.back();
   if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
-  const std::wstring folder = ParentOf(target);
+  const std::wstring folder = FolderOf(target);
   if (folder.empty() || !IsFolder(GetFileAttributesW(folder.c_str()))) {
     return JobEnd::OutputFolderMissing;
   }

@@ -2,38 +2,20 @@
 // Source files are UTF-8; the program shows these through the Unicode ("W") calls.
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 namespace vossbar::texts {
-
-// Two texts as one, the second on a line of its own: a box that adds a line to a text
-// keeps that text exactly as it is.
-template <std::size_t A, std::size_t B>
-constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A],
-                                              const wchar_t (&second)[B]) {
-  std::array<wchar_t, A + B> joined{};
-  std::size_t at = 0;
-  for (std::size_t i = 0; i + 1 < A; ++i) joined[at++] = first[i];
-  joined[at++] = L'\n';
-  for (std::size_t i = 0; i + 1 < B; ++i) joined[at++] = second[i];
-  return joined;  // the rest, its terminating zero included, stays zero
-}
 
 // Message boxes
 inline constexpr wchar_t kMessageTitle[] = L"信息：";
 
 // File jobs
-inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";
-inline constexpr wchar_t kChooseDecryptMethod[] = L"请选择解密方法！";
 inline constexpr wchar_t kInputMissing[] = L"欲加密文件不存在！";
 inline constexpr wchar_t kDecryptInputMissing[] = L"欲解密文件不存在！";
 inline constexpr wchar_t kFileTooLarge[] = L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！";
-inline constexpr wchar_t kAlgorithmError[] = L"出错！算法错误！";
-inline constexpr wchar_t kAlgorithmErrorCauses[] =
+// What a refused decryption shows: the algorithm error, and on a line under it what likely
+// caused it.
+inline constexpr wchar_t kAlgorithmErrorExplained[] =
+    L"出错！算法错误！\n"
     L"可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
-// What a refused decryption shows: the algorithm error, and under it what likely caused it.
-inline constexpr auto kAlgorithmErrorExplained = TwoLines(kAlgorithmError, kAlgorithmErrorCauses);
 // A file to be decrypted by RC4 that is, by its first block, the DES file of that password.
 inline constexpr wchar_t kEncryptedByDes[] =
     L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！";
@@ -41,19 +23,13 @@ inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密�
 inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
 inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
 inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
-// What an output failure shows under kOutputFailed, by the reason that was found.
+// The line under kOutputFailed that names the reason found.
 inline constexpr wchar_t kNoOutputGiven[] = L"没有指定输出文件。";
 inline constexpr wchar_t kOutputIsFolder[] = L"输出位置是一个文件夹，请在后面加上文件名。";
 inline constexpr wchar_t kOutputFolderMissing[] = L"输出位置所在的文件夹不存在。";
 inline constexpr wchar_t kOutputReadOnly[] = L"输出文件是只读文件，不能替换。";
 inline constexpr wchar_t kOutputHeld[] = L"输出文件正被其他程序占用，请关闭该程序后重试。";
 inline constexpr wchar_t kDiskFull[] = L"输出位置所在的磁盘空间不足。";
-inline constexpr auto kNoOutputGivenExplained = TwoLines(kOutputFailed, kNoOutputGiven);
-inline constexpr auto kOutputIsFolderExplained = TwoLines(kOutputFailed, kOutputIsFolder);
-inline constexpr auto kOutputFolderMissingExplained = TwoLines(kOutputFailed, kOutputFolderMissing);
-inline constexpr auto kOutputReadOnlyExplained = TwoLines(kOutputFailed, kOutputReadOnly);
-inline constexpr auto kOutputHeldExplained = TwoLines(kOutputFailed, kOutputHeld);
-inline constexpr auto kDiskFullExplained = TwoLines(kOutputFailed, kDiskFull);
 inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
 inline constexpr wchar_t kDecryptSucceeded[] = L"解密成功！解密后的文件已经输出到";
 // The line under an RC4 decryption's success, after the output's path: nothing could check

@@ -15,18 +15,20 @@ std::wstring SuccessText(JobAction action, const JobResult& result) {
   return text;
 }
 
+// The output failure, and on a line under it the reason that was found.
+std::wstring OutputFailedBecause(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
 }  // namespace
 
 std::wstring JobResultText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
   // A decryption the cipher cannot make sense of says what likely went wrong.
-  const wchar_t* cipherFailed =
-      encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained.data();
+  const wchar_t* cipherFailed = encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained;
   switch (result.end) {
     case JobEnd::Written:
       return SuccessText(action, result);
-    case JobEnd::NoMethod:
-      return encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod;
     case JobEnd::InputMissing:
       return encrypt ? texts::kInputMissing : texts::kDecryptInputMissing;
     case JobEnd::InputTooLarge:
@@ -42,17 +44,17 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
     case JobEnd::WriteFailed:
       return texts::kOutputFailed;
     case JobEnd::NoOutput:
-      return texts::kNoOutputGivenExplained.data();
+      return OutputFailedBecause(texts::kNoOutputGiven);
     case JobEnd::OutputIsFolder:
-      return texts::kOutputIsFolderExplained.data();
+      return OutputFailedBecause(texts::kOutputIsFolder);
     case JobEnd::OutputFolderMissing:
-      return texts::kOutputFolderMissingExplained.data();
+      return OutputFailedBecause(texts::kOutputFolderMissing);
     case JobEnd::OutputReadOnly:
-      return texts::kOutputReadOnlyExplained.data();
+      return OutputFailedBecause(texts::kOutputReadOnly);
     case JobEnd::OutputHeld:
-      return texts::kOutputHeldExplained.data();
+      return OutputFailedBecause(texts::kOutputHeld);
     case JobEnd::DiskFull:
-      return texts::kDiskFullExplained.data();
+      return OutputFailedBecause(texts::kDiskFull);
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
     case JobEnd::EmptyInput:

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "jobs/file_job.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "jobs/job_progress.h"
-#include "jobs/same_file.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
@@ -44,6 +43,7 @@ class MainWindow {
   void OnCreated();
   bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
+  void RefreshCursor();
   void OnEscape();
   void OnClose();
   void OnDestroy();
@@ -157,6 +157,17 @@ bool MainWindow::OnSetCursor(UINT hitTest) {
   return true;
 }
 
+// The cursor the window wants now, without waiting for the mouse to move: the system asks
+// for it (WM_SETCURSOR) only then.
+void MainWindow::RefreshCursor() {
+  POINT at;
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under != window_.hwnd() && !IsChild(window_.hwnd(), under)) return;
+  const auto hitTest = static_cast<UINT>(SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hitTest, WM_MOUSEMOVE));
+}
+
 // Esc during a job stops the job and keeps the window with all that was typed into it.
 void MainWindow::OnEscape() {
   if (!jobUnderWay_) {
@@ -180,8 +191,8 @@ void MainWindow::OnClose() {
 
 // 否 is the default: a stray Enter keeps a long job that has come far.
 bool MainWindow::AskToCancelRunningJob() {
-  return ShowMessageBox(texts::kCancelJobToClose, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                        texts::kMessageTitle, window_.hwnd()) == IDYES;
+  return ShowMessageBox({texts::kCancelJobToClose, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::OnDestroy() {
@@ -210,8 +221,8 @@ bool MainWindow::RunWindowJob(JobAction action) {
   // Read in place: a temporary string would keep a short password's characters.
   ReadWindowText(window_.Unit(kPasswordId), job.password);
   WipeOnExit<std::wstring> wipePassword(job.password);
-  if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
-  else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
+  // The window starts with DES chosen, and one of the two stays chosen.
+  job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
 
   if (job.inputPath.empty()) {
     Tell(texts::kChooseFileFirst, kChooseFileId);
@@ -277,18 +288,19 @@ bool MainWindow::AskBeforeWriting(FileJob& job) {
 // An RC4 decryption over its own input says what is at stake: a wrong password leaves no
 // encrypted file to try again with.
 bool MainWindow::AskToReplace(const FileJob& job) {
+  const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
   const bool uncheckedOverInput = job.action == JobAction::Decrypt &&
-                                  job.method == CipherMethod::Rc4 &&
-                                  NameTheSameFile(job.inputPath, job.outputPath);
+                                  job.method == CipherMethod::Rc4 && input &&
+                                  input == IdentityOf(job.outputPath);
   const std::wstring question =
       texts::kReplaceQuestionBefore + FileNameOf(job.outputPath) +
       (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
-  return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                        texts::kMessageTitle, window_.hwnd()) == IDYES;
+  return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::Tell(const wchar_t* text, int unitToChange) {
-  ShowMessageBox(text, 0, texts::kMessageTitle, window_.hwnd());
+  ShowMessageBox({text, 0, texts::kMessageTitle, window_.hwnd()});
   if (unitToChange) window_.FocusUnit(unitToChange);
 }
 
@@ -297,12 +309,14 @@ void MainWindow::Tell(const wchar_t* text, int unitToChange) {
 JobResult MainWindow::RunWithUnitsLocked(const FileJob& job) {
   JobProgress progress;
   runningJob_ = &progress;
+  RefreshCursor();
   window_.LockJobUnits(true);
   if (drop_) drop_->Accept(false);
   JobResult result = RunJobWithProgress(job, window_.hwnd(), &progress);
   if (drop_) drop_->Accept(true);
   window_.LockJobUnits(false);
   runningJob_ = nullptr;
+  RefreshCursor();
   return result;
 }
 
@@ -375,11 +389,9 @@ void MainWindow::GeneratePasswordClicked() {
   ShowPasswordClicked();
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
-    ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle, window_.hwnd()});
   } else {
-    ShowMessageBox(texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle, window_.hwnd()});
   }
 }
 
@@ -397,7 +409,7 @@ int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
-    ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
+    ShowMessageBox({texts::kMainWindowFailed, MB_ICONERROR});
     return -1;
   }
   if (!handedFile.empty()) window.TakeInput(handedFile);

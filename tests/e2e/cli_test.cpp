@@ -13,6 +13,11 @@
 namespace vossbar::testing {
 namespace {
 
+// An output failure's text: the failure, and under it the reason found.
+std::wstring OutputFailure(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
 
 // Starts vossbar.exe with `args`, answers whatever it shows, and waits for its end.
 // `password` set: given through the environment; otherwise the variable is removed and
@@ -197,7 +202,7 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
   const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 1u);
-  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmErrorExplained.data()});
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmErrorExplained});
   EXPECT_FALSE(FileExists(decrypted));
 
   // A password GBK cannot hold, from the environment and from the prompt alike.
@@ -276,9 +281,9 @@ TEST_F(CliTest, TheWrongMethodIsToldAndWritesNothing) {
   const Case cases[] = {
       {"DES file by RC4, its password", des, L"rc4", L"正确", texts::kEncryptedByDes},
       {"DES file by RC4, another password", des, L"rc4", L"错误", nullptr},
-      {"RC4 file by DES, its password", rc4, L"des", L"正确", texts::kAlgorithmErrorExplained.data()},
+      {"RC4 file by DES, its password", rc4, L"des", L"正确", texts::kAlgorithmErrorExplained},
       {"RC4 file by DES, another password", rc4, L"des", L"错误",
-       texts::kAlgorithmErrorExplained.data()},
+       texts::kAlgorithmErrorExplained},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,7 +322,7 @@ TEST_F(CliTest, AFailedWriteChangesNothingOnDisk) {
   }
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(run.messages, std::vector<std::wstring>{texts::kOutputHeldExplained.data()});
+  EXPECT_EQ(run.messages, std::vector<std::wstring>{OutputFailure(texts::kOutputHeld)});
   EXPECT_EQ(ReadFileBytes(encrypted), "earlier output");
   EXPECT_EQ(folder.Names(), before);
 }
@@ -339,10 +344,10 @@ TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
       {Call(L"enc", in, des, L"des"), L"batch pass", texts::kEncryptSucceeded + des, 0},
       {Call(L"enc", in, rc4, L"rc4"), L"batch pass", texts::kEncryptSucceeded + rc4, 0},
       {Call(L"dec", rc4, back, L"rc4"), L"wrong pass", Rc4Decrypted(back), 0},
-      {Call(L"dec", des, back, L"des"), L"wrong pass", texts::kAlgorithmErrorExplained.data(), 1},
+      {Call(L"dec", des, back, L"des"), L"wrong pass", texts::kAlgorithmErrorExplained, 1},
       {Call(L"dec", folder / L"none.vsb", back, L"des"), L"batch pass", texts::kDecryptInputMissing, 1},
       {Call(L"enc", in, folder / L"no folder\\x.vsb", L"des"), L"batch pass",
-       texts::kOutputFolderMissingExplained.data(), 1},
+       OutputFailure(texts::kOutputFolderMissing), 1},
       {Call(L"enc", in, des, L"aes"), L"batch pass", texts::kCommandLineMethodInvalid, 2},
       {Call(L"enc", in, folder / L"unasked.vsb", L"des"), L"-", texts::kPasswordVariableMissing, 2},
       {L"/?", L"-", std::wstring(texts::kHelpFormatLabel) + L"\n" + texts::kHelpCallFormat +

@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/replacement_file.h"
 #include "jobs/gbk_text.h"
 #include "jobs/output_failure.h"
-#include "jobs/same_file.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 
@@ -27,7 +27,7 @@ class FileJobTest : public ::testing::Test {
 
   // Carries out the job and keeps its result in `last`; true when the output was written.
   bool Run(JobAction action, const std::wstring& in, const std::wstring& out,
-           std::optional<CipherMethod> method, const std::wstring& password = L"密码") {
+           CipherMethod method, const std::wstring& password = L"密码") {
     last = CarryOutFileJob({action, in, out, method, password});
     return last.written();
   }
@@ -195,14 +195,12 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
     const char* what;
     JobAction action;
     std::wstring in, out;
-    std::optional<CipherMethod> method;
+    CipherMethod method;
     std::wstring password;
     JobEnd end;
   };
   const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
   const Case cases[] = {
-      {"no method to encrypt", enc, input, output, std::nullopt, L"p", JobEnd::NoMethod},
-      {"no method to decrypt", dec, des, output, std::nullopt, L"p", JobEnd::NoMethod},
       {"missing input to encrypt", enc, folder / L"无.txt", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
       {"missing input to decrypt", dec, folder / L"无.vsb", output, CipherMethod::Rc4, L"p",
        JobEnd::InputMissing},
@@ -299,19 +297,6 @@ TEST_F(FileJobTest, AnOutputFailureWithoutAVisibleCauseStaysUnnamed) {
   EXPECT_EQ(WhyOutputFailed(fresh, std::uint64_t{1} << 62), JobEnd::DiskFull);
   EXPECT_EQ(WhyOutputFailed(fresh, 1), JobEnd::WriteFailed);
   EXPECT_EQ(WhyOutputFailed(input, 1), JobEnd::WriteFailed) << "a plain, free, writable file";
-}
-
-TEST_F(FileJobTest, TwoSpellingsOfOnePathNameTheSameFile) {
-  const std::wstring other = folder / L"另一个.txt";
-  ASSERT_TRUE(WriteFileBytes(other, kPlain));
-  std::wstring upper = input;
-  for (wchar_t& c : upper) c = towupper(c);
-  const std::wstring dotted = folder / L".\\输入 文件.txt";
-  EXPECT_TRUE(NameTheSameFile(input, input));
-  EXPECT_TRUE(NameTheSameFile(input, upper));
-  EXPECT_TRUE(NameTheSameFile(input, dotted));
-  EXPECT_FALSE(NameTheSameFile(input, other));
-  EXPECT_FALSE(NameTheSameFile(folder / L"无.txt", folder / L"无.txt")) << "no file, no identity";
 }
 
 TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {

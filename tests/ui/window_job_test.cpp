@@ -14,6 +14,11 @@
 namespace vossbar::testing {
 namespace {
 
+// An output failure's text: the failure, and under it the reason found.
+std::wstring OutputFailure(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
 bool StartsWith(const std::wstring& text, const wchar_t* start) {
   return text.rfind(start, 0) == 0;
 }
@@ -231,13 +236,13 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestionAndTheFocusGoesWhereTo
       {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", existing, L"pw",
        texts::kDecryptInputMissing, 0},
       {"a file that is no DES file", kDecryptId, input, existing, L"pw",
-       texts::kAlgorithmErrorExplained.data(), kPasswordId},
+       texts::kAlgorithmErrorExplained, kPasswordId},
       {"an output in a missing folder", kEncryptId, input, folder_ / L"无\\x.vsb", L"pw",
-       texts::kOutputFolderMissingExplained.data(), kOutputNameId},
+       OutputFailure(texts::kOutputFolderMissing), kOutputNameId},
       {"a folder as output", kEncryptId, input, folder_.path(), L"pw",
-       texts::kOutputIsFolderExplained.data(), kOutputNameId},
+       OutputFailure(texts::kOutputIsFolder), kOutputNameId},
       {"a read-only output", kEncryptId, input, readOnly, L"pw",
-       texts::kOutputReadOnlyExplained.data(), kOutputNameId},
+       OutputFailure(texts::kOutputReadOnly), kOutputNameId},
   };
   if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
   for (const Case& c : cases) {
