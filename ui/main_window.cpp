@@ -87,6 +87,7 @@ MainWindow::MainWindow(HINSTANCE instance)
   inputDialog_.fileMustExist = true;
   inputDialog_.folderMustExist = true;
   inputDialog_.askBeforeOverwriting = true;
+  outputDialog_.defaultExtension = texts::kEncryptedDefaultExtension;
   outputDialog_.askBeforeOverwriting = true;
 }
 
