@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "jobs/file_facts.h"
+#include "jobs/temp_file.h"
 #include "win32/handles.h"
 
 namespace vossbar {
@@ -24,10 +25,14 @@ bool HeldByAnotherProgram(const std::wstring& target) {
 }
 
 // The new file and the target are both on the folder's disk while the new one is written.
+// A folder that takes no new file at all (read-only, no access) has another fault than room,
+// however little free space its disk reports.
 bool TooLittleRoom(const std::wstring& folder, std::uint64_t size) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
-  return available.QuadPart < size;
+  if (available.QuadPart >= size) return false;
+  std::wstring probe;
+  return CreateTempIn(folder, probe, FILE_FLAG_DELETE_ON_CLOSE).valid();
 }
 
 }  // namespace
