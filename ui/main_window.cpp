@@ -286,8 +286,8 @@ bool MainWindow::AskBeforeWriting(FileJob& job) {
   return !closeRequested_;
 }
 
-// An RC4 decryption over its own input says what is at stake: a wrong password leaves no
-// encrypted file to try again with.
+// An RC4 decryption over its own input says what is at stake: under a wrong password the
+// encrypted file itself becomes bytes that nobody can read.
 bool MainWindow::AskToReplace(const FileJob& job) {
   const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
   const bool uncheckedOverInput = job.action == JobAction::Decrypt &&
