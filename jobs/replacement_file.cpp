@@ -47,9 +47,10 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
   note_.emplace(folder);
-  DWORD kept = 0;
+  // The new file shows what every new file of ours in this folder shows.
+  DWORD ownLook = 0;
   const JobFiles own{target, input};
-  if (IdentityOf(file_.get(), &kept)) RemoveLeftoversIn(folder, kept & kNewFileMarks, own);
+  if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }
 
