@@ -23,6 +23,12 @@ inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密�
 inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
 inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
 inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
+// An input that another program changed while the job read it: nothing was written.
+inline constexpr wchar_t kInputChangedWhileEncrypting[] =
+    L"加密失败！加密过程中文件被其他程序改动了，没有输出任何文件，请重试！";
+inline constexpr wchar_t kInputChangedWhileDecrypting[] =
+    L"解密失败！解密过程中文件被其他程序改动了，没有输出任何文件，请重试！";
+inline constexpr wchar_t kOutOfMemory[] = L"内存不足！请关闭一些程序后重试！";
 inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
 inline constexpr wchar_t kDecryptSucceeded[] = L"解密成功！解密后的文件已经输出到";
 inline constexpr wchar_t kEncrypt[] = L"加密";

@@ -27,10 +27,12 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return texts::kOutputFailed;
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
+    case JobEnd::InputChanged:
+      return encrypt ? texts::kInputChangedWhileEncrypting : texts::kInputChangedWhileDecrypting;
+    case JobEnd::NoMemory:
+      return texts::kOutOfMemory;
     case JobEnd::EmptyInput:
     case JobEnd::NoDesFile:
-    case JobEnd::InputChanged:
-    case JobEnd::NoMemory:
       break;
   }
   return cipherFailed;
