@@ -134,9 +134,9 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   if (job.method == CipherMethod::Des) {
     if (first == FirstBlock::Refused) return JobEnd::NoDesFile;
     checked.desDataLength = n;
-  } else if (first == FirstBlock::Fits) {
-    // An RC4 file passes the DES check by chance only, at 8 in 2^32: this one is the DES
-    // file of this password, and RC4 would write random bytes.
+  } else if (first == FirstBlock::Fits && !job.rc4EvenIfDesFile) {
+    // An RC4 file passes the DES check by chance only, at 8 in 2^32: this one is most
+    // likely the DES file of this password, and RC4 would write random bytes.
     return JobEnd::EncryptedByDes;
   }
   return std::nullopt;

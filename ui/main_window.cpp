@@ -52,6 +52,7 @@ class MainWindow {
   bool RunWindowJob(JobAction action);
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const std::wstring& path);
+  bool AskToDecryptByRc4Anyway();
   JobResult RunWithUnitsLocked(const FileJob& job);
   void Tell(const wchar_t* text);
   void ChooseInput();
@@ -221,9 +222,14 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  if (std::optional<JobEnd> refused = CheckFileJob(job)) {
-    return TellJobResult(action, {*refused}, window_.hwnd());
+  std::optional<JobEnd> refused = CheckFileJob(job);
+  // The user is never locked out of a file: an RC4 file can pass the DES check.
+  if (refused == JobEnd::EncryptedByDes) {
+    if (!AskToDecryptByRc4Anyway()) return false;
+    job.rc4EvenIfDesFile = true;
+    refused = CheckFileJob(job);
   }
+  if (refused) return TellJobResult(action, {*refused}, window_.hwnd());
   if (!AskBeforeWriting(job)) return false;
   const JobResult result = RunWithUnitsLocked(job);
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
@@ -249,6 +255,11 @@ bool MainWindow::AskToReplace(const std::wstring& path) {
   const std::wstring question =
       texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
+}
+
+bool MainWindow::AskToDecryptByRc4Anyway() {
+  return ShowMessageBox({texts::kDecryptByRc4Anyway, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
