@@ -21,7 +21,7 @@ inline constexpr wchar_t kEncryptedByDes[] =
     L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！";
 // What the window asks instead: a genuine RC4 file can look like a DES file of its password.
 inline constexpr wchar_t kDecryptByRc4Anyway[] =
-    L"这个文件看起来是用加密A（DES）加密的，一般应选择“加密A（DES）”后再解密。\n"
+    L"这个文件看起来是用加密A（DES）加密的。\n"
     L"如果确定它是用加密B（RC4）加密的，仍然要用加密B（RC4）解密吗？";
 inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密码后再加密！";
 inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
