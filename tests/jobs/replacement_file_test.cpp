@@ -273,7 +273,8 @@ constexpr wchar_t kNotesKey[] = L"Software\\vossbar running jobs";
 // The number of a process that has ended, as a killed job's would be.
 DWORD EndedProcessId() {
   wchar_t command[] = L"cmd.exe /c exit";
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                       &startup, &process)) {
