@@ -47,6 +47,9 @@ inline constexpr wchar_t kEncrypt[] = L"加密";
 inline constexpr wchar_t kDecrypt[] = L"解密";
 inline constexpr wchar_t kEncryptedExtension[] = L".vsb";
 inline constexpr wchar_t kEncryptedDefaultExtension[] = L"vsb";
+// Put before the extension of a decrypted file whose name has no ".vsb" to take off:
+// 报告.doc gives 报告(解密).doc, which can never be the input itself.
+inline constexpr wchar_t kDecryptedNameMark[] = L"(解密)";
 // Long jobs: the progress window and the end of a cancelled job
 inline constexpr wchar_t kEncrypting[] = L"正在加密…";
 inline constexpr wchar_t kDecrypting[] = L"正在解密…";
