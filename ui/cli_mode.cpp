@@ -37,16 +37,51 @@ bool PasswordFromEnvironment(std::wstring& password) {
   return true;
 }
 
+bool IsCallWord(std::u16string_view word) {
+  for (std::u16string_view callWord : {u"enc", u"dec", u"des", u"rc4"}) {
+    if (EqualsIgnoringCase(word, callWord)) return true;
+  }
+  return false;
+}
+
+bool Exists(const std::wstring& path) {
+  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Arguments that are paths alone, as Explorer hands them over: those that exist go to
+// `handed`, those that do not are told in one box. False when they are no such paths.
+bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const MessageSink& sink,
+                     std::vector<std::wstring>& handed) {
+  std::vector<std::wstring> existing, missing;
+  for (const std::u16string& argument : arguments) {
+    if (IsCallWord(argument)) return false;
+    std::wstring path = ToWide(argument);
+    (Exists(path) ? existing : missing).push_back(std::move(path));
+  }
+  if (existing.empty()) return false;
+  if (!missing.empty()) {
+    sink(MessageRequest{texts::kPathsMissing + std::wstring(L"\n") + ListedNames(missing),
+                        0, texts::kMessageTitle, nullptr});
+  }
+  handed.clear();
+  for (const std::wstring& path : existing) {
+    const std::wstring full = FullPath(path);
+    handed.push_back(full.empty() ? path : full);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::wstring* handedFile) {
+                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && QueryFullFileSize(ToWide(arguments[0]))) {
-    if (handedFile) *handedFile = FullPath(ToWide(arguments[0]));
+  std::vector<std::wstring> handed;
+  if (TakeHandedPaths(arguments, sink, handed)) {
+    if (handedPaths) *handedPaths = std::move(handed);
     return std::nullopt;
   }
 
@@ -89,8 +124,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine(std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowMessageBoxOnScreen, RunJobWithProgress, handedFile);
+std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths) {
+  return RunCommandLine(GetCommandLineW(), ShowMessageBoxOnScreen, RunJobWithProgress,
+                        handedPaths);
 }
 
 }  // namespace vossbar

@@ -25,15 +25,18 @@ using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress*
 
 // Runs a command-line job by RunJobWithProgress when the process has arguments and
 // returns the exit code; returns nothing when the program is to show its window instead:
-// without arguments, or with one argument alone that names an existing file (not a
-// folder), the way Explorer hands a file to a program (dropped on its icon, "Open with",
-// "Send To"). That file's full path then goes to `handedFile`, for the window to choose it.
-std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
+// without arguments, or with paths alone, the way Explorer hands files and folders to a
+// program (dropped on its icon, "Open with", "Send To"). Paths alone are arguments none of
+// which is one of the call's four words (enc, dec, des, rc4), at least one of which names
+// an existing file or folder; their full paths then go to `handedPaths`, for the window to
+// choose them, and those that name nothing are told in one box. Any other arguments are the
+// four-argument call, or refused as it is.
+std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths = nullptr);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`.
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
                                   FileJobRunner runner,
-                                  std::wstring* handedFile = nullptr);
+                                  std::vector<std::wstring>* handedPaths = nullptr);
 
 }  // namespace vossbar
