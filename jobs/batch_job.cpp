@@ -6,7 +6,8 @@
 #include <unordered_set>
 
 #include "jobs/batch_names.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/temp_file.h"
 #include "win32/handles.h"
 
 namespace vossbar {
@@ -72,6 +73,7 @@ class BatchLister {
       pending.pop_back();
       FolderEntries entries = ReadFolder(folder);
       for (const std::wstring& name : entries.files) {
+        if (IsTempName(name)) continue;  // a job's new file, not yet in its target's place
         switch (ClassifyFolderFile(name, batch_.job.action)) {
           case FolderFile::Taken: Take(folder + L"\\" + name); break;
           case FolderFile::SkippedEncrypted: ++batch_.skippedEncrypted; break;

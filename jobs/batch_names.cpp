@@ -23,20 +23,7 @@ std::size_t NameStart(const std::wstring& path) {
 
 }  // namespace
 
-bool IsOwnTempFileName(std::wstring_view name) {
-  constexpr std::wstring_view kPrefix = L"~vsb", kSuffix = L".tmp";
-  constexpr std::size_t kDigits = 8;
-  if (name.size() != kPrefix.size() + kDigits + kSuffix.size() ||
-      name.substr(0, kPrefix.size()) != kPrefix ||
-      name.substr(name.size() - kSuffix.size()) != kSuffix) {
-    return false;
-  }
-  return name.substr(kPrefix.size(), kDigits).find_first_not_of(L"0123456789abcdef") ==
-         std::wstring_view::npos;
-}
-
 FolderFile ClassifyFolderFile(std::wstring_view name, JobAction action) {
-  if (IsOwnTempFileName(name)) return FolderFile::Ignored;
   const bool encrypted = HasEncryptedExtension(name);
   if (action == JobAction::Encrypt) return encrypted ? FolderFile::SkippedEncrypted : FolderFile::Taken;
   return encrypted ? FolderFile::Taken : FolderFile::Ignored;

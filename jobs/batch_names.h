@@ -13,17 +13,14 @@ namespace vossbar {
 enum class JobAction;
 
 // What a file found in a chosen folder is to the batch. Files chosen one by one are always
-// taken; these rules are for what a folder brings along.
+// taken; these rules are for what a folder brings along (besides the program's own
+// temporary files, which the walk passes over).
 enum class FolderFile {
   Taken,
   SkippedEncrypted,  // encrypting: a .vsb file, most likely this program's output already
-  Ignored,           // the program's own temporary file, or decrypting: no .vsb file
+  Ignored,           // decrypting: no .vsb file
 };
 FolderFile ClassifyFolderFile(std::wstring_view name, JobAction action);
-
-// Whether `name` is one of the program's own temporary files, "~vsb" with eight lower-case
-// hexadecimal digits and ".tmp", which a job writes beside its target and renames.
-bool IsOwnTempFileName(std::wstring_view name);
 
 // The name of a file's output: encrypting adds ".vsb"; decrypting takes ".vsb" (any case)
 // off, and a name without it (or with nothing before it) gets "(解密)" before its

@@ -21,7 +21,7 @@ std::wstring JobResultText(JobAction action, const JobResult& result);
 // Tells the result in one message box through `sink`, owned by `owner`; true when the output
 // was written.
 bool TellJobResult(JobAction action, const JobResult& result, HWND owner,
-                   const MessageSink& sink = ShowMessageBoxOnScreen);
+                   const MessageSink& sink = ShowMessageBox);
 
 // How many files a list in a box names before "…另有 N 个".
 inline constexpr std::size_t kListedFiles = 10;
@@ -40,6 +40,6 @@ std::wstring BatchResultText(const BatchJob& batch);
 
 // Tells it in one message box; true when every file was written.
 bool TellBatchResult(const BatchJob& batch, HWND owner,
-                     const MessageSink& sink = ShowMessageBoxOnScreen);
+                     const MessageSink& sink = ShowMessageBox);
 
 }  // namespace vossbar

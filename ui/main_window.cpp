@@ -7,7 +7,7 @@
 
 #include "jobs/batch_job.h"
 #include "jobs/file_job.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "jobs/job_progress.h"
 #include "resources/texts.h"
 #include "ui/chosen_files.h"
@@ -57,6 +57,7 @@ class MainWindow {
   void OnCreated();
   bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
+  void RefreshCursor();
   void OnEscape();
   void OnClose();
   void OnDestroy();
@@ -179,6 +180,17 @@ bool MainWindow::OnSetCursor(UINT hitTest) {
   return true;
 }
 
+// The cursor the window wants now, without waiting for the mouse to move: the system asks
+// for it (WM_SETCURSOR) only then.
+void MainWindow::RefreshCursor() {
+  POINT at;
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under != window_.hwnd() && !IsChild(window_.hwnd(), under)) return;
+  const auto hitTest = static_cast<UINT>(SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hitTest, WM_MOUSEMOVE));
+}
+
 // Esc during a job stops the job and keeps the window with all that was typed into it.
 void MainWindow::OnEscape() {
   if (!jobUnderWay_) {
@@ -247,8 +259,8 @@ bool MainWindow::RunWindowJob(JobAction action) {
 void MainWindow::ReadJobSettings(FileJob& job) {
   // Read in place: a temporary string would keep a short password's characters.
   ReadWindowText(window_.Unit(kPasswordId), job.password);
-  if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
-  else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
+  // The window starts with DES chosen, and one of the two stays chosen.
+  job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
 }
 
 // A batch from the window: the checks that hold for all its files, the password once more,
@@ -263,8 +275,7 @@ bool MainWindow::RunWindowBatch(JobAction action) {
   // What would refuse every file is told once, as for one file.
   const FileJob& job = batch.job;
   std::optional<JobEnd> refused;
-  if (!job.method) refused = JobEnd::NoMethod;
-  else if (action == JobAction::Encrypt && job.password.empty()) refused = JobEnd::EmptyPassword;
+  if (action == JobAction::Encrypt && job.password.empty()) refused = JobEnd::EmptyPassword;
   else if (!GbkHolds(job.password)) refused = JobEnd::PasswordUnusable;
   if (refused) return TellJobResult(action, {*refused}, window_.hwnd());
   const DWORD folder = GetFileAttributesW(batch.outputFolder.c_str());
@@ -301,9 +312,9 @@ bool MainWindow::RunWindowBatch(JobAction action) {
 bool MainWindow::AskToReplaceOutputs(BatchJob& batch) {
   const std::vector<std::size_t> existing = ExistingOutputs(batch);
   if (existing.empty()) return true;
-  const int answer = ShowMessageBox(ReplaceOutputsQuestion(batch, existing),
-                                    MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
-                                    texts::kMessageTitle, window_.hwnd());
+  const int answer = ShowMessageBox({ReplaceOutputsQuestion(batch, existing),
+                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                     texts::kMessageTitle, window_.hwnd()});
   if (answer == IDYES) return true;
   if (answer != IDNO) return false;
   for (std::size_t i : existing) batch.files[i].state = BatchFileState::KeptExisting;
@@ -326,12 +337,12 @@ bool MainWindow::AskBeforeWriting(FileJob& job) {
 bool MainWindow::AskToReplace(const std::wstring& path) {
   const std::wstring question =
       texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
-  return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                        texts::kMessageTitle, window_.hwnd()) == IDYES;
+  return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::Tell(const wchar_t* text) {
-  ShowMessageBox(text, 0, texts::kMessageTitle, window_.hwnd());
+  ShowMessageBox({text, 0, texts::kMessageTitle, window_.hwnd()});
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
@@ -339,12 +350,14 @@ void MainWindow::Tell(const wchar_t* text) {
 template <typename Run>
 void MainWindow::WithUnitsLocked(JobProgress& progress, Run run) {
   runningJob_ = &progress;
+  RefreshCursor();
   window_.LockJobUnits(true);
   if (drop_) drop_->Accept(false);
   run();
   if (drop_) drop_->Accept(true);
   window_.LockJobUnits(false);
   runningJob_ = nullptr;
+  RefreshCursor();
 }
 
 void MainWindow::ChooseInput() {
@@ -454,11 +467,9 @@ void MainWindow::GeneratePasswordClicked() {
   }
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
-    ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle, window_.hwnd()});
   } else {
-    ShowMessageBox(texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle, window_.hwnd()});
   }
 }
 
@@ -475,7 +486,7 @@ int RunMainWindow(HINSTANCE instance, const std::vector<std::wstring>& handedPat
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
-    ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
+    ShowMessageBox({texts::kMainWindowFailed, MB_ICONERROR});
     return -1;
   }
   window.TakeInputs(handedPaths);

@@ -7,8 +7,8 @@
 #include "ui/output_path.h"
 #include "ui/progress_window.h"
 #include "ui/unit_model.h"
+#include "jobs/thread_runner.h"
 #include "win32/handles.h"
-#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {
@@ -50,9 +50,8 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
 // is elsewhere.
 void RunOnWorker(const Work& work, ProgressWindow& window, JobProgress& progress, HWND owner,
                  bool flash) {
-  WaitCursor wait;
   Work task = work;
-  UniqueHandle worker(CreateThread(nullptr, 0, WorkerMain, &task, 0, nullptr));
+  UniqueHandle worker = StartThread(WorkerMain, &task);
   // No thread to spare: the job runs here, and the windows wait for it as they once did.
   if (!worker) {
     task();

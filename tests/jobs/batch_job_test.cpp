@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 

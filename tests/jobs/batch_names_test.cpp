@@ -59,10 +59,6 @@ const FolderCase kFolderCases[] = {
     {L"报告.doc.vsb", FolderFile::SkippedEncrypted, FolderFile::Taken},
     {L"B.VSB", FolderFile::SkippedEncrypted, FolderFile::Taken},
     {L".vsb", FolderFile::Taken, FolderFile::Ignored},
-    {L"~vsb0123abcd.tmp", FolderFile::Ignored, FolderFile::Ignored},
-    // Only the program's own pattern is passed over; the user's look-alikes are files.
-    {L"~vsb0123ABCD.tmp", FolderFile::Taken, FolderFile::Ignored},
-    {L"~vsb0123abc.tmp", FolderFile::Taken, FolderFile::Ignored},
     {L"~vsb0123abcd.tmp.vsb", FolderFile::SkippedEncrypted, FolderFile::Taken},
 };
 

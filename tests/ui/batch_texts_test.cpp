@@ -100,7 +100,7 @@ TEST(BatchResultText, AReasonIsTheOneFileBoxsFirstLineAndALongListEndsInACount) 
   const std::wstring text = BatchResultText(batch);
   EXPECT_NE(text.find(L"\nf0：出错！算法错误！\nf1："), std::wstring::npos) << ::testing::PrintToString(text);
   EXPECT_NE(text.find(L"\nf9：出错！算法错误！\n…另有 2 个"), std::wstring::npos);
-  EXPECT_EQ(text.find(texts::kAlgorithmErrorCauses), std::wstring::npos);
+  EXPECT_EQ(text.find(L"可能是密码"), std::wstring::npos) << "only the first line";
 }
 
 TEST(ReplaceOutputsQuestion, NamesHowManyAndTheFirstOnes) {
