@@ -9,6 +9,7 @@
 #include "resources/texts.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
+#include "ui/progress_window.h"
 
 namespace vossbar::testing {
 namespace {
@@ -39,10 +40,13 @@ class BatchWindowTest : public ::testing::Test {
   static std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());  // any bytes will do as content
   }
-  void Start() {
+  std::wstring Arguments() const {
     std::wstring args;
     for (const std::wstring& input : inputs_) args += L"\"" + input + L"\" ";
-    w_ = StartMainWindow(VOSSBAR_EXE, args);
+    return args;
+  }
+  void Start(DWORD_PTR processors = 0) {
+    w_ = StartMainWindow(VOSSBAR_EXE, Arguments(), processors);
     ASSERT_NE(w_.main, nullptr);
     SetControlText(w_.Unit(kPasswordId), L"密码");
     PostMessageW(w_.Unit(kShowPasswordId), BM_CLICK, 0, 0);  // seen: not asked for twice
@@ -122,18 +126,72 @@ TEST_F(BatchWindowTest, TheReplaceQuestionsThreeAnswers) {
   }
 }
 
+// Paths handed over that are not there are named in one box before the window opens with the
+// others.
+TEST_F(BatchWindowTest, MissingPathsAreNamedOnceAndTheOthersChosen) {
+  const std::wstring missing = folder_ / L"不在了.doc";
+  w_.app = StartApp(VOSSBAR_EXE, Arguments() + L"\"" + missing + L"\"");
+  const MessageBoxInfo box = WaitForMessageBox(w_.app.pid());
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_EQ(box.text, std::wstring(texts::kPathsMissing) + L"\n" + missing);
+  AnswerMessageBox(box.window);
+  w_.main = WaitForTopWindow(w_.app.pid(), kMainWindowClass, texts::kMainWindowCaption);
+  ASSERT_NE(w_.main, nullptr);
+  EXPECT_EQ(WindowText(w_.Unit(kFileNameId)).rfind(L"3 个文件：", 0), 0u);
+}
+
+// 取消 while the second of three files runs: the first stays done, the second leaves its
+// earlier output as it was, the third never starts; the progress window says which file.
+TEST_F(BatchWindowTest, ACancelInTheMiddleKeepsWhatIsDoneAndStartsNothingMore) {
+  // The largest input there is, on one processor: it runs long after the cancel, whatever
+  // the kernels' speed.
+  ASSERT_TRUE(WriteLargeFile(inputs_[1], 1ull << 30));
+  ASSERT_TRUE(WriteFileBytes(inputs_[1] + L".vsb", "earlier"));
+  Start(kOneProcessor);
+  PostMessageW(w_.Unit(kEncryptId), BM_CLICK, 0, 0);
+  // One question: the earlier output of the big file; 是 replaces it once the batch gets there.
+  const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
+  ASSERT_TRUE(IsOutputsQuestion(question.text)) << ::testing::PrintToString(question.text);
+  AnswerMessageBox(question.window, IDYES);
+  HWND progress = WaitForTopWindow(w_.app.pid(), kProgressWindowClass, nullptr, 60000);
+  ASSERT_NE(progress, nullptr);
+  HWND file = GetDlgItem(progress, kProgressFileId);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(file).rfind(L"第 2 / 3 个文件：", 0) == 0; }))
+      << ::testing::PrintToString(WindowText(file));
+  PostMessageW(GetDlgItem(progress, kProgressCancelId), BM_CLICK, 0, 0);
+  const MessageBoxInfo summary = WaitForMessageBox(w_.app.pid(), 60000);
+  ASSERT_NE(summary.window, nullptr);
+  EXPECT_EQ(summary.text.rfind(L"加密结束：成功 1 个，失败 0 个，跳过 0 个，未处理 2 个。\n" +
+                                   std::wstring(texts::kBatchCancelled), 0),
+            0u)
+      << ::testing::PrintToString(summary.text);
+  AnswerMessageBox(summary.window);
+  WaitForWindowGone(summary.window);
+  EXPECT_TRUE(FileExists(inputs_[0] + L".vsb"));
+  EXPECT_EQ(ReadFileBytes(inputs_[1] + L".vsb"), "earlier");
+  EXPECT_FALSE(FileExists(inputs_[2] + L".vsb"));
+  for (const std::wstring& name : folder_.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+}
+
+// 执行后自动退出 ends the program after a batch only when every file succeeded.
 TEST_F(BatchWindowTest, AFailingFileIsNamedWithItsReasonAndTheOthersAreDone) {
-  // Decrypting: a file that is no DES file of this password is refused, the others done.
   Start();
+  PostMessageW(w_.Unit(kExitAfterRunId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(w_.Unit(kExitAfterRunId)); }));
   ASSERT_EQ(Run(kEncryptId).outcome.rfind(texts::kBatchEncryptSucceeded, 0), 0u);
+  EXPECT_TRUE(w_.app.WaitForExit(kWaitMs)) << "every file written: the program ends";
   TearDown();
   ASSERT_TRUE(WriteFileBytes(inputs_[1] + L".vsb", "not a DES file"));
   for (std::wstring& input : inputs_) {
     DeleteFileW(input.c_str());
     input += L".vsb";
   }
+  // Decrypting: a file that is no DES file of this password is refused, the others done.
   Start();
+  PostMessageW(w_.Unit(kExitAfterRunId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(w_.Unit(kExitAfterRunId)); }));
   const BatchRun run = Run(kDecryptId);
+  EXPECT_TRUE(IsWindow(w_.main)) << "a file failed: the window stays";
   EXPECT_EQ(run.outcome.rfind(std::wstring(texts::kBatchDecryptEnded) + L"成功 2 个，失败 1 个", 0), 0u)
       << ::testing::PrintToString(run.outcome);
   EXPECT_NE(run.outcome.find(L"预算.xls.vsb：出错！算法错误！"), std::wstring::npos)
