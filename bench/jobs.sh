@@ -74,7 +74,7 @@ timed() {
   local name=$1; shift
   sync
   local start; start=$(date +%s%N)
-  /usr/bin/time -v -o "$work/time" "${hold[@]}" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -v -o "$work/time" "${hold[@]}" "$@" >"$work/stdout" 2>"$work/stderr" ||
     { echo "FAILED: $*"; cat "$work/stderr"; exit 1; }
   echo "($(date +%s%N) - $start) / 1000000000" | bc -l >>"$work/$name.wall"
   awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' \
@@ -226,8 +226,9 @@ done
 hold=()
 echo
 echo "batches (encrypt, DES then RC4; median of $runs runs):"
-# (The timed process is the driver; the program's own peak memory is not in these figures.)
-printf '%-18s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb"
+# The timed process is the driver; the peak is the program's own private memory, which the
+# driver reads from the system before the program ends.
+printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
 for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
   count=${batch%x*} kib=${batch#*x}
   tree=$work/tree
@@ -237,9 +238,11 @@ for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
   for method in des rc4; do
     [ "$method" = des ] && ssl=(-des-ecb -K "$des_key") || ssl=(-rc4 -K "$rc4_key")
     rm -f "$work"/batch.* "$work"/sslloop.* "$work"/cpr.*
+    : >"$work/batch.peak"
     for _ in $(seq "$runs"); do
       find "$tree" -name '*.vsb' -delete
       timed batch wine "$run_batch" "$exe" "$method" "$(win "$tree")"
+      sed -n 's/^peak private \([0-9.]*\).*/\1/p' "$work/stdout" >>"$work/batch.peak"
       timed sslloop bash -c 'for f in "$1"/*.bin; do openssl enc "${@:2}" -in "$f" -out "$f.ssl"; done' \
         _ "$tree" "${ssl[@]}"
       rm -f "$tree"/*.ssl
@@ -248,8 +251,8 @@ for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
     done
     [ "$(find "$tree" -name '*.vsb' | wc -l)" = "$count" ] || echo "  MISSING: batch outputs"
     b=$(median "$work/batch.wall") o=$(median "$work/sslloop.wall") c=$(median "$work/cpr.wall")
-    printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx\n' "$count x $kib KiB $method" "$b" "$o" "$c" \
-      "$(ratio "$o" "$b")"
+    printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %9s\n' "$count x $kib KiB $method" "$b" "$o" "$c" \
+      "$(ratio "$o" "$b")" "$(median "$work/batch.peak")"
   done
   rm -rf "$tree" "$work/copy"
 done

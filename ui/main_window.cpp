@@ -371,6 +371,8 @@ void MainWindow::ChooseInput() {
 void MainWindow::ChooseOutput() {
   if (Batch()) {
     std::wstring folder = window_.Text(kOutputNameId);
+    // Empty, the outputs go beside the inputs: the chooser opens where the first one is.
+    if (folder.empty()) folder = FolderOf(chosen_.front());
     if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
     return;
   }

@@ -1,8 +1,11 @@
 // For bench/jobs.sh: one batch from the real main window. Starts vossbar.exe with a folder (as
 // Explorer's "Send To" hands it over), types the password with 可视 ticked (no second entry),
 // picks the method, clicks 加密, answers the summary and closes the window; prints the
-// summary's first line. Usage: run_batch VOSSBAR_EXE des|rc4 FOLDER
+// summary's first line, then the program's peak private memory and peak working set in MiB
+// as the system counts them (Wine's counters may leave some of it out).
+// Usage: run_batch VOSSBAR_EXE des|rc4 FOLDER
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -35,10 +38,14 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const std::wstring first = box.text.substr(0, box.text.find(L'\n'));
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(app.handle(), &memory, sizeof memory);
   vt::AnswerMessageBox(box.window);
   vt::WaitForWindowGone(box.window);
   PostMessageW(main, WM_CLOSE, 0, 0);
   app.WaitForExit(60000);
-  std::printf("%ls\n", first.c_str());
+  std::printf("%ls\npeak private %.1f MiB, peak working set %.1f MiB\n", first.c_str(),
+              memory.PeakPagefileUsage / 1048576.0, memory.PeakWorkingSetSize / 1048576.0);
   return first.rfind(vossbar::texts::kBatchEncryptSucceeded, 0) == 0 ? 0 : 1;
 }

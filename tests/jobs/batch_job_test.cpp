@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <atomic>
 #include <string>
@@ -249,6 +250,44 @@ TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
   EXPECT_FALSE(FileExists(root / L"3.txt.vsb"));
   // No temporary file of the cancelled job is left.
   for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+}
+
+// The private memory of this process and its handles, as the system counts them.
+struct Footprint {
+  long long privateBytes = 0;
+  DWORD handles = 0;
+};
+Footprint Now() {
+  Footprint f;
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                           sizeof memory)) {
+    f.privateBytes = static_cast<long long>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage);
+  }
+  GetProcessHandleCount(GetCurrentProcess(), &f.handles);
+  return f;
+}
+
+// Thousands of small files, twice over: what a file costs goes with it, and the second batch
+// ends where the first did.
+TEST_F(BatchJobTest, MemoryAndHandlesStayFlatOverThousandsOfSmallFiles) {
+  const std::wstring tree = Folder(L"许多");
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) File(L"许多\\文件" + std::to_wstring(i) + L".txt", std::string(100, 'x'));
+  auto encryptAll = [&] {
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+    EXPECT_TRUE(Run(batch, {tree}));
+    EXPECT_EQ(CountBatch(batch).written, static_cast<std::size_t>(kFiles));
+  };
+  encryptAll();  // the first: what stays for good (the heap's growth, the loaded code)
+  const Footprint after1 = Now();
+  encryptAll();  // the outputs of the first are replaced (the question is the window's)
+  const Footprint after2 = Now();
+  ASSERT_GT(after1.privateBytes, 0) << "no memory figure here";
+  EXPECT_LT(after2.privateBytes - after1.privateBytes, 1 << 20)
+      << "private bytes " << after1.privateBytes << " then " << after2.privateBytes;
+  EXPECT_LE(after2.handles, after1.handles + 2) << "handles " << after1.handles << " then " << after2.handles;
 }
 
 }  // namespace
