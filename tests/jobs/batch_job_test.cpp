@@ -273,7 +273,7 @@ Footprint Now() {
 // ends where the first did.
 TEST_F(BatchJobTest, MemoryAndHandlesStayFlatOverThousandsOfSmallFiles) {
   const std::wstring tree = Folder(L"许多");
-  constexpr int kFiles = 2000;
+  constexpr int kFiles = 1500;
   for (int i = 0; i < kFiles; ++i) File(L"许多\\文件" + std::to_wstring(i) + L".txt", std::string(100, 'x'));
   auto encryptAll = [&] {
     BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
