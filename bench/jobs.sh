@@ -225,7 +225,7 @@ done
 # (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
 hold=()
 echo
-echo "batches (encrypt, DES then RC4; median of $runs runs):"
+echo "batches (encrypt; median of $runs runs):"
 # The timed process is the driver; the peak is the program's own private memory, which the
 # driver reads from the system before the program ends.
 printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
@@ -235,8 +235,9 @@ for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
   rm -rf "$tree" "$work/copy"
   mkdir -p "$tree"
   for i in $(seq "$count"); do head -c "$((kib * 1024))" /dev/urandom >"$tree/f$i.bin"; done
-  for method in des rc4; do
-    [ "$method" = des ] && ssl=(-des-ecb -K "$des_key") || ssl=(-rc4 -K "$rc4_key")
+  for method in $methods; do
+    if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
+    ssl+=(-provider legacy -provider default)
     rm -f "$work"/batch.* "$work"/sslloop.* "$work"/cpr.*
     : >"$work/batch.peak"
     for _ in $(seq "$runs"); do

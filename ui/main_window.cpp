@@ -288,6 +288,7 @@ bool MainWindow::RunWindowBatch(JobAction action) {
       !ConfirmPassword(texts::kEncrypt, batch.job.password, window_.hwnd())) {
     return false;
   }
+  if (closeRequested_) return false;
   bool listed = false;
   {
     JobProgress listing;

@@ -52,6 +52,15 @@ bool Stage(const std::wstring& dir, const wchar_t* stage) {
   return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
 }
 
+// Until the progress window tells the time left, as it does once the rate is known.
+void WaitForTimeLeft(HWND progress) {
+  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
+  PollUntil(kStageWaitMs, [&] {
+    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
+    return !left.empty() && left != unknown;
+  }, 100);
+}
+
 // A job long enough to be seen: 1 GiB on the one processor the program is held to, from a
 // folder of the prefix's own (the output is as large, and the job is cancelled once seen).
 int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
@@ -66,11 +75,7 @@ int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
   HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
   if (!progress) return Fail("no progress window");
-  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
-  PollUntil(kStageWaitMs, [&] {
-    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
-    return !left.empty() && left != unknown;
-  }, 100);
+  WaitForTimeLeft(progress);
   if (!Stage(dir, L"progress")) return Fail("no picture of the progress window");
   PressButton(progress, t::kCancel);
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
@@ -128,11 +133,7 @@ int Batch(const std::wstring& dir) {
   HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr, kStageWaitMs);
   if (!progress) return Fail("no progress window of the batch");
   Place(progress, 420, 60);
-  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
-  PollUntil(kStageWaitMs, [&] {
-    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
-    return !left.empty() && left != unknown;
-  }, 100);
+  WaitForTimeLeft(progress);
   if (!Stage(dir, L"batch-progress")) return Fail("no picture of the batch's progress");
   PressButton(progress, t::kCancel);
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
