@@ -5,10 +5,12 @@
 #include "jobs/command_line.h"
 #include "jobs/file_facts.h"
 #include "resources/texts.h"
+#include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
 #include "win32/ascii_case.h"
+#include "win32/parent_console.h"
 #include "win32/secure_wipe.h"
 
 namespace vossbar {
@@ -38,11 +40,32 @@ bool PasswordFromEnvironment(std::wstring& password) {
   return true;
 }
 
-bool IsCallWord(std::u16string_view word) {
-  for (std::u16string_view callWord : {u"enc", u"dec", u"des", u"rc4"}) {
-    if (EqualsIgnoringCase(word, callWord)) return true;
+// The words that ask for the call's format instead of a job.
+bool AsksForHelp(std::u16string_view word) {
+  return word == u"/?" || EqualsIgnoringCase(word, u"-h") || EqualsIgnoringCase(word, u"--help");
+}
+
+bool IsWordOfTheCall(std::u16string_view word) {
+  for (std::u16string_view known : {u"enc", u"dec", u"des", u"rc4"}) {
+    if (EqualsIgnoringCase(word, known)) return true;
   }
   return false;
+}
+
+bool QuietRequested() {
+  wchar_t value[4];
+  return GetEnvironmentVariableW(kQuietVariable, value, 4) == 1 && value[0] == L'1';
+}
+
+// An unattended run's sink: each message a line of text for the script.
+int WriteToConsole(const MessageRequest& request) {
+  WriteToParentConsole(request.content);
+  return IDOK;
+}
+
+// An unattended run carries out its job here: there is no window to keep answering.
+JobResult CarryOutUnattended(const FileJob& job, HWND, JobProgress* progress) {
+  return CarryOutFileJob(job, progress);
 }
 
 bool Exists(const std::wstring& path) {
@@ -50,19 +73,20 @@ bool Exists(const std::wstring& path) {
 }
 
 // Arguments that are paths alone, as Explorer hands them over: those that exist go to
-// `handed`, those that do not are told in one box. False when they are no such paths.
+// `handed` in full, those that do not are told in one box. False when they are no such
+// paths: one of them is a word of the call or asks for help, or none names anything.
 bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const MessageSink& sink,
                      std::vector<std::wstring>& handed) {
   std::vector<std::wstring> existing, missing;
   for (const std::u16string& argument : arguments) {
-    if (IsCallWord(argument)) return false;
+    if (IsWordOfTheCall(argument) || AsksForHelp(argument)) return false;
     std::wstring path = ToWide(argument);
     (Exists(path) ? existing : missing).push_back(std::move(path));
   }
   if (existing.empty()) return false;
   if (!missing.empty()) {
-    sink(MessageRequest{texts::kPathsMissing + std::wstring(L"\n") + ListedNames(missing),
-                        0, texts::kMessageTitle, nullptr});
+    sink(MessageRequest{texts::kPathsMissing + std::wstring(L"\n") + ListedNames(missing), 0,
+                        texts::kMessageTitle, nullptr});
   }
   handed.clear();
   for (const std::wstring& path : existing) {
@@ -72,10 +96,32 @@ bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const Message
   return true;
 }
 
+// One argument alone that is no file to hand to the window: a call for help, or a file that
+// is missing. Nothing when it is neither, an invalid call.
+std::optional<int> RunLoneArgument(const std::u16string& argument, const MessageSink& sink,
+                                   bool unattended) {
+  if (AsksForHelp(argument)) {
+    if (unattended) {
+      sink(MessageRequest{std::wstring(texts::kHelpFormatLabel) + L"\n" +
+                              texts::kHelpCallFormat + L"\n" + texts::kHelpNotes,
+                          0, texts::kMessageTitle, nullptr});
+    } else {
+      ShowHelpWindowAlone(GetModuleHandleW(nullptr));
+    }
+    return kExitSuccess;
+  }
+  if (argument.empty() || IsWordOfTheCall(argument)) return std::nullopt;
+  const std::wstring path = ToWide(argument);
+  if (Exists(path)) return std::nullopt;
+  sink(MessageRequest{texts::kHandedFileMissing + path, 0, texts::kMessageTitle, nullptr});
+  return kExitInvalidCall;
+}
+
 }  // namespace
 
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths) {
+                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths,
+                                  bool unattended) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
@@ -84,6 +130,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   if (TakeHandedPaths(arguments, sink, handed)) {
     if (handedPaths) *handedPaths = std::move(handed);
     return std::nullopt;
+  }
+  if (arguments.size() == 1) {
+    if (std::optional<int> told = RunLoneArgument(arguments[0], sink, unattended)) return told;
   }
 
   auto refuse = [&](const wchar_t* text) {
@@ -114,6 +163,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 
   WipeOnExit<std::wstring> wipePassword(job.password);
   if (PasswordFromEnvironment(job.password)) return run();
+  if (unattended) return refuse(texts::kPasswordVariableMissing);
   const bool encrypt = job.action == JobAction::Encrypt;
   const wchar_t* title = encrypt ? texts::kEncrypt : texts::kDecrypt;
   if (!PromptForPassword(title, job.password)) return kExitJobFailed;
@@ -125,6 +175,10 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 }
 
 std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths) {
+  if (QuietRequested()) {
+    return RunCommandLine(GetCommandLineW(), WriteToConsole, CarryOutUnattended, handedPaths,
+                          true);
+  }
   return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedPaths);
 }
 

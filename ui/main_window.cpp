@@ -67,14 +67,16 @@ class MainWindow {
   bool RunWindowBatch(JobAction action);
   void ReadJobSettings(FileJob& job);
   bool AskBeforeWriting(FileJob& job);
-  bool AskToReplace(const std::wstring& path);
+  bool AskToReplace(const FileJob& job);
   bool AskToReplaceOutputs(BatchJob& batch);
+  bool TellOutcome(JobAction action, const JobResult& result);
+  bool AskToCancelRunningJob();
   template <typename Run>
   void WithUnitsLocked(JobProgress& progress, Run run);
   void TakeInput(const std::wstring& path);
   void TakeBatch(const std::vector<std::wstring>& paths);
   bool Batch() const { return !chosen_.empty(); }
-  void Tell(const wchar_t* text);
+  void Tell(const wchar_t* text, int unitToChange = 0);
   void ChooseInput();
   void ChooseOutput();
   void SetPath(int box, const std::wstring& path);
@@ -200,14 +202,22 @@ void MainWindow::OnEscape() {
   if (runningJob_) runningJob_->Cancel();
 }
 
-// A running job is cancelled first; the window goes once the job has ended and been told.
+// A running job is cancelled first, when the user says so; the window goes once the job has
+// ended and been told.
 void MainWindow::OnClose() {
   if (!jobUnderWay_) {
     DestroyWindow(window_.hwnd());
     return;
   }
+  if (runningJob_ && !AskToCancelRunningJob()) return;
   closeRequested_ = true;
   if (runningJob_) runningJob_->Cancel();
+}
+
+// 否 is the default: a stray Enter keeps a long job that has come far.
+bool MainWindow::AskToCancelRunningJob() {
+  return ShowMessageBox({texts::kCancelJobToClose, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::OnDestroy() {
@@ -237,14 +247,16 @@ bool MainWindow::RunWindowJob(JobAction action) {
   WipeOnExit<std::wstring> wipePassword(job.password);
 
   if (job.inputPath.empty()) {
-    Tell(texts::kChooseFileFirst);
+    Tell(texts::kChooseFileFirst, kChooseFileId);
+    return false;
+  }
+  if (job.outputPath.empty()) {
+    Tell(texts::kChooseOutputFirst, kOutputNameId);
     return false;
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  if (std::optional<JobEnd> refused = CheckFileJob(job)) {
-    return TellJobResult(action, {*refused}, window_.hwnd());
-  }
+  if (std::optional<JobEnd> refused = CheckFileJob(job)) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
   JobResult result;
   JobProgress progress;
@@ -252,7 +264,35 @@ bool MainWindow::RunWindowJob(JobAction action) {
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
   SecureWipe(job.password);
   if (result.written() && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
-  return TellJobResult(action, result, window_.hwnd());
+  return TellOutcome(action, result);
+}
+
+// The unit the user has to change after a job that ended as `end`; 0 for none.
+int UnitToChange(JobEnd end) {
+  switch (end) {
+    case JobEnd::EmptyPassword:
+    case JobEnd::PasswordUnusable:
+    case JobEnd::NoDesFile:
+      return kPasswordId;
+    case JobEnd::EncryptedByDes:
+      return kDesId;
+    case JobEnd::NoOutput:
+    case JobEnd::OutputIsFolder:
+    case JobEnd::OutputFolderMissing:
+    case JobEnd::OutputReadOnly:
+    case JobEnd::OutputHeld:
+    case JobEnd::DiskFull:
+      return kOutputNameId;
+    default:
+      return 0;
+  }
+}
+
+// Tells how the job ended and leaves the keyboard where the user has to change something.
+bool MainWindow::TellOutcome(JobAction action, const JobResult& result) {
+  const bool written = TellJobResult(action, result, window_.hwnd());
+  if (const int unit = UnitToChange(result.end)) window_.FocusUnit(unit);
+  return written;
 }
 
 // The password and the method, as the window has them.
@@ -277,11 +317,11 @@ bool MainWindow::RunWindowBatch(JobAction action) {
   std::optional<JobEnd> refused;
   if (action == JobAction::Encrypt && job.password.empty()) refused = JobEnd::EmptyPassword;
   else if (!GbkHolds(job.password)) refused = JobEnd::PasswordUnusable;
-  if (refused) return TellJobResult(action, {*refused}, window_.hwnd());
+  if (refused) return TellOutcome(action, {*refused});
   const DWORD folder = GetFileAttributesW(batch.outputFolder.c_str());
   if (!batch.outputFolder.empty() &&
       (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))) {
-    Tell(texts::kOutputFolderMissing);
+    Tell(texts::kChosenOutputFolderMissing, kOutputNameId);
     return false;
   }
   if (action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId) &&
@@ -327,23 +367,32 @@ bool MainWindow::AskToReplaceOutputs(BatchJob& batch) {
 bool MainWindow::AskBeforeWriting(FileJob& job) {
   if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId) &&
       !ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
+    window_.FocusUnit(kPasswordId);
     return false;
   }
   if (closeRequested_) return false;
   const bool asked = job.outputPath == confirmedOutput_;
-  if (!asked && QueryFullFileSize(job.outputPath) && !AskToReplace(job.outputPath)) return false;
+  if (!asked && QueryFullFileSize(job.outputPath) && !AskToReplace(job)) return false;
   return !closeRequested_;
 }
 
-bool MainWindow::AskToReplace(const std::wstring& path) {
+// An RC4 decryption over its own input says what is at stake: under a wrong password the
+// encrypted file itself becomes bytes that nobody can read.
+bool MainWindow::AskToReplace(const FileJob& job) {
+  const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
+  const bool uncheckedOverInput = job.action == JobAction::Decrypt &&
+                                  job.method == CipherMethod::Rc4 && input &&
+                                  input == IdentityOf(job.outputPath);
   const std::wstring question =
-      texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
+      texts::kReplaceQuestionBefore + FileNameOf(job.outputPath) +
+      (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
-void MainWindow::Tell(const wchar_t* text) {
+void MainWindow::Tell(const wchar_t* text, int unitToChange) {
   ShowMessageBox({text, 0, texts::kMessageTitle, window_.hwnd()});
+  if (unitToChange) window_.FocusUnit(unitToChange);
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
@@ -369,6 +418,8 @@ void MainWindow::ChooseInput() {
   if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInputs(inputDialog_.fileNames);
 }
 
+// The output of an encrypted input is most likely its decryption: no .vsb is added to the
+// typed name then, and the dialog shows all files.
 void MainWindow::ChooseOutput() {
   if (Batch()) {
     std::wstring folder = window_.Text(kOutputNameId);
@@ -377,9 +428,11 @@ void MainWindow::ChooseOutput() {
     if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
     return;
   }
+  const bool decrypting = IsEncryptedFileName(window_.Text(kFileNameId));
   outputDialog_.type = FileDialogUnit::Save;
   outputDialog_.filter = texts::kFileDialogFilter;
-  outputDialog_.filterIndex = 0;
+  outputDialog_.filterIndex = decrypting ? 1 : 0;
+  outputDialog_.defaultExtension = decrypting ? L"" : texts::kEncryptedDefaultExtension;
   outputDialog_.fileName = window_.Text(kOutputNameId);
   if (OpenFileDialog(outputDialog_, window_.hwnd())) {
     SetPath(kOutputNameId, outputDialog_.fileName);
@@ -457,10 +510,14 @@ void MainWindow::ShowPathEnd(int box) {
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
+// The password is shown as well as copied: the message asks the user to remember it.
 void MainWindow::GeneratePasswordClicked() {
-  const PasswordLength length = ParsePasswordLength(window_.Text(kLengthId));
-  if (!length.correctedText.empty()) window_.SetText(kLengthId, length.correctedText);
-  std::optional<std::wstring> password = GeneratePassword(length.length);
+  const std::optional<int> length = ParsePasswordLength(window_.Text(kLengthId));
+  if (!length) {
+    Tell(texts::kPasswordLengthRange, kLengthId);
+    return;
+  }
+  std::optional<std::wstring> password = GeneratePassword(*length);
   if (!password) return;
   bool copied = false;
   {
@@ -468,6 +525,8 @@ void MainWindow::GeneratePasswordClicked() {
     window_.SetText(kPasswordId, *password);
     copied = SetClipboardText(*password);
   }
+  window_.SetSelected(kShowPasswordId, true);
+  ShowPasswordClicked();
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
     ShowMessageBox({texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle, window_.hwnd()});
@@ -476,6 +535,7 @@ void MainWindow::GeneratePasswordClicked() {
   }
 }
 
+// Follows 可视密码, whoever changed it.
 void MainWindow::ShowPasswordClicked() {
   HWND password = window_.Unit(kPasswordId);
   const bool visible = window_.IsSelected(kShowPasswordId);

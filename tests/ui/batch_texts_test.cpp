@@ -91,16 +91,16 @@ TEST(BatchResultText, CountsAndNamesEveryFileThatDidNotSucceed) {
   }
 }
 
-TEST(BatchResultText, AReasonIsTheOneFileBoxsFirstLineAndALongListEndsInACount) {
+TEST(BatchResultText, AReasonIsTheOneFileBoxsWordsOnOneLineAndALongListEndsInACount) {
   BatchJob batch;
   batch.job.action = JobAction::Decrypt;
   for (int i = 0; i < 12; ++i) {
     batch.files.push_back(Outcome((L"f" + std::to_wstring(i)).c_str(), BatchFileState::Failed, JobEnd::NoDesFile));
   }
   const std::wstring text = BatchResultText(batch);
-  EXPECT_NE(text.find(L"\nf0：出错！算法错误！\nf1："), std::wstring::npos) << ::testing::PrintToString(text);
-  EXPECT_NE(text.find(L"\nf9：出错！算法错误！\n…另有 2 个"), std::wstring::npos);
-  EXPECT_EQ(text.find(L"可能是密码"), std::wstring::npos) << "only the first line";
+  const std::wstring reason = L"出错！算法错误！可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
+  EXPECT_NE(text.find(L"\nf0：" + reason + L"\nf1："), std::wstring::npos) << ::testing::PrintToString(text);
+  EXPECT_NE(text.find(L"\nf9：" + reason + L"\n…另有 2 个"), std::wstring::npos);
 }
 
 TEST(ReplaceOutputsQuestion, NamesHowManyAndTheFirstOnes) {
