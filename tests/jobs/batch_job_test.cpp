@@ -202,6 +202,24 @@ TEST_F(BatchJobTest, FilesThatFailTheirChecksAreRecordedAndTheOthersDone) {
   EXPECT_EQ(wrongMethod.files[1].state, BatchFileState::Written);
 }
 
+// A file that passed its checks and fails while the batch runs (here its output is taken by
+// another program in between) is recorded, and the next file is done.
+TEST_F(BatchJobTest, AFileThatFailsWhileTheBatchRunsIsRecordedAndTheNextDone) {
+  const std::wstring first = File(L"1.txt", "first"), second = File(L"2.txt", "second");
+  File(L"1.txt.vsb", "earlier");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {first, second}, listing));
+  ASSERT_EQ(batch.files[0].state, BatchFileState::Pending);
+  HeldOpen held(root / L"1.txt.vsb");
+  ASSERT_TRUE(held.ok());
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(batch.files[0].state, BatchFileState::Failed);
+  EXPECT_NE(batch.files[0].end, JobEnd::Written);
+  EXPECT_EQ(batch.files[1].state, BatchFileState::Written);
+  EXPECT_TRUE(FileExists(root / L"2.txt.vsb"));
+}
+
 TEST_F(BatchJobTest, ClashingOutputsAreRefusedBeforeAnythingIsWritten) {
   Folder(L"甲");
   Folder(L"乙");
