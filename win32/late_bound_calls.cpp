@@ -1,0 +1,57 @@
+#include "win32/late_bound_calls.h"
+
+namespace vossbar {
+
+namespace dyn {
+#define VOSSBAR_DEFINE_LATE_BOUND(mode, dll, function) decltype(&::function) function = nullptr;
+VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DEFINE_LATE_BOUND)
+#undef VOSSBAR_DEFINE_LATE_BOUND
+}  // namespace dyn
+
+namespace {
+
+struct LateBoundCall {
+  CallerMode mode;
+  const wchar_t* dll;
+  const char* function;
+  void** pointer;  // the table's entry, of the function's own type
+};
+
+const LateBoundCall kLateBoundCalls[] = {
+#define VOSSBAR_LATE_BOUND_ROW(mode, dll, function) \
+  {CallerMode::mode, dll, #function, reinterpret_cast<void**>(&dyn::function)},
+    VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_LATE_BOUND_ROW)
+#undef VOSSBAR_LATE_BOUND_ROW
+};
+
+// The folder the system's own DLLs lie in, with its closing separator; empty if unknown.
+std::wstring SystemFolder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(folder, length) + L"\\";
+}
+
+// LOAD_WITH_ALTERED_SEARCH_PATH: what the DLL pulls in is looked for in the system folder
+// first, on XP and Vista too, which lack SetDefaultDllDirectories.
+HMODULE LoadSystemDll(const wchar_t* name) {
+  if (lstrcmpiW(name, L"comctl32.dll") == 0) return LoadLibraryW(name);
+  const std::wstring folder = SystemFolder();
+  if (folder.empty()) return nullptr;
+  return LoadLibraryExW((folder + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace
+
+std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode) {
+  for (const LateBoundCall& call : kLateBoundCalls) {
+    if (call.mode != mode) continue;
+    HMODULE dll = LoadSystemDll(call.dll);  // loaded once; later loads only count up
+    if (!dll) return UnboundCall{call.dll, {}};
+    *call.pointer = reinterpret_cast<void*>(GetProcAddress(dll, call.function));
+    if (!*call.pointer) return UnboundCall{call.dll, call.function};
+  }
+  return std::nullopt;
+}
+
+}  // namespace vossbar

@@ -1,0 +1,66 @@
+// The program's calls into the system DLLs that the system does not guard against a copy
+// planted beside the program: comctl32, ole32, comdlg32 and shell32. Imported, such a DLL
+// would be loaded while the program starts, before its first line could restrict the DLL
+// search. So the program imports only the DLLs that the system always loads from its own
+// folder (kernel32, user32, gdi32, advapi32, msvcrt; tests/program checks it), and reaches
+// these others through a table of typed pointers that startup/ fills in once the search is
+// restricted. A call reads `dyn::GetOpenFileNameW(...)`: each call site shows that it goes
+// through the table, and since no import of the function is ever named, no optimisation,
+// whole-program or not, can turn it back into one.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <string>
+
+// Every late-bound call once: who makes it, the DLL, the function. A call that only the main
+// window makes is bound when that window opens, so that a command-line job never loads
+// comdlg32 or shell32, nor what they pull in.
+#define VOSSBAR_LATE_BOUND_CALLS(X)                      \
+  X(AnyMode, L"comctl32.dll", InitCommonControlsEx)      \
+  X(AnyMode, L"ole32.dll", CoCreateInstance)             \
+  X(AnyMode, L"ole32.dll", CoInitialize)                 \
+  X(AnyMode, L"ole32.dll", CoUninitialize)               \
+  X(MainWindow, L"ole32.dll", OleInitialize)             \
+  X(MainWindow, L"ole32.dll", OleUninitialize)           \
+  X(MainWindow, L"ole32.dll", RegisterDragDrop)          \
+  X(MainWindow, L"ole32.dll", ReleaseStgMedium)          \
+  X(MainWindow, L"ole32.dll", RevokeDragDrop)            \
+  X(MainWindow, L"comdlg32.dll", CommDlgExtendedError)   \
+  X(MainWindow, L"comdlg32.dll", GetOpenFileNameW)       \
+  X(MainWindow, L"comdlg32.dll", GetSaveFileNameW)       \
+  X(MainWindow, L"shell32.dll", DragQueryFileW)
+
+namespace vossbar {
+
+// Who makes a call: either mode (the common controls, the progress window's taskbar button),
+// or only the main window (its file dialogs and dropped files).
+enum class CallerMode { AnyMode, MainWindow };
+
+namespace dyn {
+#define VOSSBAR_DECLARE_LATE_BOUND(mode, dll, function) extern decltype(&::function) function;
+VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DECLARE_LATE_BOUND)
+#undef VOSSBAR_DECLARE_LATE_BOUND
+}  // namespace dyn
+
+// A call that could not be bound: its DLL (not found, or refused to load) and the function
+// (empty when the DLL itself did not load).
+struct UnboundCall {
+  std::wstring dll;
+  std::string function;
+};
+
+// Loads the DLLs of the calls `mode` makes and fills in their pointers: ole32, comdlg32 and
+// shell32 by their full paths in the system folder, the DLLs they pull in looked for there
+// first; comctl32 by its name alone, so that the manifest's side-by-side version is the one.
+// Returns the first call that could not be bound, or nothing when all were. Calling it again
+// for the same mode binds the same pointers again.
+std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode);
+
+}  // namespace vossbar
