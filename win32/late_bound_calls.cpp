@@ -13,11 +13,15 @@ namespace {
 struct LateBoundCall {
   CallerMode mode;
   const wchar_t* dll;
-  const char* function;
-  void** pointer;  // the table's entry, of the function's own type
+  const char* function;  // nullptr: the DLL is only loaded
+  void** pointer;        // the table's entry, of the function's own type
 };
 
+// The late-loaded DLLs first, before the DLLs that load them.
 const LateBoundCall kLateBoundCalls[] = {
+#define VOSSBAR_LATE_LOADED_ROW(mode, dll) {CallerMode::mode, dll, nullptr, nullptr},
+    VOSSBAR_LATE_LOADED_DLLS(VOSSBAR_LATE_LOADED_ROW)
+#undef VOSSBAR_LATE_LOADED_ROW
 #define VOSSBAR_LATE_BOUND_ROW(mode, dll, function) \
   {CallerMode::mode, dll, #function, reinterpret_cast<void**>(&dyn::function)},
     VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_LATE_BOUND_ROW)
@@ -48,6 +52,7 @@ std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode) {
     if (call.mode != mode) continue;
     HMODULE dll = LoadSystemDll(call.dll);  // loaded once; later loads only count up
     if (!dll) return UnboundCall{call.dll, {}};
+    if (!call.function) continue;
     *call.pointer = reinterpret_cast<void*>(GetProcAddress(dll, call.function));
     if (!*call.pointer) return UnboundCall{call.dll, call.function};
   }

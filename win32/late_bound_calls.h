@@ -37,6 +37,15 @@
   X(MainWindow, L"comdlg32.dll", GetSaveFileNameW)       \
   X(MainWindow, L"shell32.dll", DragQueryFileW)
 
+// DLLs that the system's own DLLs load by name long after they were loaded themselves (uxtheme,
+// which comes with comctl32, delay-loads msimg32 when a file dialog draws), loaded here by their
+// full paths before the DLLs that load them: a module already loaded is found by its name before any folder is searched, so the
+// later load never looks beside the program. The list is what the loader's trace shows through
+// every window, dialog and the prompt (tests/startup/planted_dll_test.cpp plants every name
+// that trace shows); SetDefaultDllDirectories, where the system has it, does not reach these
+// loads under every loader, and XP lacks it.
+#define VOSSBAR_LATE_LOADED_DLLS(X) X(AnyMode, L"msimg32.dll")
+
 namespace vossbar {
 
 // Who makes a call: either mode (the common controls, the progress window's taskbar button),
@@ -56,9 +65,10 @@ struct UnboundCall {
   std::string function;
 };
 
-// Loads the DLLs of the calls `mode` makes and fills in their pointers: ole32, comdlg32 and
-// shell32 by their full paths in the system folder, the DLLs they pull in looked for there
-// first; comctl32 by its name alone, so that the manifest's side-by-side version is the one.
+// Loads the late-loaded DLLs and those of the calls that `mode` makes, and fills in the calls'
+// pointers: ole32, comdlg32, shell32 and the late-loaded DLLs by their full paths in the system
+// folder, the DLLs they pull in looked for there first; comctl32 by its name alone, so that the
+// manifest's side-by-side version is the one.
 // Returns the first call that could not be bound, or nothing when all were. Calling it again
 // for the same mode binds the same pointers again.
 std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode);
