@@ -19,7 +19,7 @@ bool BindOrTell(CallerMode mode) {
   if (!unbound->function.empty()) {
     what += L" " + std::wstring(unbound->function.begin(), unbound->function.end());
   }
-  ShowMessageBox(what, MB_ICONERROR);
+  ShowMessageBox({what, MB_ICONERROR});
   return false;
 }
 
