@@ -6,6 +6,9 @@ namespace dyn {
 #define VOSSBAR_DEFINE_LATE_BOUND(mode, dll, function) decltype(&::function) function = nullptr;
 VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DEFINE_LATE_BOUND)
 #undef VOSSBAR_DEFINE_LATE_BOUND
+#define VOSSBAR_DEFINE_OPTIONAL(dll, function, type) std::type_identity_t<type> function = nullptr;
+VOSSBAR_OPTIONAL_CALLS(VOSSBAR_DEFINE_OPTIONAL)
+#undef VOSSBAR_DEFINE_OPTIONAL
 }  // namespace dyn
 
 namespace {
@@ -26,6 +29,19 @@ const LateBoundCall kLateBoundCalls[] = {
   {CallerMode::mode, dll, #function, reinterpret_cast<void**>(&dyn::function)},
     VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_LATE_BOUND_ROW)
 #undef VOSSBAR_LATE_BOUND_ROW
+};
+
+struct OptionalCall {
+  const wchar_t* dll;
+  const char* function;
+  void** pointer;
+};
+
+const OptionalCall kOptionalCalls[] = {
+#define VOSSBAR_OPTIONAL_ROW(dll, function, type) \
+  {dll, #function, reinterpret_cast<void**>(&dyn::function)},
+    VOSSBAR_OPTIONAL_CALLS(VOSSBAR_OPTIONAL_ROW)
+#undef VOSSBAR_OPTIONAL_ROW
 };
 
 // The folder the system's own DLLs lie in, with its closing separator; empty if unknown.
@@ -57,6 +73,13 @@ std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode) {
     if (!*call.pointer) return UnboundCall{call.dll, call.function};
   }
   return std::nullopt;
+}
+
+void BindOptionalCalls() {
+  for (const OptionalCall& call : kOptionalCalls) {
+    HMODULE dll = GetModuleHandleW(call.dll);
+    *call.pointer = dll ? reinterpret_cast<void*>(GetProcAddress(dll, call.function)) : nullptr;
+  }
 }
 
 }  // namespace vossbar

@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 // Every late-bound call once: who makes it, the DLL, the function. A call that only the main
 // window makes is bound when that window opens, so that a command-line job never loads
@@ -46,6 +47,14 @@
 // loads under every loader, and XP lacks it.
 #define VOSSBAR_LATE_LOADED_DLLS(X) X(AnyMode, L"msimg32.dll")
 
+// Calls that not every supported system has, from kernel32 (always loaded: no search): one the
+// system lacks stays null, and its caller does without. Their types are spelled out, since the
+// headers for the oldest supported system do not declare them.
+#define VOSSBAR_OPTIONAL_CALLS(X)                                                  \
+  X(L"kernel32.dll", SetDllDirectoryW, BOOL(WINAPI*)(LPCWSTR))       /* XP SP1 */   \
+  X(L"kernel32.dll", SetSearchPathMode, BOOL(WINAPI*)(DWORD))        /* XP SP2 */   \
+  X(L"kernel32.dll", SetDefaultDllDirectories, BOOL(WINAPI*)(DWORD)) /* 7 + KB2533623 */
+
 namespace vossbar {
 
 // Who makes a call: either mode (the common controls, the progress window's taskbar button),
@@ -56,6 +65,9 @@ namespace dyn {
 #define VOSSBAR_DECLARE_LATE_BOUND(mode, dll, function) extern decltype(&::function) function;
 VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DECLARE_LATE_BOUND)
 #undef VOSSBAR_DECLARE_LATE_BOUND
+#define VOSSBAR_DECLARE_OPTIONAL(dll, function, type) extern std::type_identity_t<type> function;
+VOSSBAR_OPTIONAL_CALLS(VOSSBAR_DECLARE_OPTIONAL)
+#undef VOSSBAR_DECLARE_OPTIONAL
 }  // namespace dyn
 
 // A call that could not be bound: its DLL (not found, or refused to load) and the function
@@ -72,5 +84,8 @@ struct UnboundCall {
 // Returns the first call that could not be bound, or nothing when all were. Calling it again
 // for the same mode binds the same pointers again.
 std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode);
+
+// Fills in the optional calls' pointers, null where the system lacks one. Loads nothing.
+void BindOptionalCalls();
 
 }  // namespace vossbar

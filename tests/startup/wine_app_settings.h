@@ -1,10 +1,10 @@
-// What Wine's registry keeps for one program, by its file name (HKCU\Software\Wine\AppDefaults\
-// NAME): the Windows version it reports to that program, and the load order of chosen DLLs
-// ("native,builtin" makes the loader take a DLL file it finds in the search before its own,
-// as Windows does for any DLL that is not a known DLL; "" makes it refuse the DLL). A started
-// program reads them; the environment's WINEDLLOVERRIDES does not reach a process started
-// from a test. Every suite that sets them runs in a prefix of its own, and they go when
-// their owner does.
+// What Wine's registry keeps for one program, by its file name
+// (HKCU\Software\Wine\AppDefaults\NAME): the Windows version it reports to that program, and
+// the load order of chosen DLLs ("native,builtin" makes the loader take a DLL file it finds in
+// the search before its own, as Windows does for any DLL that is not a known DLL; "" makes it
+// refuse the DLL). A started program reads them; the environment's WINEDLLOVERRIDES does not
+// reach a process started from a test. Every suite that sets them runs in a prefix of its
+// own, and they go when their owner does.
 #pragma once
 
 #include <windows.h>
