@@ -22,7 +22,9 @@
 
 // Every late-bound call once: who makes it, the DLL, the function. A call that only the main
 // window makes is bound when that window opens, so that a command-line job never loads
-// comdlg32 or shell32, nor what they pull in.
+// comdlg32 or shell32, nor what they pull in (shlwapi, shcore, winspool, compstui): 5-10 ms
+// of a job's start under Wine held to one processor. (comctl32, 45-55 ms there, is loaded in
+// either mode: the manifest's common controls draw the job's message box and prompt anyway.)
 #define VOSSBAR_LATE_BOUND_CALLS(X)                      \
   X(AnyMode, L"comctl32.dll", InitCommonControlsEx)      \
   X(AnyMode, L"ole32.dll", CoCreateInstance)             \
@@ -38,13 +40,14 @@
   X(MainWindow, L"comdlg32.dll", GetSaveFileNameW)       \
   X(MainWindow, L"shell32.dll", DragQueryFileW)
 
-// DLLs that the system's own DLLs load by name long after they were loaded themselves (uxtheme,
-// which comes with comctl32, delay-loads msimg32 when a file dialog draws), loaded here by their
-// full paths before the DLLs that load them: a module already loaded is found by its name before any folder is searched, so the
-// later load never looks beside the program. The list is what the loader's trace shows through
-// every window, dialog and the prompt (tests/startup/planted_dll_test.cpp plants every name
-// that trace shows); SetDefaultDllDirectories, where the system has it, does not reach these
-// loads under every loader, and XP lacks it.
+// DLLs that the system's own DLLs load by name long after they were loaded themselves
+// (uxtheme, which comes with comctl32, delay-loads msimg32 when a file dialog draws), loaded
+// here by their full paths before the DLLs that load them: a module already loaded is found by
+// its name before any folder is searched, so the later load never looks beside the program.
+// The list is what the loader's trace shows through every window, dialog and the prompt
+// (tests/startup/planted_dll_test.cpp plants every name that trace shows);
+// SetDefaultDllDirectories, where the system has it, does not reach these loads under every
+// loader, and XP lacks it.
 #define VOSSBAR_LATE_LOADED_DLLS(X) X(AnyMode, L"msimg32.dll")
 
 // Calls that not every supported system has, from kernel32 (always loaded: no search): one the
@@ -77,12 +80,11 @@ struct UnboundCall {
   std::string function;
 };
 
-// Loads the late-loaded DLLs and those of the calls that `mode` makes, and fills in the calls'
-// pointers: ole32, comdlg32, shell32 and the late-loaded DLLs by their full paths in the system
-// folder, the DLLs they pull in looked for there first; comctl32 by its name alone, so that the
-// manifest's side-by-side version is the one.
-// Returns the first call that could not be bound, or nothing when all were. Calling it again
-// for the same mode binds the same pointers again.
+// Loads the DLLs of `mode`, late-loaded ones first, and fills in its calls' pointers: ole32,
+// comdlg32, shell32 and the late-loaded DLLs by their full paths in the system folder, the DLLs
+// they pull in looked for there first; comctl32 by its name alone, so that the manifest's
+// side-by-side version is the one. Returns the first call that could not be bound, or nothing
+// when all were. Calling it again for the same mode binds the same pointers again.
 std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode);
 
 // Fills in the optional calls' pointers, null where the system lacks one. Loads nothing.
