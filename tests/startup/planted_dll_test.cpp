@@ -27,8 +27,10 @@ namespace {
 // WINEDEBUG=+loaddll,+module), in two kinds:
 // - asked for while the program's imports are resolved, before its first line runs: the
 //   known DLLs, which Windows takes from its own folder whatever lies beside a program, what
-//   they pull in, and Wine's own (zlib1, win32u). No line of the program could keep a planted
-//   copy of these out, so they keep Wine's own order, under which Wine maps its built-in DLL
+//   the system loads with them at a process's start, and Wine's own (zlib1, win32u). No line
+//   of the program could keep a planted copy of these out (given native-first order, Wine's
+//   own DLLs load the planted imm32, version and zlib1 and the process dies before the
+//   program runs), so they keep Wine's own order, under which Wine maps its built-in DLL
 //   under the planted file's name; that no code of theirs runs is still checked.
 const wchar_t* const kAskedForBeforeTheFirstLine[] = {
     L"advapi32.dll", L"gdi32.dll",  L"imm32.dll",   L"kernel32.dll", L"kernelbase.dll",
