@@ -16,6 +16,7 @@
 #include "tests/support/app_driver.h"
 #include "tests/support/program_run.h"
 #include "tests/ui/window_driver.h"
+#include "ui/cli_mode.h"
 #include "ui/main_window_units.h"
 #include "ui/progress_window.h"
 
@@ -73,6 +74,10 @@ DllLoadOrders NativeFirst() {
 std::wstring Lower(std::wstring text) {
   CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
   return text;
+}
+
+void ShowPassword(const RunningWindow& w, bool shown) {
+  if (IsChecked(w.Unit(kShowPasswordId)) != shown) Send(w.Unit(kShowPasswordId), BM_CLICK);
 }
 
 // A copy of the program in a folder of its own, the marker DLL beside it under every name, and
@@ -168,6 +173,7 @@ TEST_P(PlantedDlls, DoNotRunInWindowModeThroughEveryWindowAndDialog) {
   AnswerMessageBox(generated.window);
   ASSERT_TRUE(WaitForWindowGone(generated.window));
   const std::wstring password = WindowText(w.Unit(kPasswordId));
+  ShowPassword(w, false);  // a hidden password is asked for again in the prompt
   SetControlText(w.Unit(kFileNameId), input_);
   SetControlText(w.Unit(kOutputNameId), folder_ / L"输出.vsb");
   const WindowJobRun job = RunWindowJob(w, kEncryptId, {password});
@@ -177,7 +183,7 @@ TEST_P(PlantedDlls, DoNotRunInWindowModeThroughEveryWindowAndDialog) {
   ASSERT_TRUE(WriteLargeFile(largeInput_, 1ull << 30));
   SetControlText(w.Unit(kFileNameId), largeInput_);
   SetControlText(w.Unit(kOutputNameId), folder_ / L"大文件.vsb");
-  PostMessageW(w.Unit(kShowPasswordId), BM_CLICK, 0, 0);  // so that no second entry is asked
+  ShowPassword(w, true);  // so that no second entry is asked
   PostMessageW(w.Unit(kEncryptId), BM_CLICK, 0, 0);
   CancelOnceTheProgressWindowShows(w.app.pid());
 
@@ -187,7 +193,7 @@ TEST_P(PlantedDlls, DoNotRunInWindowModeThroughEveryWindowAndDialog) {
   EXPECT_EQ(Ran(), std::vector<std::wstring>{});
 }
 
-TEST_P(PlantedDlls, DoNotRunInCommandLineModeThroughThePromptAndTheProgressWindow) {
+TEST_P(PlantedDlls, DoNotRunInCommandLineModeThroughThePromptQuietAndTheProgressWindow) {
   AppProcess app = StartApp(exe_, L"enc " + Quoted(input_) + L" " + Quoted(folder_ / L"输出.vsb") + L" des",
                             {{kPasswordVariable, L""}}, folder_.path());
   ASSERT_TRUE(app.started());
@@ -205,6 +211,16 @@ TEST_P(PlantedDlls, DoNotRunInCommandLineModeThroughThePromptAndTheProgressWindo
   EXPECT_EQ(ModulesFromTheFolder(app.pid()), std::vector<std::wstring>{});
   AnswerMessageBox(box.window);
   EXPECT_TRUE(app.WaitForExit(kWaitMs));
+
+  // Unattended: the result goes to the console of whoever started it, no box is shown.
+  AppProcess quiet = StartApp(exe_, L"enc " + Quoted(input_) + L" " + Quoted(folder_ / L"静默.vsb") +
+                                        L" des",
+                              {{kPasswordVariable, L"planted"}, {kQuietVariable, L"1"}},
+                              folder_.path());
+  ASSERT_TRUE(quiet.started());
+  DWORD quietExit = 1;
+  EXPECT_TRUE(quiet.WaitForExit(kWaitMs, &quietExit));
+  EXPECT_EQ(quietExit, 0u);
 
   ASSERT_TRUE(WriteLargeFile(largeInput_, 1ull << 30));
   AppProcess longJob = StartApp(exe_, L"enc " + Quoted(largeInput_) + L" " +
