@@ -15,6 +15,7 @@
 #include <commdlg.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <optional>
 #include <string>
@@ -35,10 +36,13 @@
   X(MainWindow, L"ole32.dll", RegisterDragDrop)          \
   X(MainWindow, L"ole32.dll", ReleaseStgMedium)          \
   X(MainWindow, L"ole32.dll", RevokeDragDrop)            \
+  X(MainWindow, L"ole32.dll", CoTaskMemFree)             \
   X(MainWindow, L"comdlg32.dll", CommDlgExtendedError)   \
   X(MainWindow, L"comdlg32.dll", GetOpenFileNameW)       \
   X(MainWindow, L"comdlg32.dll", GetSaveFileNameW)       \
-  X(MainWindow, L"shell32.dll", DragQueryFileW)
+  X(MainWindow, L"shell32.dll", DragQueryFileW)          \
+  X(MainWindow, L"shell32.dll", SHBrowseForFolderW)      \
+  X(MainWindow, L"shell32.dll", SHGetPathFromIDListW)
 
 // DLLs that the system's own DLLs load by name long after they were loaded themselves
 // (uxtheme, which comes with comctl32, delay-loads msimg32 when a file dialog draws), loaded
@@ -61,7 +65,7 @@
 namespace vossbar {
 
 // Who makes a call: either mode (the common controls, the progress window's taskbar button),
-// or only the main window (its file dialogs and dropped files).
+// or only the main window (its file dialogs, the folder chooser and dropped files).
 enum class CallerMode { AnyMode, MainWindow };
 
 namespace dyn {

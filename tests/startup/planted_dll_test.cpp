@@ -193,6 +193,24 @@ TEST_P(PlantedDlls, DoNotRunInWindowModeThroughEveryWindowAndDialog) {
   EXPECT_EQ(Ran(), std::vector<std::wstring>{});
 }
 
+TEST_P(PlantedDlls, DoNotRunThroughTheFolderChooserOfABatch) {
+  const std::wstring second = folder_ / L"另一个.txt";
+  ASSERT_TRUE(WriteFileBytes(second, "planted too"));
+  // Several inputs make a batch, whose output is a folder.
+  RunningWindow w = StartMainWindow(exe_, Quoted(input_) + L" " + Quoted(second));
+  ASSERT_NE(w.main, nullptr);
+  PostMessageW(w.Unit(kChooseOutputId), BM_CLICK, 0, 0);
+  HWND chooser = WaitForTopWindow(w.app.pid(), L"#32770", nullptr, kWaitMs);
+  ASSERT_NE(chooser, nullptr) << "no folder chooser";
+  EXPECT_EQ(ModulesFromTheFolder(w.app.pid()), std::vector<std::wstring>{});
+  PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitForWindowGone(chooser));
+  EXPECT_EQ(ModulesFromTheFolder(w.app.pid()), std::vector<std::wstring>{});
+  PostMessageW(w.main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(w.app.WaitForExit(kWaitMs));
+  EXPECT_EQ(Ran(), std::vector<std::wstring>{});
+}
+
 TEST_P(PlantedDlls, DoNotRunInCommandLineModeThroughThePromptQuietAndTheProgressWindow) {
   AppProcess app = StartApp(exe_, L"enc " + Quoted(input_) + L" " + Quoted(folder_ / L"输出.vsb") + L" des",
                             {{kPasswordVariable, L""}}, folder_.path());
