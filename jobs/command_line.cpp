@@ -47,15 +47,4 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
   return arguments;
 }
 
-int CompareText(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const char16_t x = caseSensitive ? a[i] : FoldAsciiCase(a[i]);
-    const char16_t y = caseSensitive ? b[i] : FoldAsciiCase(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace vossbar

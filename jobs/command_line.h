@@ -18,8 +18,4 @@ namespace vossbar {
 //   - A plain argument runs to a separator or a double quote: ab"c d" gives ab and c d.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
-// Negative, zero or positive as `a` sorts before, equal to or after `b`, by code units.
-// Without case sensitivity the ASCII letters compare without regard to case.
-int CompareText(std::u16string_view a, std::u16string_view b, bool caseSensitive);
-
 }  // namespace vossbar

@@ -4,9 +4,10 @@
 
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
+#include "jobs/replacement_file.h"
 #include "win32/handles.h"
 #include "win32/secure_wipe.h"
 
@@ -64,8 +65,8 @@ FirstBlock CheckDesFirstBlock(HANDLE input, std::uint64_t size, const ByteString
 }
 
 // A job that has passed every check: its input open and held against writers, its size and
-// last-write time at open, the password's bytes and, to decrypt by DES, the data length the
-// first block announces.
+// last-write time at open, the password's bytes, to decrypt by DES the data length the first
+// block announces and, when the job is carried out, its new output file.
 struct CheckedJob {
   CheckedJob() = default;
   CheckedJob(const CheckedJob&) = delete;
@@ -77,16 +78,28 @@ struct CheckedJob {
   std::uint64_t size = 0;
   ByteString password;
   std::size_t desDataLength = 0;
+  std::optional<ReplacementFile> output;
 };
+
+// What the checks do for the output: a job only checked probes it (CanReplace); a job carried
+// out makes its new file there and then, so that the output is tried once per job.
+enum class OutputStep { Probe, Make };
+
+// The input's size, into `size`, when it lets the job go on; otherwise the end that refuses it.
+std::optional<JobEnd> CheckSize(const FileJob& job, std::uint64_t& size) {
+  const std::optional<std::uint64_t> found = QueryFullFileSize(job.inputPath);
+  if (!found) return JobEnd::InputMissing;
+  if (*found > MaxInputSize(job.action, job.method)) return JobEnd::InputTooLarge;
+  size = *found;
+  return std::nullopt;
+}
 
 // Every check a job makes before it writes anything, in order; what ends the job, or nothing
 // when it may go on with `checked`.
-std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
+std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJob& checked) {
   const bool encrypt = job.action == JobAction::Encrypt;
-  if (!job.method) return JobEnd::NoMethod;
-  const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
-  if (!size) return JobEnd::InputMissing;
-  if (*size > MaxInputSize(job.action, *job.method)) return JobEnd::InputTooLarge;
+  std::uint64_t size = 0;
+  if (std::optional<JobEnd> refused = CheckSize(job, size)) return refused;
   // An empty key leaves RC4's data as it is and gives DES the all-zero key: no encryption.
   // Files made that way before still decrypt.
   if (encrypt && job.password.empty()) return JobEnd::EmptyPassword;
@@ -96,22 +109,26 @@ std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
   if (!password) return JobEnd::PasswordUnusable;
   checked.password = std::move(*password);
   // Before the input is read: a job whose output could never be written does no work.
-  if (!CanReplace(job.outputPath)) return JobEnd::WriteFailed;
+  if (outputStep == OutputStep::Probe) {
+    if (!CanReplace(job.outputPath)) return JobEnd::WriteFailed;
+  } else if (!checked.output.emplace(job.outputPath, job.inputPath).ok()) {
+    return JobEnd::WriteFailed;
+  }
 
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   checked.input = OpenInput(job.inputPath);
   if (!checked.input) return JobEnd::ReadFailed;
-  if (*size == 0) return JobEnd::EmptyInput;
+  if (size == 0) return JobEnd::EmptyInput;
   const std::optional<FileStamp> opened = StampOf(checked.input.get());
-  if (!opened || opened->size != *size) return JobEnd::InputChanged;
+  if (!opened || opened->size != size) return JobEnd::InputChanged;
   checked.opened = *opened;
-  checked.size = *size;
+  checked.size = size;
   if (encrypt) return std::nullopt;
 
   std::size_t n = 0;
-  const FirstBlock first = CheckDesFirstBlock(checked.input.get(), *size, checked.password, n);
+  const FirstBlock first = CheckDesFirstBlock(checked.input.get(), size, checked.password, n);
   if (first == FirstBlock::ReadFailed) return JobEnd::ReadFailed;
-  if (*job.method == CipherMethod::Des) {
+  if (job.method == CipherMethod::Des) {
     if (first == FirstBlock::Refused) return JobEnd::NoDesFile;
     checked.desDataLength = n;
   } else if (first == FirstBlock::Fits) {
@@ -122,14 +139,13 @@ std::optional<JobEnd> Check(const FileJob& job, CheckedJob& checked) {
   return std::nullopt;
 }
 
-// Opens the output beside its target, streams the input through the cipher into it and puts
-// it in the target's place: on any failure and on a cancel the target and the input stay as
-// they were and no new file is left.
+// Streams the input through the cipher into the new output file and puts it in the target's
+// place: on any failure and on a cancel the target and the input stay as they were and no
+// new file is left.
 template <typename Streaming>
 JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
                      Streaming stream) {
-  ReplacementFile output(job.outputPath);
-  if (!output.ok()) return {JobEnd::WriteFailed};
+  ReplacementFile& output = *checked.output;
   progress.SetTotal(checked.size);
   StreamEnd end = stream(output.handle());
   // A size or last-write time that changed means pieces read from different contents:
@@ -138,6 +154,8 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
     end = StreamEnd::InputChanged;
   }
   checked.input.reset();  // closed before the move: the output may replace the input itself
+  // The one flush of the job, before its last look at a cancel: the flush of a large output
+  // to a slow disk is the job's last long wait, and a cancel during it still leaves nothing.
   if (end == StreamEnd::Done && !output.Flush()) end = StreamEnd::WriteFailed;
   if (end == StreamEnd::Done && progress.Cancelled()) end = StreamEnd::Cancelled;
   if (end == StreamEnd::Done && !output.Commit()) end = StreamEnd::WriteFailed;
@@ -150,7 +168,7 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
 JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
   HANDLE input = checked.input.get();
   const std::uint64_t size = checked.size;
-  if (*job.method == CipherMethod::Rc4) {
+  if (job.method == CipherMethod::Rc4) {
     rc4::State state;
     rc4::KeySetup(state, checked.password.data(), checked.password.size());
     return StreamInto(job, checked, progress, [&](HANDLE output) {
@@ -177,14 +195,19 @@ std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   return DesFrameLength(kMaxInputSize);
 }
 
+std::optional<JobEnd> CheckInputSize(const FileJob& job) {
+  std::uint64_t size = 0;
+  return CheckSize(job, size);
+}
+
 std::optional<JobEnd> CheckFileJob(const FileJob& job) {
   CheckedJob checked;
-  return Check(job, checked);
+  return Check(job, OutputStep::Probe, checked);
 }
 
 JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   CheckedJob checked;
-  if (std::optional<JobEnd> refused = Check(job, checked)) return {*refused};
+  if (std::optional<JobEnd> refused = Check(job, OutputStep::Make, checked)) return {*refused};
   JobProgress unwatched;
   return Process(job, checked, progress ? *progress : unwatched);
 }

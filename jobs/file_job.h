@@ -18,8 +18,8 @@ struct FileJob {
   JobAction action = JobAction::Encrypt;
   std::wstring inputPath;
   std::wstring outputPath;
-  std::optional<CipherMethod> method;  // none: the user chose no method
-  std::wstring password;               // turned into GBK bytes only at the cipher boundary
+  CipherMethod method = CipherMethod::Des;
+  std::wstring password;  // turned into GBK bytes only at the cipher boundary
 };
 
 // The largest input an encryption takes: 1 GB, counted as 2^30 bytes of the file's full size.
@@ -35,7 +35,6 @@ std::uint64_t MaxInputSize(JobAction action, CipherMethod method = CipherMethod:
 // they were.
 enum class JobEnd {
   Written,
-  NoMethod,          // no method chosen
   InputMissing,      // no regular file at the input path
   InputTooLarge,     // more than MaxInputSize
   EmptyPassword,     // to encrypt: an empty key would leave the data readable
@@ -59,15 +58,19 @@ struct JobResult {
   std::wstring outputPath;  // when written: the output's full path
 };
 
-// The checks of a job, made before anything is written, in order: a method is chosen; the
-// input is an existing file (for both actions); it is at most MaxInputSize(action, method)
-// bytes; an encryption has a password; GBK holds the password exactly; the input can be
-// read and is not empty; to decrypt, its first block deciphered under the password's DES
-// key announces a length that fits the file (the DES check) by DES, and does not by RC4
-// (such a file is the DES file of this password). Nothing when the job may go on;
-// otherwise the end that refuses it, with nothing written. Reads at most the input's
-// first block.
+// The checks of a job, made before anything is written, in order: the input is an existing
+// file (for both actions); it is at most MaxInputSize(action, method) bytes; an encryption
+// has a password; GBK holds the password exactly; the output can take a new file
+// (CanReplace); the input can be read and is not empty; to decrypt, its first block
+// deciphered under the password's DES key announces a length that fits the file (the DES
+// check) by DES, and does not by RC4 (such a file is the DES file of this password).
+// Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
+// Reads at most the input's first block.
 std::optional<JobEnd> CheckFileJob(const FileJob& job);
+
+// The first of those checks, which need neither the password nor the output: InputMissing or
+// InputTooLarge, or nothing when the input's size lets the job go on.
+std::optional<JobEnd> CheckInputSize(const FileJob& job);
 
 // Carries out the job (CheckFileJob's checks, the work, the safe replace of the output) and
 // tells nothing: it touches no window, so it may run on a thread of its own. The input is

@@ -13,12 +13,6 @@
 namespace vossbar {
 namespace {
 
-bool SeekTo(HANDLE file, std::uint64_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
-}
-
 // One handle that the threads of a pass read or write at their own offsets, a seek and the
 // call under a lock. Reads and writes at an offset given with the call (OVERLAPPED) would
 // need no lock, but cost ten times as much per call under Wine, and the system serialises
@@ -99,7 +93,7 @@ StreamEnd Run(DesPass& pass) {
   pass.pieces = PieceCount(pass.shape);
   // Pieces are independent: one thread per processor the process may run on, as long as
   // each has enough work to be worth its start.
-  const std::size_t threads = DesThreads(pass.shape.length, Win32ThreadRunner().Workers());
+  const std::size_t threads = DesThreads(pass.shape.length, ProcessorsOfProcess());
   std::vector<std::uint8_t> buffers;
   try {
     buffers.resize(threads * kStreamPiece);
@@ -115,34 +109,6 @@ StreamEnd Run(DesPass& pass) {
 }
 
 }  // namespace
-
-bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {
-  if (size == 0) return true;
-  if (!SeekTo(file, offset)) return false;
-  DWORD written = 0;
-  return WriteFile(file, from, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
-
-StreamEnd EndOfRead(ReadResult read) {
-  switch (read) {
-    case ReadResult::Read:
-      return StreamEnd::Done;
-    case ReadResult::Short:
-      return StreamEnd::InputChanged;
-    case ReadResult::Failed:
-      break;
-  }
-  return StreamEnd::ReadFailed;
-}
-
-ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
-  if (size == 0) return ReadResult::Read;
-  if (!SeekTo(file, offset)) return ReadResult::Failed;
-  // A disk file gives all that was asked for unless it ends first.
-  DWORD arrived = 0;
-  if (!ReadFile(file, into, static_cast<DWORD>(size), &arrived, nullptr)) return ReadResult::Failed;
-  return arrived == size ? ReadResult::Read : ReadResult::Short;
-}
 
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
@@ -176,7 +142,7 @@ StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State&
     HANDLE input_;
     HANDLE output_;
   } files(input, output);
-  return Rc4Pipeline(files, size, state, progress, Win32ThreadRunner().Workers());
+  return Rc4Pipeline(files, size, state, progress, ProcessorsOfProcess());
 }
 
 }  // namespace vossbar

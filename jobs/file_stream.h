@@ -17,37 +17,9 @@
 #include "cipher/des.h"
 #include "cipher/rc4.h"
 #include "jobs/job_progress.h"
+#include "jobs/piece_io.h"
 
 namespace vossbar {
-
-// The bytes a piece covers: small enough to stay in the processor's cache from its read to its
-// write, large enough that the per-piece calls cost little. Under Wine every read and write is
-// several calls deep, and the writes of all threads go through one lock: 1 GiB DES jobs took
-// 1.2-1.6 s with 256 KiB pieces against 1.6-1.8 s with 64 KiB on a quiet machine.
-// A multiple of the DES block.
-inline constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
-static_assert(kStreamPiece % des::kBlockSize == 0);
-
-enum class StreamEnd {
-  Done,
-  InputChanged,  // a read came short: the input is not the size it was
-  ReadFailed,    // the system could not read the input (a device error, a lock)
-  WriteFailed,   // a write failed or came short (a full disk)
-  Cancelled,     // JobProgress::Cancel, seen between pieces
-  NoMemory,      // no memory for the pieces
-};
-
-enum class ReadResult { Read, Short, Failed };
-
-// How a read ends the pass: Done when it does not.
-StreamEnd EndOfRead(ReadResult read);
-
-// Reads exactly `size` bytes at `offset` (moving the file position): Short when the file
-// ends first.
-ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
-// Writes `size` bytes at `offset` (moving the file position): false on an error or a short
-// write (a full disk).
-bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size);
 
 // The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,

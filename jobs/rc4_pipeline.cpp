@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "cipher/wipe.h"
+#include "jobs/thread_runner.h"
 #include "win32/handles.h"
 
 namespace vossbar {
 namespace {
-
-// The worker only reads, XORs and writes.
-constexpr SIZE_T kStackReservation = 64 * 1024;
 
 struct Piece {
   std::uint64_t offset;
@@ -80,8 +78,9 @@ StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgr
 // key streams made, each handed on in batches; both threads take the pieces in their order.
 class Ring {
  public:
-  Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress)
-      : io_(io), size_(size), pieces_(PieceCount(size)), state_(state), progress_(progress) {}
+  Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress, WaitForAny wait)
+      : io_(io), size_(size), pieces_(PieceCount(size)), state_(state), progress_(progress),
+        wait_(wait) {}
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
   ~Ring() { Wipe(keyStreams_.data(), keyStreams_.size()); }
@@ -103,8 +102,8 @@ class Ring {
 
   // The pass, or the plain loop when the worker cannot be started.
   StreamEnd Run() {
-    UniqueHandle worker(CreateThread(nullptr, kStackReservation, WorkerMain, this,
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    // The worker only reads, XORs and writes.
+    UniqueHandle worker = StartThread(WorkerMain, this, kSmallStack);
     if (!worker) return PlainLoop(io_, size_, state_, progress_, chunk_.data());
     GenerateAll();
     WaitForSingleObject(worker.get(), INFINITE);
@@ -122,9 +121,14 @@ class Ring {
   }
 
   // Waits for a slot or key stream handed on through `semaphore`: false once the pass stops.
+  // A wait that fails stops the pass too: the other thread may be asleep waiting for this
+  // one, and the pieces this one leaves undone must never pass for a whole output.
   bool Take(const UniqueHandle& semaphore) {
     const HANDLE either[] = {semaphore.get(), stopped_.get()};
-    return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+    const DWORD woken = wait_(2, either, INFINITE);
+    if (woken == WAIT_OBJECT_0) return true;
+    if (woken != WAIT_OBJECT_0 + 1) Stop(StreamEnd::WriteFailed);
+    return false;
   }
   // Hands on the pieces up to and including `piece` once a batch of kRc4Batch is complete,
   // or the last piece is: the other thread, asleep at the end of the last batch, wakes once
@@ -187,6 +191,7 @@ class Ring {
   const std::size_t pieces_;
   rc4::State& state_;
   JobProgress& progress_;
+  const WaitForAny wait_;
   UniqueHandle free_, ready_, stopped_;
   std::vector<std::uint8_t> keyStreams_;
   std::vector<std::uint8_t> chunk_;
@@ -196,9 +201,9 @@ class Ring {
 }  // namespace
 
 StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
-                      std::size_t processors) {
+                      std::size_t processors, WaitForAny wait) {
   if (processors > 1 && size > kRc4Piece) {
-    Ring ring(io, size, state, progress);
+    Ring ring(io, size, state, progress, wait);
     if (ring.Make()) return ring.Run();
   }
   std::vector<std::uint8_t> buffer;

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "cipher/rc4.h"
-#include "jobs/file_stream.h"
 #include "jobs/job_progress.h"
+#include "jobs/piece_io.h"
 
 namespace vossbar {
 
@@ -29,20 +29,17 @@ inline constexpr std::size_t kRc4PiecesInFlight = 8;
 // most once a batch; two batches fit the ring, one for each thread to work on.
 inline constexpr std::size_t kRc4Batch = kRc4PiecesInFlight / 2;
 
-// Where the pieces come from and go to, at their offsets; called by one thread at a time.
-class PieceIo {
- public:
-  virtual ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;
-  virtual bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) = 0;
-
- protected:
-  ~PieceIo() = default;
-};
+// How the ring's two threads wait for each other: for any of `count` objects, as
+// WaitForMultipleObjects. The pass takes the system's; the tests give one that fails.
+using WaitForAny = DWORD (*)(DWORD count, const HANDLE* objects, DWORD milliseconds);
+inline DWORD SystemWaitForAny(DWORD count, const HANDLE* objects, DWORD milliseconds) {
+  return WaitForMultipleObjects(count, objects, FALSE, milliseconds);
+}
 
 // The `size` bytes of `io` XORed with the key stream of `state`, which moves on by `size`
 // bytes; the first failure, or a cancel seen between pieces, ends the pass. `processors`:
 // those the process may run on (1: the plain loop).
 StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
-                      std::size_t processors);
+                      std::size_t processors, WaitForAny wait = SystemWaitForAny);
 
 }  // namespace vossbar

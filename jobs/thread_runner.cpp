@@ -1,15 +1,9 @@
 #include "jobs/thread_runner.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 namespace vossbar {
 namespace {
-
-// The workers only encipher; a small stack reservation keeps the address space of a 32-bit
-// process free for the file's buffer.
-constexpr SIZE_T kStackReservation = 64 * 1024;
 
 struct Shared {
   Win32ThreadRunner::Job job;
@@ -30,9 +24,9 @@ DWORD WINAPI WorkerMain(void* parameter) {
   return 0;
 }
 
-// The processors this process may run on: more threads than these only take turns on
-// them (under `start /affinity` or taskset a job would otherwise be slowed, not sped up).
-std::size_t ProcessorCount() {
+}  // namespace
+
+std::size_t ProcessorsOfProcess() {
   DWORD_PTR processMask = 0;
   DWORD_PTR systemMask = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
@@ -45,26 +39,28 @@ std::size_t ProcessorCount() {
   return info.dwNumberOfProcessors;
 }
 
-}  // namespace
+UniqueHandle StartThread(LPTHREAD_START_ROUTINE main, void* context, std::size_t stackBytes) {
+  return UniqueHandle(CreateThread(nullptr, stackBytes, main, context,
+                                   stackBytes != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr));
+}
 
 Win32ThreadRunner::Win32ThreadRunner(std::size_t workers)
-    : workers_(std::clamp<std::size_t>(workers != 0 ? workers : ProcessorCount(), 1, kMaxWorkers)) {}
+    : workers_(std::clamp<std::size_t>(workers != 0 ? workers : ProcessorsOfProcess(), 1, kMaxWorkers)) {}
 
 void Win32ThreadRunner::Run(std::size_t count, Job job, void* context) const noexcept {
   if (count == 0) return;
   Shared shared{job, context, static_cast<LONG>(count), 0};
-  HANDLE threads[kMaxWorkers];
-  DWORD started = 0;
+  UniqueHandle threads[kMaxWorkers];
+  HANDLE started[kMaxWorkers];
+  DWORD startedCount = 0;
   const std::size_t extra = std::min(count, workers_) - 1;
   for (std::size_t t = 0; t < extra; ++t) {
-    HANDLE thread = CreateThread(nullptr, kStackReservation, WorkerMain, &shared,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == nullptr) break;  // the threads there are, this one among them, do it all
-    threads[started++] = thread;
+    threads[t] = StartThread(WorkerMain, &shared, kSmallStack);
+    if (!threads[t]) break;  // the threads there are, this one among them, do it all
+    started[startedCount++] = threads[t].get();
   }
   Work(shared);
-  if (started > 0) WaitForMultipleObjects(started, threads, TRUE, INFINITE);
-  for (DWORD t = 0; t < started; ++t) CloseHandle(threads[t]);
+  if (startedCount > 0) WaitForMultipleObjects(startedCount, started, TRUE, INFINITE);
 }
 
 }  // namespace vossbar

@@ -1,12 +1,27 @@
-// Runs a number of independent jobs on Win32 threads (CreateThread and
-// WaitForMultipleObjects), one per processor the process may run on, up to kMaxWorkers.
-// The program's runtime has no std::thread (its thread model is win32), so this is the one
-// runner of the program's threads.
+// The program's threads, all started here: the runtime's thread model is win32, so it has no
+// std::thread, and every thread is a Win32 one (CreateThread). A runner of independent jobs
+// on one thread per processor the process may run on, and the start of a single thread.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 
+#include "win32/handles.h"
+
 namespace vossbar {
+
+// The processors this process may run on: more threads than these only take turns on them
+// (under `start /affinity` or taskset a job would otherwise be slowed, not sped up).
+std::size_t ProcessorsOfProcess();
+
+// A stack reservation for threads that only encipher, read or write: it keeps the address
+// space of a 32-bit process free for the files' buffers.
+inline constexpr std::size_t kSmallStack = 64 * 1024;
+
+// Starts main(context) on a new thread reserving `stackBytes` of stack (0: the program's
+// default); empty when the system gives no thread.
+UniqueHandle StartThread(LPTHREAD_START_ROUTINE main, void* context, std::size_t stackBytes = 0);
 
 class Win32ThreadRunner {
  public:
@@ -15,8 +30,8 @@ class Win32ThreadRunner {
   // One job: job(context, index).
   using Job = void (*)(void* context, std::size_t index);
 
-  // `workers` threads at most (the calling one among them); 0 means one per processor in
-  // the process's affinity mask. Capped at kMaxWorkers.
+  // `workers` threads at most (the calling one among them); 0 means ProcessorsOfProcess().
+  // Capped at kMaxWorkers.
   explicit Win32ThreadRunner(std::size_t workers = 0);
 
   // How many jobs run at the same time at most; 1 means one after another.

@@ -2,38 +2,20 @@
 // Source files are UTF-8; the program shows these through the Unicode ("W") calls.
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 namespace vossbar::texts {
-
-// Two texts as one, the second on a line of its own: a box that adds a line to a text
-// keeps that text exactly as it is.
-template <std::size_t A, std::size_t B>
-constexpr std::array<wchar_t, A + B> TwoLines(const wchar_t (&first)[A],
-                                              const wchar_t (&second)[B]) {
-  std::array<wchar_t, A + B> joined{};
-  std::size_t at = 0;
-  for (std::size_t i = 0; i + 1 < A; ++i) joined[at++] = first[i];
-  joined[at++] = L'\n';
-  for (std::size_t i = 0; i + 1 < B; ++i) joined[at++] = second[i];
-  return joined;  // the rest, its terminating zero included, stays zero
-}
 
 // Message boxes
 inline constexpr wchar_t kMessageTitle[] = L"信息：";
 
 // File jobs
-inline constexpr wchar_t kChooseEncryptMethod[] = L"请选择加密方法！";
-inline constexpr wchar_t kChooseDecryptMethod[] = L"请选择解密方法！";
 inline constexpr wchar_t kInputMissing[] = L"欲加密文件不存在！";
 inline constexpr wchar_t kDecryptInputMissing[] = L"欲解密文件不存在！";
 inline constexpr wchar_t kFileTooLarge[] = L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！";
-inline constexpr wchar_t kAlgorithmError[] = L"出错！算法错误！";
-inline constexpr wchar_t kAlgorithmErrorCauses[] =
+// What a refused decryption shows: the algorithm error, and on a line under it what likely
+// caused it.
+inline constexpr wchar_t kAlgorithmErrorExplained[] =
+    L"出错！算法错误！\n"
     L"可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
-// What a refused decryption shows: the algorithm error, and under it what likely caused it.
-inline constexpr auto kAlgorithmErrorExplained = TwoLines(kAlgorithmError, kAlgorithmErrorCauses);
 // A file to be decrypted by RC4 that is, by its first block, the DES file of that password.
 inline constexpr wchar_t kEncryptedByDes[] =
     L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！";

@@ -23,7 +23,7 @@ bool CheckWindowsVersion() {
   // can run on answers the call.
   if (!GetVersionExA(&info)) return true;
   if (IsSupportedWindowsVersion(info.dwMajorVersion, info.dwMinorVersion)) return true;
-  ShowMessageBox(texts::kSystemTooOld);
+  ShowMessageBox({texts::kSystemTooOld});
   return false;
 }
 

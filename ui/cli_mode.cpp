@@ -3,18 +3,19 @@
 #include <windows.h>
 
 #include "jobs/command_line.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "resources/texts.h"
 #include "ui/job_messages.h"
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
+#include "win32/ascii_case.h"
 #include "win32/secure_wipe.h"
 
 namespace vossbar {
 namespace {
 
 bool EqualsIgnoringCase(std::u16string_view word, std::u16string_view expected) {
-  return CompareText(word, expected, false) == 0;
+  return EqualsAsciiNoCase(word, expected);
 }
 
 std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
@@ -74,8 +75,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   };
 
   // An input that the job will refuse anyway is told without asking for a password first.
-  const std::optional<std::uint64_t> size = QueryFullFileSize(job.inputPath);
-  if (!size || *size > MaxInputSize(job.action, *job.method)) return run();
+  if (CheckInputSize(job)) return run();
 
   WipeOnExit<std::wstring> wipePassword(job.password);
   if (PasswordFromEnvironment(job.password)) return run();
@@ -90,7 +90,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 }
 
 std::optional<int> RunCommandLine(std::wstring* handedFile) {
-  return RunCommandLine(GetCommandLineW(), ShowMessageBoxOnScreen, RunJobWithProgress, handedFile);
+  return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedFile);
 }
 
 }  // namespace vossbar

@@ -7,13 +7,10 @@ namespace vossbar {
 std::wstring JobResultText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
   // A decryption the cipher cannot make sense of says what likely went wrong.
-  const wchar_t* cipherFailed =
-      encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained.data();
+  const wchar_t* cipherFailed = encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained;
   switch (result.end) {
     case JobEnd::Written:
       return (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) + result.outputPath;
-    case JobEnd::NoMethod:
-      return encrypt ? texts::kChooseEncryptMethod : texts::kChooseDecryptMethod;
     case JobEnd::InputMissing:
       return encrypt ? texts::kInputMissing : texts::kDecryptInputMissing;
     case JobEnd::InputTooLarge:

@@ -18,6 +18,6 @@ std::wstring JobResultText(JobAction action, const JobResult& result);
 // Tells the result in one message box through `sink`, owned by `owner`; true when the output
 // was written.
 bool TellJobResult(JobAction action, const JobResult& result, HWND owner,
-                   const MessageSink& sink = ShowMessageBoxOnScreen);
+                   const MessageSink& sink = ShowMessageBox);
 
 }  // namespace vossbar

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "jobs/file_job.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
 #include "jobs/job_progress.h"
 #include "resources/texts.h"
 #include "ui/clipboard.h"
@@ -43,6 +43,7 @@ class MainWindow {
   void OnCreated();
   bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
+  void RefreshCursor();
   void OnEscape();
   void OnClose();
   void OnDestroy();
@@ -155,6 +156,17 @@ bool MainWindow::OnSetCursor(UINT hitTest) {
   return true;
 }
 
+// The cursor the window wants now, without waiting for the mouse to move: the system asks
+// for it (WM_SETCURSOR) only then.
+void MainWindow::RefreshCursor() {
+  POINT at;
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under != window_.hwnd() && !IsChild(window_.hwnd(), under)) return;
+  const auto hitTest = static_cast<UINT>(SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hitTest, WM_MOUSEMOVE));
+}
+
 // Esc during a job stops the job and keeps the window with all that was typed into it.
 void MainWindow::OnEscape() {
   if (!jobUnderWay_) {
@@ -200,8 +212,8 @@ bool MainWindow::RunWindowJob(JobAction action) {
   // Read in place: a temporary string would keep a short password's characters.
   ReadWindowText(window_.Unit(kPasswordId), job.password);
   WipeOnExit<std::wstring> wipePassword(job.password);
-  if (window_.IsSelected(kDesId)) job.method = CipherMethod::Des;
-  else if (window_.IsSelected(kRc4Id)) job.method = CipherMethod::Rc4;
+  // The window starts with DES chosen, and one of the two stays chosen.
+  job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
 
   if (job.inputPath.empty()) {
     Tell(texts::kChooseFileFirst);
@@ -236,12 +248,12 @@ bool MainWindow::AskBeforeWriting(FileJob& job) {
 bool MainWindow::AskToReplace(const std::wstring& path) {
   const std::wstring question =
       texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
-  return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                        texts::kMessageTitle, window_.hwnd()) == IDYES;
+  return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::Tell(const wchar_t* text) {
-  ShowMessageBox(text, 0, texts::kMessageTitle, window_.hwnd());
+  ShowMessageBox({text, 0, texts::kMessageTitle, window_.hwnd()});
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
@@ -249,12 +261,14 @@ void MainWindow::Tell(const wchar_t* text) {
 JobResult MainWindow::RunWithUnitsLocked(const FileJob& job) {
   JobProgress progress;
   runningJob_ = &progress;
+  RefreshCursor();
   window_.LockJobUnits(true);
   if (drop_) drop_->Accept(false);
   JobResult result = RunJobWithProgress(job, window_.hwnd(), &progress);
   if (drop_) drop_->Accept(true);
   window_.LockJobUnits(false);
   runningJob_ = nullptr;
+  RefreshCursor();
   return result;
 }
 
@@ -317,11 +331,9 @@ void MainWindow::GeneratePasswordClicked() {
   }
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
-    ShowMessageBox(texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle, window_.hwnd()});
   } else {
-    ShowMessageBox(texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle,
-                   window_.hwnd());
+    ShowMessageBox({texts::kRememberPassword, MB_ICONWARNING, texts::kMessageTitle, window_.hwnd()});
   }
 }
 
@@ -338,7 +350,7 @@ int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
-    ShowMessageBox(texts::kMainWindowFailed, MB_ICONERROR);
+    ShowMessageBox({texts::kMainWindowFailed, MB_ICONERROR});
     return -1;
   }
   if (!handedFile.empty()) window.TakeInput(handedFile);

@@ -1,4 +1,5 @@
-// The small modal dialog that asks for the password of a command-line job.
+// The small modal dialog that asks for a password: the whole entry of a command-line job, and
+// the second entry of a password typed where it cannot be seen, in the window too.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,6 @@ bool PromptForPassword(const std::wstring& title, std::wstring& password, HWND o
 // 输入！" told through `sink`, in a box owned by `owner`; a cancelled second prompt tells
 // nothing. The second entry is wiped before this returns.
 bool ConfirmPassword(const std::wstring& title, std::wstring& password, HWND owner = nullptr,
-                     const MessageSink& sink = ShowMessageBoxOnScreen);
+                     const MessageSink& sink = ShowMessageBox);
 
 }  // namespace vossbar

@@ -5,8 +5,8 @@
 
 #include "ui/progress_window.h"
 #include "ui/unit_model.h"
+#include "jobs/thread_runner.h"
 #include "win32/handles.h"
-#include "win32/wait_cursor.h"
 
 namespace vossbar {
 namespace {
@@ -51,11 +51,10 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
 }  // namespace
 
 JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given) {
-  WaitCursor wait;
   JobProgress own;
   JobProgress& progress = given ? *given : own;
   WorkerTask task{job, progress, {}};
-  UniqueHandle worker(CreateThread(nullptr, 0, WorkerMain, &task, 0, nullptr));
+  UniqueHandle worker = StartThread(WorkerMain, &task);
   // No thread to spare: the job runs here, and the windows wait for it as they once did.
   if (!worker) return CarryOutFileJob(job, &progress);
   ProgressWindow window(job, progress, owner);

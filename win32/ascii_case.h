@@ -24,4 +24,10 @@ bool EndsWithAsciiNoCase(std::basic_string_view<Char> text, std::basic_string_vi
   return true;
 }
 
+// True when `a` and `b` are the same text, ASCII letters compared without regard to case.
+template <typename Char>
+bool EqualsAsciiNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  return a.size() == b.size() && EndsWithAsciiNoCase(a, b);
+}
+
 }  // namespace vossbar

@@ -13,7 +13,7 @@ namespace vossbar {
 struct MessageRequest {
   std::wstring content;
   UINT flags = 0;  // MB_* flags; 0 is a single OK button and no icon
-  std::wstring title;
+  std::wstring title = texts::kMessageTitle;
   HWND owner = nullptr;
 };
 
@@ -23,9 +23,6 @@ using MessageSink = std::function<int(const MessageRequest&)>;
 
 // The real message box: modal to the owner (or, without one, to the thread's windows).
 // A box that cannot be shown counts as IDCANCEL.
-int ShowMessageBoxOnScreen(const MessageRequest& request);
-
-int ShowMessageBox(const std::wstring& content, UINT flags = 0,
-                   const std::wstring& title = texts::kMessageTitle, HWND owner = nullptr);
+int ShowMessageBox(const MessageRequest& request);
 
 }  // namespace vossbar

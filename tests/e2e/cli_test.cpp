@@ -178,7 +178,7 @@ TEST_F(CliTest, JobFailuresAreToldWithExitCodeOneAndWriteNothing) {
   const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"des"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 1u);
-  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmErrorExplained.data()});
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kAlgorithmErrorExplained});
   EXPECT_FALSE(FileExists(decrypted));
 
   // A password GBK cannot hold, from the environment and from the prompt alike.
@@ -257,9 +257,9 @@ TEST_F(CliTest, TheWrongMethodIsToldAndWritesNothing) {
   const Case cases[] = {
       {"DES file by RC4, its password", des, L"rc4", L"正确", texts::kEncryptedByDes},
       {"DES file by RC4, another password", des, L"rc4", L"错误", nullptr},
-      {"RC4 file by DES, its password", rc4, L"des", L"正确", texts::kAlgorithmErrorExplained.data()},
+      {"RC4 file by DES, its password", rc4, L"des", L"正确", texts::kAlgorithmErrorExplained},
       {"RC4 file by DES, another password", rc4, L"des", L"错误",
-       texts::kAlgorithmErrorExplained.data()},
+       texts::kAlgorithmErrorExplained},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/ascii_case.h"
+
 namespace vossbar {
 namespace {
 
@@ -62,27 +64,24 @@ TEST(SplitCommandLine, FollowsTheCallRules) {
   }
 }
 
-struct CompareCase {
-  std::u16string a, b;
-  bool caseSensitive;
-  int sign;
+struct EqualsCase {
+  std::u16string_view a, b;
+  bool equal;
 };
 
-const CompareCase kCompareCases[] = {
-    {u"enc", u"enc", true, 0},     {u"ENC", u"enc", false, 0},  {u"Des", u"des", false, 0},
-    {u"ENC", u"enc", true, -1},    {u"enc", u"encx", false, -1}, {u"rc5", u"rc4", false, 1},
-    {u"", u"", true, 0},           {u"", u"a", false, -1},
-    // Only ASCII letters fold: a full-width Ｅ is not e.
-    {u"\uff25nc", u"enc", false, 1}, {u"文件", u"文件", false, 0}, {u"[", u"a", false, -1},
+const EqualsCase kEqualsCases[] = {
+    {u"enc", u"enc", true},   {u"ENC", u"enc", true},    {u"Des", u"des", true},
+    {u"rC4", u"RC4", true},   {u"enc", u"encx", false},  {u"rc5", u"rc4", false},
+    {u"", u"", true},         {u"", u"a", false},
+    // Only ASCII letters fold: a full-width Ｅ is not e, nor '[' (one past 'Z') a letter.
+    {u"\uff25nc", u"enc", false}, {u"文件", u"文件", true}, {u"[", u"{", false},
 };
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-TEST(CompareText, OrdersByCodeUnitsAndFoldsAsciiCaseOnRequest) {
+TEST(EqualsAsciiNoCase, FoldsTheAsciiLettersOnly) {
   int i = 0;
-  for (const CompareCase& c : kCompareCases) {
-    EXPECT_EQ(Sign(CompareText(c.a, c.b, c.caseSensitive)), c.sign) << "case #" << i;
-    EXPECT_EQ(Sign(CompareText(c.b, c.a, c.caseSensitive)), -c.sign) << "case #" << i << " swapped";
+  for (const EqualsCase& c : kEqualsCases) {
+    EXPECT_EQ(EqualsAsciiNoCase(c.a, c.b), c.equal) << "case #" << i;
+    EXPECT_EQ(EqualsAsciiNoCase(c.b, c.a), c.equal) << "case #" << i << " swapped";
     ++i;
   }
 }

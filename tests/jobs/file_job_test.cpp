@@ -5,7 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/replacement_file.h"
 #include "jobs/gbk_text.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
@@ -25,7 +26,7 @@ class FileJobTest : public ::testing::Test {
 
   // Carries out the job and keeps its result in `last`; true when the output was written.
   bool Run(JobAction action, const std::wstring& in, const std::wstring& out,
-           std::optional<CipherMethod> method, const std::wstring& password = L"密码") {
+           CipherMethod method, const std::wstring& password = L"密码") {
     last = CarryOutFileJob({action, in, out, method, password});
     return last.written();
   }
@@ -178,14 +179,12 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
     const char* what;
     JobAction action;
     std::wstring in, out;
-    std::optional<CipherMethod> method;
+    CipherMethod method;
     std::wstring password;
     JobEnd end;
   };
   const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
   const Case cases[] = {
-      {"no method to encrypt", enc, input, output, std::nullopt, L"p", JobEnd::NoMethod},
-      {"no method to decrypt", dec, des, output, std::nullopt, L"p", JobEnd::NoMethod},
       {"missing input to encrypt", enc, folder / L"无.txt", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
       {"missing input to decrypt", dec, folder / L"无.vsb", output, CipherMethod::Rc4, L"p",
        JobEnd::InputMissing},

@@ -15,7 +15,8 @@
 
 #include "cipher/des_frame.h"
 #include "jobs/file_job.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/replacement_file.h"
 #include "jobs/gbk_text.h"
 #include "jobs/thread_runner.h"
 #include "tests/jobs/test_files.h"

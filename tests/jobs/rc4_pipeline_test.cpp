@@ -158,14 +158,19 @@ TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
   }
 }
 
+// The thread of the latest pass RunAside started: the one that makes the key stream.
+std::atomic<DWORD> keyStreamThread{0};
+
 // A pass on a thread of its own; its end, or a failure when it does not end.
 StreamEnd RunAside(WatchedPieces& pieces, std::uint64_t size, JobProgress& progress,
-                   std::size_t processors, const std::function<void()>& meanwhile) {
+                   std::size_t processors, const std::function<void()>& meanwhile,
+                   WaitForAny wait = SystemWaitForAny) {
   std::atomic<StreamEnd> end{StreamEnd::Done};
   UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::thread pass([&] {
+    keyStreamThread = GetCurrentThreadId();
     rc4::State state = Keyed();
-    end = Rc4Pipeline(pieces, size, state, progress, processors);
+    end = Rc4Pipeline(pieces, size, state, progress, processors, wait);
     SetEvent(ended.get());
   });
   meanwhile();
@@ -194,6 +199,43 @@ TEST(Rc4Pipeline, ACancelWhileTheOthersWaitEndsThePass) {
   });
   EXPECT_EQ(end, StreamEnd::Cancelled);
   EXPECT_LE(pieces.writeOffsets().size(), 2 * P / C + 1);
+}
+
+// Which of the ring's waits fail: the thread the pass was called on makes the key stream, the
+// other reads and writes.
+enum class FailingWaits { All, KeyStreams, Worker };
+std::atomic<FailingWaits> failingWaits{FailingWaits::All};
+
+DWORD FailingWait(DWORD count, const HANDLE* objects, DWORD milliseconds) {
+  const bool keyStreams = GetCurrentThreadId() == keyStreamThread.load();
+  const FailingWaits failing = failingWaits.load();
+  if (failing == FailingWaits::All || (failing == FailingWaits::KeyStreams) == keyStreams) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return SystemWaitForAny(count, objects, milliseconds);
+}
+
+// A wait that fails on either side stops the other side too, which may be asleep waiting for
+// it, and the pass never passes for a whole one.
+TEST(Rc4Pipeline, AFailedWaitOnEitherSideEndsThePass) {
+  const struct {
+    const char* what;
+    FailingWaits failing;
+  } cases[] = {
+      {"every wait", FailingWaits::All},
+      {"the key stream's waits", FailingWaits::KeyStreams},
+      {"the worker's waits", FailingWaits::Worker},
+  };
+  const std::size_t size = (K + 4) * P;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    failingWaits = c.failing;
+    WatchedPieces pieces(Pattern(size));
+    JobProgress progress;
+    EXPECT_EQ(RunAside(pieces, size, progress, 2, [] {}, FailingWait), StreamEnd::WriteFailed);
+    EXPECT_LT(progress.Done(), size);
+  }
 }
 
 // A read or write that fails in the middle ends the pass with its reason, on one processor

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/replacement_file.h"
 #include "tests/cipher/reference_cipher.h"
 
 namespace vossbar::testing {

@@ -297,7 +297,7 @@ std::vector<FaultCase> Cases() {
          s.output = s.In(L"输出.vsb");
          return s.Put(s.input, "") && s.Put(s.output, "earlier output");
        }},
-      {"empty input, to decrypt", false, kDec, L"des", texts::kAlgorithmErrorExplained.data(), 1,
+      {"empty input, to decrypt", false, kDec, L"des", texts::kAlgorithmErrorExplained, 1,
        [](Scene& s) {
          s.input = s.In(L"空.vsb");
          s.output = s.In(L"输出.txt");
@@ -370,7 +370,7 @@ std::vector<FaultCase> Cases() {
          return s.Put(s.input, Transformed(s.plain, true, CipherMethod::Rc4));
        }},
       {"output = input, DES decryption of what is no DES file", false, kDec, L"des",
-       texts::kAlgorithmErrorExplained.data(), 1,
+       texts::kAlgorithmErrorExplained, 1,
        [](Scene& s) {
          s.input = s.output = s.In(L"同一 文件.vsb");
          return s.Put(s.input, s.plain);
@@ -409,7 +409,7 @@ const char* Label(const std::wstring& message) {
       {texts::kInputMissing, "input missing"},
       {texts::kDecryptInputMissing, "input missing"},
       {texts::kFileTooLarge, "above 1 GB"},
-      {texts::kAlgorithmErrorExplained.data(), "algorithm error"},
+      {texts::kAlgorithmErrorExplained, "algorithm error"},
       {texts::kEncryptFailed, "encryption failed"},
       {texts::kOutputFailed, "output failed"},   {texts::kEncryptSucceeded, "encrypted"},
       {texts::kDecryptSucceeded, "decrypted"},

@@ -150,7 +150,7 @@ TEST_F(CommandLineModeTest, TheJobGoesToTheRunnerGivenWhoseAnswerMakesTheExitCod
     EXPECT_EQ(job.action, JobAction::Decrypt);
     EXPECT_EQ(job.inputPath, input);
     EXPECT_EQ(job.outputPath, output);
-    EXPECT_EQ(job.method, std::optional<CipherMethod>(CipherMethod::Rc4));
+    EXPECT_EQ(job.method, CipherMethod::Rc4);
     EXPECT_EQ(job.password, L"口令");
     const std::wstring told =
         written ? texts::kDecryptSucceeded + std::wstring(L"D:\\全路径\\输出.vsb") : texts::kOutputFailed;
@@ -170,7 +170,7 @@ TEST_F(CommandLineModeTest, JobFailuresGiveExitCodeOne) {
   const std::string encrypted = ReadFileBytes(output);
   EXPECT_EQ(Call(L"dec " + Quoted(output) + L" " + Quoted(output) + L" des", L"wrong"),
             kExitJobFailed);
-  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kAlgorithmErrorExplained.data()});
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kAlgorithmErrorExplained});
   EXPECT_EQ(ReadFileBytes(output), encrypted);
 }
 

@@ -223,7 +223,7 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestion) {
       {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", L"pw",
        texts::kDecryptInputMissing},
       {"a file that is no DES file", kDecryptId, input, L"pw",
-       texts::kAlgorithmErrorExplained.data()},
+       texts::kAlgorithmErrorExplained},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

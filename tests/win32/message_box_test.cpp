@@ -25,7 +25,7 @@ Answered ShowAndAnswer(UINT flags, int answer, HWND window = nullptr, HWND owner
     seen.set_value({box, disabled});
     if (box.window) AnswerMessageBox(box.window, answer);
   });
-  const int result = ShowMessageBox(L"问题？", flags, texts::kMessageTitle, owner);
+  const int result = ShowMessageBox({L"问题？", flags, texts::kMessageTitle, owner});
   answerer.join();
   auto [box, disabled] = seen.get_future().get();
   return {result, box, disabled};

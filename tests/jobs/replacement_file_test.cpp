@@ -1,4 +1,5 @@
-#include "jobs/file_services.h"
+#include "jobs/file_facts.h"
+#include "jobs/replacement_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@
 namespace vossbar::testing {
 namespace {
 
-class FileServicesTest : public ::testing::Test {
+class ReplacementFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
   TempFolder folder{L"vossbar-files"};
 };
 
-TEST_F(FileServicesTest, RelativePathsReferToTheCurrentDirectory) {
+TEST_F(ReplacementFileTest, RelativePathsReferToTheCurrentDirectory) {
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
@@ -32,7 +33,7 @@ TEST_F(FileServicesTest, RelativePathsReferToTheCurrentDirectory) {
   EXPECT_EQ(ReadFileBytes(folder / L"相对.bin"), "relative");
 }
 
-TEST_F(FileServicesTest, AReplacementLeavesExactlyTheNewBytes) {
+TEST_F(ReplacementFileTest, AReplacementLeavesExactlyTheNewBytes) {
   ASSERT_TRUE(WriteFileBytes(folder / L"out.bin", std::string(1000, 'x')));
   EXPECT_TRUE(ReplaceWith(folder / L"out.bin", "short"));
   EXPECT_EQ(ReadFileBytes(folder / L"out.bin"), "short");
@@ -42,7 +43,7 @@ TEST_F(FileServicesTest, AReplacementLeavesExactlyTheNewBytes) {
       << "no temporary file stays";
 }
 
-TEST_F(FileServicesTest, AReplacementOfItsOwnSourceReplacesIt) {
+TEST_F(ReplacementFileTest, AReplacementOfItsOwnSourceReplacesIt) {
   ASSERT_TRUE(WriteFileBytes(folder / L"same.bin", "original content"));
   std::string data = ReadFileBytes(folder / L"same.bin");
   std::reverse(data.begin(), data.end());
@@ -51,7 +52,7 @@ TEST_F(FileServicesTest, AReplacementOfItsOwnSourceReplacesIt) {
 }
 
 // Every failure leaves the folder exactly as it was: the target untouched, nothing new.
-TEST_F(FileServicesTest, FailedWritesChangeNothing) {
+TEST_F(ReplacementFileTest, FailedWritesChangeNothing) {
   ASSERT_TRUE(WriteFileBytes(folder / L"held.bin", "held original"));
   ASSERT_TRUE(WriteFileBytes(folder / L"readonly.bin", "read-only original"));
   ASSERT_TRUE(SetFileAttributesW((folder / L"readonly.bin").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -73,7 +74,7 @@ TEST_F(FileServicesTest, FailedWritesChangeNothing) {
   EXPECT_FALSE(FileExists(folder / L"no such folder"));
 }
 
-TEST_F(FileServicesTest, FullSizeQuery) {
+TEST_F(ReplacementFileTest, FullSizeQuery) {
   ASSERT_TRUE(WriteFileBytes(folder / L"five.txt", "12345"));
   ASSERT_TRUE(WriteFileBytes(folder / L"empty.txt", ""));
   ASSERT_TRUE(CreateDirectoryW((folder / L"dir").c_str(), nullptr));
@@ -94,7 +95,7 @@ TEST_F(FileServicesTest, FullSizeQuery) {
   }
 }
 
-TEST_F(FileServicesTest, FullSizeOfFilesBeyondFourGibibytes) {
+TEST_F(ReplacementFileTest, FullSizeOfFilesBeyondFourGibibytes) {
   const std::uint64_t size = (std::uint64_t{1} << 32) + 100;
   ASSERT_TRUE(MakeSparseFile(folder / L"huge.bin", size));
   EXPECT_EQ(QueryFullFileSize(folder / L"huge.bin"), size);
@@ -120,7 +121,7 @@ bool KeepsTemporaryMark(const TempFolder& folder) {
 // that is provably one: a temporary name and the marks that the new file bears from its
 // creation (as far as the file system keeps them). A user's file of such a name, and the
 // file a running job is writing (it holds its own without sharing), stay.
-TEST_F(FileServicesTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) {
+TEST_F(ReplacementFileTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) {
   const bool temporaryKept = KeepsTemporaryMark(folder);
   struct Case {
     const wchar_t* name;
@@ -161,7 +162,7 @@ TEST_F(FileServicesTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) {
 
 // A job's own target and input are never taken for leftovers, whatever their name and marks,
 // and a cancelled job leaves its target as it was.
-TEST_F(FileServicesTest, AJobsOwnTargetAndInputAreNeverTakenForLeftovers) {
+TEST_F(ReplacementFileTest, AJobsOwnTargetAndInputAreNeverTakenForLeftovers) {
   for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, kNewFileMarks}) {
     SCOPED_TRACE(attributes);
     const std::wstring input = folder / L"~vsb11111111.tmp";
@@ -191,7 +192,7 @@ TEST_F(FileServicesTest, AJobsOwnTargetAndInputAreNeverTakenForLeftovers) {
 
 // While it is written the new file is hidden from the user; in the target's place it is a
 // file like any other.
-TEST_F(FileServicesTest, TheNewFileIsHiddenUntilItTakesTheTargetsPlace) {
+TEST_F(ReplacementFileTest, TheNewFileIsHiddenUntilItTakesTheTargetsPlace) {
   const std::wstring target = folder / L"target.bin";
   ReplacementFile replacement(target);
   ASSERT_TRUE(replacement.ok());
@@ -202,6 +203,53 @@ TEST_F(FileServicesTest, TheNewFileIsHiddenUntilItTakesTheTargetsPlace) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   EXPECT_FALSE(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY)) << attributes;
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"target.bin"});
+}
+
+// The values under the notes' key while a job's new file exists.
+DWORD NotesNow() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\vossbar running jobs", 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS) {
+    return 0;
+  }
+  DWORD values = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return values;
+}
+
+// A job notes its folder only under a key held in memory: a lasting key of that name, which
+// some other program made, would put the note on the disk, and is never written to.
+TEST_F(ReplacementFileTest, TheJobFolderNoteGoesOnlyIntoAVolatileKey) {
+  const struct {
+    const char* what;
+    DWORD keyOptions;  // of a key made before the job; ~0: none there
+    DWORD notesDuringTheJob;
+  } cases[] = {
+      {"no key yet", ~DWORD{0}, 1},
+      {"a volatile key", REG_OPTION_VOLATILE, 1},
+      {"a lasting key", REG_OPTION_NON_VOLATILE, 0},
+  };
+  const wchar_t* const kKey = L"Software\\vossbar running jobs";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+    if (c.keyOptions != ~DWORD{0}) {
+      HKEY made = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, c.keyOptions, KEY_ALL_ACCESS,
+                                nullptr, &made, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(made);
+    }
+    {
+      ReplacementFile replacement(folder / L"target.bin");
+      ASSERT_TRUE(replacement.ok());
+      EXPECT_EQ(NotesNow(), c.notesDuringTheJob);
+    }
+    EXPECT_EQ(NotesNow(), 0u) << "the note goes with the job";
+  }
+  RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "jobs/file_facts.h"
+
+#include "win32/handles.h"
+
+namespace vossbar {
+
+std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+std::optional<FileStamp> StampOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return FileStamp{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                   (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                       info.ftLastWriteTime.dwLowDateTime};
+}
+
+std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  if (attributes) *attributes = info.dwFileAttributes;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file ? IdentityOf(file.get()) : std::nullopt;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
+  full.resize(length);
+  return full;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::wstring full = FullPath(path);
+  const std::size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
+  return full.substr(0, slash + 1);
+}
+
+}  // namespace vossbar

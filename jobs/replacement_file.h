@@ -1,0 +1,58 @@
+// The safe replace of a job's output: a new file beside the target that takes the target's
+// place only when committed, so that on any failure the target (an existing file, the input
+// of the job itself) is exactly as it was. Paths are UTF-16; failures are reported by the
+// result, with the reason in GetLastError(), never thrown.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "jobs/leftovers.h"
+#include "win32/handles.h"
+
+namespace vossbar {
+
+// The new file is open for writing with no sharing, hidden and marked temporary until it has
+// taken the target's place; a file that is not committed is deleted, by its handle, when the
+// object goes. Making one also cleans its folder, and the folders of ended jobs, of their
+// leftovers.
+class ReplacementFile {
+ public:
+  // Not ok() for an empty path, a read-only target or a directory (neither is ever
+  // replaced), a target that another program holds against its replacement, or when no new
+  // file can be made in the target's folder. `input`, the job's, is spared by the clean-up
+  // as the target is.
+  explicit ReplacementFile(const std::wstring& target, const std::wstring& input = {});
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  bool ok() const { return file_.valid(); }
+  HANDLE handle() const { return file_.get(); }
+
+  // Writes the bytes to the disk; true when they are there. Commit flushes only when this
+  // has not been done.
+  bool Flush();
+  // Moves the new file over the target in one step, flushed, and gives it a user file's
+  // attributes there. False when that fails; the new file is then deleted and the target
+  // is as it was.
+  bool Commit();
+
+ private:
+  bool Discard();
+
+  std::wstring target_;
+  std::optional<JobFolderNote> note_;  // while the new file may be left in the folder
+  UniqueHandle file_;
+  bool flushed_ = false;
+};
+
+// Whether a new file could take the place of `target`, by what can be seen before any work:
+// what ReplacementFile needs of the target and its folder, with a new file made and gone at
+// once. Cheap, so that a long job that could never be written is refused before it starts;
+// the commit still finds what changes meanwhile.
+bool CanReplace(const std::wstring& target);
+
+}  // namespace vossbar

@@ -1,0 +1,128 @@
+#include "win32/nt_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace vossbar {
+namespace {
+
+class NtFileCalls {
+ public:
+  NtFileCalls() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return;
+    setInformation_ = Function<SetInformationFn>(ntdll, "NtSetInformationFile");
+    toNtPath_ = Function<ToNtPathFn>(ntdll, "RtlDosPathNameToNtPathName_U");
+    freeString_ = Function<FreeStringFn>(ntdll, "RtlFreeUnicodeString");
+    toWin32Error_ = Function<ToWin32ErrorFn>(ntdll, "RtlNtStatusToDosError");
+  }
+
+  bool Delete(HANDLE file) const {
+    Disposition disposition{TRUE};
+    return Set(file, &disposition, sizeof disposition, kDispositionClass);
+  }
+
+  // Times of 0 stay as they are; attributes of 0 would too, hence FILE_ATTRIBUTE_NORMAL.
+  bool SetAttributes(HANDLE file, DWORD attributes) const {
+    Basic basic{};
+    basic.attributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return Set(file, &basic, sizeof basic, kBasicClass);
+  }
+
+  bool RenameOver(HANDLE file, const std::wstring& path) const {
+    if (!toNtPath_ || !freeString_) return Fail(ERROR_PROC_NOT_FOUND);
+    NtString ntPath{};
+    if (!toNtPath_(path.c_str(), &ntPath, nullptr, nullptr)) return Fail(ERROR_INVALID_NAME);
+    bool renamed = false;
+    try {
+      std::vector<std::uint8_t> buffer(offsetof(Rename, name) + ntPath.length + sizeof(wchar_t));
+      auto* rename = reinterpret_cast<Rename*>(buffer.data());
+      rename->replaceIfExists = TRUE;
+      rename->nameBytes = ntPath.length;
+      std::memcpy(rename->name, ntPath.buffer, ntPath.length);
+      renamed = Set(file, rename, static_cast<ULONG>(buffer.size()), kRenameClass);
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    const DWORD error = GetLastError();
+    freeString_(&ntPath);
+    SetLastError(error);
+    return renamed;
+  }
+
+ private:
+  struct IoStatus {
+    LONG_PTR status;
+    ULONG_PTR information;
+  };
+  struct NtString {
+    USHORT length;  // in bytes
+    USHORT capacity;
+    PWSTR buffer;
+  };
+  struct Disposition {
+    BOOLEAN deleteFile;
+  };
+  struct Basic {
+    LARGE_INTEGER creation, lastAccess, lastWrite, change;
+    ULONG attributes;
+  };
+  struct Rename {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG nameBytes;
+    WCHAR name[1];
+  };
+  // FILE_INFORMATION_CLASS values
+  static constexpr int kBasicClass = 4, kRenameClass = 10, kDispositionClass = 13;
+
+  using SetInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  using ToNtPathFn = BOOLEAN(WINAPI*)(PCWSTR, NtString*, PWSTR*, void*);
+  using FreeStringFn = void(WINAPI*)(NtString*);
+  using ToWin32ErrorFn = ULONG(WINAPI*)(LONG);
+
+  template <typename Fn>
+  static Fn Function(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+
+  static bool Fail(DWORD error) {
+    SetLastError(error);
+    return false;
+  }
+
+  // The status of a failure becomes the Windows error the caller reads, as kernel32's own
+  // wrappers do: a sharing violation, a full disk and a denied access each stay what they are.
+  bool Set(HANDLE file, void* information, ULONG size, int informationClass) const {
+    if (!setInformation_) return Fail(ERROR_PROC_NOT_FOUND);
+    IoStatus status{};
+    const LONG result = setInformation_(file, &status, information, size, informationClass);
+    if (result >= 0) return true;
+    return Fail(toWin32Error_ ? toWin32Error_(result) : ERROR_GEN_FAILURE);
+  }
+
+  SetInformationFn setInformation_ = nullptr;
+  ToNtPathFn toNtPath_ = nullptr;
+  FreeStringFn freeString_ = nullptr;
+  ToWin32ErrorFn toWin32Error_ = nullptr;
+};
+
+const NtFileCalls& Nt() {
+  static const NtFileCalls calls;
+  return calls;
+}
+
+}  // namespace
+
+bool DeleteOpenFile(HANDLE file) { return Nt().Delete(file); }
+
+bool SetOpenFileAttributes(HANDLE file, DWORD attributes) {
+  return Nt().SetAttributes(file, attributes);
+}
+
+bool RenameOpenFile(HANDLE file, const std::wstring& path) { return Nt().RenameOver(file, path); }
+
+}  // namespace vossbar

@@ -1,0 +1,24 @@
+// Deleting, re-marking and renaming a file through its open handle. ntdll has had these since
+// the first NT, while kernel32 wraps them only from Vista on (SetFileInformationByHandle).
+// Acting on the open handle leaves no moment in which another program could take or remove
+// the file between a check or a close and the step itself. Each call returns false on
+// failure with the reason as a Windows error code in GetLastError().
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vossbar {
+
+// Marks an open file, opened with DELETE access, for deletion: it goes when its last handle
+// closes.
+bool DeleteOpenFile(HANDLE file);
+
+// Sets the attributes of an open file (0 clears them all); its times stay as they are.
+bool SetOpenFileAttributes(HANDLE file, DWORD attributes);
+
+// Gives an open file, opened with DELETE access, the name `path`, replacing a file there.
+bool RenameOpenFile(HANDLE file, const std::wstring& path);
+
+}  // namespace vossbar
