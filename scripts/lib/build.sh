@@ -14,6 +14,7 @@ VOSSBAR_BUILD_DIR=${VOSSBAR_BUILD_DIR:-$VOSSBAR_ROOT/build}
 # compiles and links them with link-time optimisation.
 VOSSBAR_BUILD_TYPE=${VOSSBAR_BUILD_TYPE:-Release}
 VOSSBAR_LTO=${VOSSBAR_LTO:-OFF}
+vossbar_build_type=(-DCMAKE_BUILD_TYPE="$VOSSBAR_BUILD_TYPE" -DVOSSBAR_LTO="$VOSSBAR_LTO")
 
 # A tree configured before with the same arguments and compilers is left as it is; any
 # change configures it afresh, since CMake's cache would keep an option that is no longer
@@ -41,7 +42,7 @@ vossbar_build_program() {
   vossbar_configure windows \
     -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
     -DVOSSBAR_MINGW_THREADS=win32 -DVOSSBAR_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE="$VOSSBAR_BUILD_TYPE" -DVOSSBAR_LTO="$VOSSBAR_LTO"
+    "${vossbar_build_type[@]}"
   vossbar_build_tree windows
 }
 
@@ -65,12 +66,12 @@ vossbar_configure_wintests() {
   vossbar_configure wintests \
     -DCMAKE_TOOLCHAIN_FILE="$VOSSBAR_ROOT/cmake/toolchain-mingw-i686.cmake" \
     -DVOSSBAR_MINGW_THREADS=posix -DVOSSBAR_PROGRAM=OFF -DVOSSBAR_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE="$VOSSBAR_BUILD_TYPE" -DVOSSBAR_LTO="$VOSSBAR_LTO"
+    "${vossbar_build_type[@]}"
 }
 
 vossbar_configure_native() {
   vossbar_configure native -DVOSSBAR_PROGRAM=OFF \
-    -DCMAKE_BUILD_TYPE="$VOSSBAR_BUILD_TYPE" -DVOSSBAR_LTO="$VOSSBAR_LTO"
+    "${vossbar_build_type[@]}"
 }
 
 vossbar_build_all() {
