@@ -7,6 +7,7 @@
 #include "jobs/file_facts.h"
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
+#include "jobs/output_failure.h"
 #include "jobs/replacement_file.h"
 #include "win32/handles.h"
 #include "win32/secure_wipe.h"
@@ -110,9 +111,9 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   checked.password = std::move(*password);
   // Before the input is read: a job whose output could never be written does no work.
   if (outputStep == OutputStep::Probe) {
-    if (!CanReplace(job.outputPath)) return JobEnd::WriteFailed;
+    if (!CanReplace(job.outputPath)) return WhyOutputFailed(job.outputPath, size);
   } else if (!checked.output.emplace(job.outputPath, job.inputPath).ok()) {
-    return JobEnd::WriteFailed;
+    return WhyOutputFailed(job.outputPath, size);
   }
 
   // Another program holds it (a lock, no read sharing) or the user may not read it.
@@ -209,7 +210,13 @@ JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress) {
   CheckedJob checked;
   if (std::optional<JobEnd> refused = Check(job, OutputStep::Make, checked)) return {*refused};
   JobProgress unwatched;
-  return Process(job, checked, progress ? *progress : unwatched);
+  JobResult result = Process(job, checked, progress ? *progress : unwatched);
+  // Looked at once the new file is gone, so that it takes no room the reason counts.
+  checked.output.reset();
+  if (result.end == JobEnd::WriteFailed) result.end = WhyOutputFailed(job.outputPath, checked.size);
+  result.passwordUnchecked = result.written() && job.action == JobAction::Decrypt &&
+                             job.method == CipherMethod::Rc4;
+  return result;
 }
 
 }  // namespace vossbar

@@ -45,7 +45,14 @@ enum class JobEnd {
   EncryptedByDes,    // to decrypt by RC4: the file is the DES file of this password
   InputChanged,      // the input's size changed while it was read
   NoMemory,          // no memory for the pieces
-  WriteFailed,       // the output could not be made, written or put in place
+  WriteFailed,       // the output could not be made, written or put in place, for none of
+                     // the reasons below (WhyOutputFailed)
+  NoOutput,             // no output path
+  OutputIsFolder,       // the output path names a folder
+  OutputFolderMissing,  // the folder of the output does not exist
+  OutputReadOnly,       // the output is a read-only file
+  OutputHeld,           // another program holds the output open
+  DiskFull,             // the output's disk has no room for it
   Cancelled,         // JobProgress::Cancel
 };
 
@@ -56,6 +63,9 @@ struct JobResult {
 
   JobEnd end;
   std::wstring outputPath;  // when written: the output's full path
+  // When written by an RC4 decryption: RC4 files carry nothing that could tell a wrong
+  // password, so the output may be random bytes.
+  bool passwordUnchecked = false;
 };
 
 // The checks of a job, made before anything is written, in order: the input is an existing

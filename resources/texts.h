@@ -23,8 +23,20 @@ inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密�
 inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
 inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
 inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
+// The line under kOutputFailed that names the reason found.
+inline constexpr wchar_t kNoOutputGiven[] = L"没有指定输出文件。";
+inline constexpr wchar_t kOutputIsFolder[] = L"输出位置是一个文件夹，请在后面加上文件名。";
+inline constexpr wchar_t kOutputFolderMissing[] = L"输出位置所在的文件夹不存在。";
+inline constexpr wchar_t kOutputReadOnly[] = L"输出文件是只读文件，不能替换。";
+inline constexpr wchar_t kOutputHeld[] = L"输出文件正被其他程序占用，请关闭该程序后重试。";
+inline constexpr wchar_t kDiskFull[] = L"输出位置所在的磁盘空间不足。";
 inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
 inline constexpr wchar_t kDecryptSucceeded[] = L"解密成功！解密后的文件已经输出到";
+// The line under an RC4 decryption's success, after the output's path: nothing could check
+// its password.
+inline constexpr wchar_t kRc4PasswordUnchecked[] =
+    L"加密B（RC4）无法检查密码是否正确，请打开文件查看内容；如果内容不对，"
+    L"请用正确的密码和方法重新解密原来的加密文件。";
 inline constexpr wchar_t kEncrypt[] = L"加密";
 inline constexpr wchar_t kDecrypt[] = L"解密";
 inline constexpr wchar_t kEncryptedExtension[] = L".vsb";
@@ -57,6 +69,11 @@ inline constexpr wchar_t kPasswordPromptLabel[] = L"请输入密码：";
 inline constexpr wchar_t kPasswordAgainLabel[] = L"请再输入一次密码：";
 inline constexpr wchar_t kOk[] = L"确定";
 inline constexpr wchar_t kCancel[] = L"取消";
+// One argument alone that names no file: 文件不存在：D:\报告.doc
+inline constexpr wchar_t kHandedFileMissing[] = L"文件不存在：";
+// An unattended run (VOSSBAR_QUIET=1) that has no password to use.
+inline constexpr wchar_t kPasswordVariableMissing[] =
+    L"没有设置环境变量VOSSBAR_PASSWORD，无法取得密码！";
 
 // Main window
 inline constexpr wchar_t kMainWindowCaption[] = L"Tarvel文件加密解密 V1.0 - Tarvel";
@@ -80,6 +97,15 @@ inline constexpr wchar_t kChooseFileFirst[] = L"请先选择要加密或解密�
 // The question before a window job replaces a file: “报告.doc”已存在。要替换它吗？
 inline constexpr wchar_t kReplaceQuestionBefore[] = L"“";
 inline constexpr wchar_t kReplaceQuestionAfter[] = L"”已存在。要替换它吗？";
+// The same when an RC4 decryption would replace its own input: “报告.vsb”就是要解密的文件…
+inline constexpr wchar_t kReplaceInputUncheckedAfter[] =
+    L"”就是要解密的文件，解密后的内容将覆盖这个加密文件本身。加密B（RC4）无法检查密码是否正确，"
+    L"密码错误时加密文件会被错误的内容覆盖。要覆盖它吗？";
+// Closing the main window while a job runs; 否 keeps the job running.
+inline constexpr wchar_t kCancelJobToClose[] = L"任务还没有完成。要取消任务并关闭窗口吗？";
+inline constexpr wchar_t kChooseOutputFirst[] = L"请先填写或选择加/解密后输出位置！";
+// The length box of the generator outside kMinPasswordLength..kMaxPasswordLength.
+inline constexpr wchar_t kPasswordLengthRange[] = L"位数必须是4到64之间的整数，请重新填写！";
 inline constexpr wchar_t kWarning[] =
     L"警告：请记住正确的密码与方法，如果解密时密码或方法错误，输出的结果即使解密成功是错误的，"
     L"密码丢失无法找回，切记！！！";

@@ -5,10 +5,12 @@
 #include "jobs/command_line.h"
 #include "jobs/file_facts.h"
 #include "resources/texts.h"
+#include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
 #include "win32/ascii_case.h"
+#include "win32/parent_console.h"
 #include "win32/secure_wipe.h"
 
 namespace vossbar {
@@ -38,10 +40,60 @@ bool PasswordFromEnvironment(std::wstring& password) {
   return true;
 }
 
+// The words that ask for the call's format instead of a job.
+bool AsksForHelp(std::u16string_view word) {
+  return word == u"/?" || EqualsIgnoringCase(word, u"-h") || EqualsIgnoringCase(word, u"--help");
+}
+
+bool IsWordOfTheCall(std::u16string_view word) {
+  for (std::u16string_view known : {u"enc", u"dec", u"des", u"rc4"}) {
+    if (EqualsIgnoringCase(word, known)) return true;
+  }
+  return false;
+}
+
+bool QuietRequested() {
+  wchar_t value[4];
+  return GetEnvironmentVariableW(kQuietVariable, value, 4) == 1 && value[0] == L'1';
+}
+
+// An unattended run's sink: each message a line of text for the script.
+int WriteToConsole(const MessageRequest& request) {
+  WriteToParentConsole(request.content);
+  return IDOK;
+}
+
+// An unattended run carries out its job here: there is no window to keep answering.
+JobResult CarryOutUnattended(const FileJob& job, HWND, JobProgress* progress) {
+  return CarryOutFileJob(job, progress);
+}
+
+// One argument alone that is no file to hand to the window: a call for help, or a file that
+// is missing. Nothing when it is neither, an invalid call.
+std::optional<int> RunLoneArgument(const std::u16string& argument, const MessageSink& sink,
+                                   bool unattended) {
+  if (AsksForHelp(argument)) {
+    if (unattended) {
+      sink(MessageRequest{std::wstring(texts::kHelpFormatLabel) + L"\n" +
+                              texts::kHelpCallFormat + L"\n" + texts::kHelpNotes,
+                          0, texts::kMessageTitle, nullptr});
+    } else {
+      ShowHelpWindowAlone(GetModuleHandleW(nullptr));
+    }
+    return kExitSuccess;
+  }
+  if (argument.empty() || IsWordOfTheCall(argument)) return std::nullopt;
+  const std::wstring path = ToWide(argument);
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  sink(MessageRequest{texts::kHandedFileMissing + path, 0, texts::kMessageTitle, nullptr});
+  return kExitInvalidCall;
+}
+
 }  // namespace
 
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::wstring* handedFile) {
+                                  FileJobRunner runner, std::wstring* handedFile,
+                                  bool unattended) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
@@ -49,6 +101,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   if (arguments.size() == 1 && QueryFullFileSize(ToWide(arguments[0]))) {
     if (handedFile) *handedFile = FullPath(ToWide(arguments[0]));
     return std::nullopt;
+  }
+  if (arguments.size() == 1) {
+    if (std::optional<int> told = RunLoneArgument(arguments[0], sink, unattended)) return told;
   }
 
   auto refuse = [&](const wchar_t* text) {
@@ -79,6 +134,7 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 
   WipeOnExit<std::wstring> wipePassword(job.password);
   if (PasswordFromEnvironment(job.password)) return run();
+  if (unattended) return refuse(texts::kPasswordVariableMissing);
   const bool encrypt = job.action == JobAction::Encrypt;
   const wchar_t* title = encrypt ? texts::kEncrypt : texts::kDecrypt;
   if (!PromptForPassword(title, job.password)) return kExitJobFailed;
@@ -90,6 +146,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
 }
 
 std::optional<int> RunCommandLine(std::wstring* handedFile) {
+  if (QuietRequested()) {
+    return RunCommandLine(GetCommandLineW(), WriteToConsole, CarryOutUnattended, handedFile, true);
+  }
   return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedFile);
 }
 

@@ -19,6 +19,12 @@ inline constexpr int kExitInvalidCall = 2;
 // without it the program asks in a small dialog of its own.
 inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 
+// The environment variable that makes command-line mode unattended, for scheduled runs and
+// batch files: set to "1", no box, no prompt and no progress window appear; every outcome is
+// a line of text on the console the program was started from, and the exit code tells the
+// result. Without kPasswordVariable such a run fails at once (kExitInvalidCall).
+inline constexpr wchar_t kQuietVariable[] = L"VOSSBAR_QUIET";
+
 // What carries out a command-line job, as RunJobWithProgress does (the program's runner,
 // with the progress window of the window's jobs); command-line mode tells its result.
 using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress* progress);
@@ -28,12 +34,16 @@ using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress*
 // without arguments, or with one argument alone that names an existing file (not a
 // folder), the way Explorer hands a file to a program (dropped on its icon, "Open with",
 // "Send To"). That file's full path then goes to `handedFile`, for the window to choose it.
+// One argument alone that names no file is told so; "/?", "-h" or "--help" alone shows the
+// help window until it is closed. With kQuietVariable set to "1" the job runs on this thread
+// without a window and every message goes to the parent's console instead of a box.
 std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
-// to `sink`.
+// to `sink`. `unattended`: nobody is there to answer, so no password is asked for and the
+// help is told through `sink` as text.
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner,
-                                  std::wstring* handedFile = nullptr);
+                                  FileJobRunner runner, std::wstring* handedFile = nullptr,
+                                  bool unattended = false);
 
 }  // namespace vossbar

@@ -27,7 +27,13 @@ const UnitSpec kUnits[] = {
 const WindowSpec& HelpWindowSpec() { return kWindow; }
 std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
 
-HelpWindow::HelpWindow() : window_(HelpWindowSpec(), HelpWindowUnits()) {}
+HelpWindow::HelpWindow(bool endsThread)
+    : window_(HelpWindowSpec(), HelpWindowUnits()), endsThread_(endsThread) {}
+
+std::optional<LRESULT> HelpWindow::OnMessage(UINT message, WPARAM, LPARAM) {
+  if (message == WM_DESTROY && endsThread_) PostQuitMessage(0);
+  return std::nullopt;
+}
 
 void HelpWindow::Open(HINSTANCE instance, HWND owner) {
   if (HWND open = window_.hwnd()) {
@@ -37,6 +43,12 @@ void HelpWindow::Open(HINSTANCE instance, HWND owner) {
     return;
   }
   if (window_.Create(instance, owner, UnitWindowProc<HelpWindow>, this)) window_.Show();
+}
+
+void ShowHelpWindowAlone(HINSTANCE instance) {
+  HelpWindow help(true);
+  help.Open(instance, nullptr);
+  if (help.hwnd()) RunMessageLoop();
 }
 
 }  // namespace vossbar

@@ -24,7 +24,8 @@ std::span<const UnitSpec> HelpWindowUnits();
 
 class HelpWindow {
  public:
-  HelpWindow();
+  // `endsThread`: the window is the thread's only one, and its going ends the message loop.
+  explicit HelpWindow(bool endsThread = false);
   // Opens the window, or when it is open already, restores and activates it.
   void Open(HINSTANCE instance, HWND owner);
   HWND hwnd() const { return window_.hwnd(); }
@@ -33,10 +34,14 @@ class HelpWindow {
   template <typename Window>
   friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
   BuiltWindow& Window() { return window_; }
-  // Nothing of its own: the shared handling is all the help window does.
-  std::optional<LRESULT> OnMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
+  // Beyond the shared handling, only the end of the loop when the window stands alone.
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
 
   BuiltWindow window_;
+  bool endsThread_;
 };
+
+// The help window on its own, for a call that asks for help: shown until the user closes it.
+void ShowHelpWindowAlone(HINSTANCE instance);
 
 }  // namespace vossbar

@@ -3,6 +3,24 @@
 #include "resources/texts.h"
 
 namespace vossbar {
+namespace {
+
+// The action's success text and the output's full path, and under them, when nothing could
+// check the password, that the user should look at the output.
+std::wstring SuccessText(JobAction action, const JobResult& result) {
+  const bool encrypt = action == JobAction::Encrypt;
+  std::wstring text = (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) +
+                      result.outputPath;
+  if (result.passwordUnchecked) text += std::wstring(L"\n") + texts::kRc4PasswordUnchecked;
+  return text;
+}
+
+// The output failure, and on a line under it the reason that was found.
+std::wstring OutputFailedBecause(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
+}  // namespace
 
 std::wstring JobResultText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
@@ -10,7 +28,7 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
   const wchar_t* cipherFailed = encrypt ? texts::kEncryptFailed : texts::kAlgorithmErrorExplained;
   switch (result.end) {
     case JobEnd::Written:
-      return (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) + result.outputPath;
+      return SuccessText(action, result);
     case JobEnd::InputMissing:
       return encrypt ? texts::kInputMissing : texts::kDecryptInputMissing;
     case JobEnd::InputTooLarge:
@@ -25,6 +43,18 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return texts::kEncryptedByDes;
     case JobEnd::WriteFailed:
       return texts::kOutputFailed;
+    case JobEnd::NoOutput:
+      return OutputFailedBecause(texts::kNoOutputGiven);
+    case JobEnd::OutputIsFolder:
+      return OutputFailedBecause(texts::kOutputIsFolder);
+    case JobEnd::OutputFolderMissing:
+      return OutputFailedBecause(texts::kOutputFolderMissing);
+    case JobEnd::OutputReadOnly:
+      return OutputFailedBecause(texts::kOutputReadOnly);
+    case JobEnd::OutputHeld:
+      return OutputFailedBecause(texts::kOutputHeld);
+    case JobEnd::DiskFull:
+      return OutputFailedBecause(texts::kDiskFull);
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
     case JobEnd::EmptyInput:

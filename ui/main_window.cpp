@@ -51,9 +51,11 @@ class MainWindow {
   void OnJobButton(JobAction action);
   bool RunWindowJob(JobAction action);
   bool AskBeforeWriting(FileJob& job);
-  bool AskToReplace(const std::wstring& path);
+  bool AskToReplace(const FileJob& job);
+  bool TellOutcome(JobAction action, const JobResult& result);
+  bool AskToCancelRunningJob();
   JobResult RunWithUnitsLocked(const FileJob& job);
-  void Tell(const wchar_t* text);
+  void Tell(const wchar_t* text, int unitToChange = 0);
   void ChooseInput();
   void ChooseOutput();
   void SetPath(int box, const std::wstring& path);
@@ -176,14 +178,22 @@ void MainWindow::OnEscape() {
   if (runningJob_) runningJob_->Cancel();
 }
 
-// A running job is cancelled first; the window goes once the job has ended and been told.
+// A running job is cancelled first, when the user says so; the window goes once the job has
+// ended and been told.
 void MainWindow::OnClose() {
   if (!jobUnderWay_) {
     DestroyWindow(window_.hwnd());
     return;
   }
+  if (runningJob_ && !AskToCancelRunningJob()) return;
   closeRequested_ = true;
   if (runningJob_) runningJob_->Cancel();
+}
+
+// 否 is the default: a stray Enter keeps a long job that has come far.
+bool MainWindow::AskToCancelRunningJob() {
+  return ShowMessageBox({texts::kCancelJobToClose, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
 void MainWindow::OnDestroy() {
@@ -216,20 +226,50 @@ bool MainWindow::RunWindowJob(JobAction action) {
   job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
 
   if (job.inputPath.empty()) {
-    Tell(texts::kChooseFileFirst);
+    Tell(texts::kChooseFileFirst, kChooseFileId);
+    return false;
+  }
+  if (job.outputPath.empty()) {
+    Tell(texts::kChooseOutputFirst, kOutputNameId);
     return false;
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  if (std::optional<JobEnd> refused = CheckFileJob(job)) {
-    return TellJobResult(action, {*refused}, window_.hwnd());
-  }
+  if (std::optional<JobEnd> refused = CheckFileJob(job)) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
   const JobResult result = RunWithUnitsLocked(job);
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
   SecureWipe(job.password);
   if (result.written() && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
-  return TellJobResult(action, result, window_.hwnd());
+  return TellOutcome(action, result);
+}
+
+// The unit the user has to change after a job that ended as `end`; 0 for none.
+int UnitToChange(JobEnd end) {
+  switch (end) {
+    case JobEnd::EmptyPassword:
+    case JobEnd::PasswordUnusable:
+    case JobEnd::NoDesFile:
+      return kPasswordId;
+    case JobEnd::EncryptedByDes:
+      return kDesId;
+    case JobEnd::NoOutput:
+    case JobEnd::OutputIsFolder:
+    case JobEnd::OutputFolderMissing:
+    case JobEnd::OutputReadOnly:
+    case JobEnd::OutputHeld:
+    case JobEnd::DiskFull:
+      return kOutputNameId;
+    default:
+      return 0;
+  }
+}
+
+// Tells how the job ended and leaves the keyboard where the user has to change something.
+bool MainWindow::TellOutcome(JobAction action, const JobResult& result) {
+  const bool written = TellJobResult(action, result, window_.hwnd());
+  if (const int unit = UnitToChange(result.end)) window_.FocusUnit(unit);
+  return written;
 }
 
 // The questions before a window job writes: the password once more where it could not be
@@ -237,23 +277,32 @@ bool MainWindow::RunWindowJob(JobAction action) {
 bool MainWindow::AskBeforeWriting(FileJob& job) {
   if (job.action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId) &&
       !ConfirmPassword(texts::kEncrypt, job.password, window_.hwnd())) {
+    window_.FocusUnit(kPasswordId);
     return false;
   }
   if (closeRequested_) return false;
   const bool asked = job.outputPath == confirmedOutput_;
-  if (!asked && QueryFullFileSize(job.outputPath) && !AskToReplace(job.outputPath)) return false;
+  if (!asked && QueryFullFileSize(job.outputPath) && !AskToReplace(job)) return false;
   return !closeRequested_;
 }
 
-bool MainWindow::AskToReplace(const std::wstring& path) {
+// An RC4 decryption over its own input says what is at stake: under a wrong password the
+// encrypted file itself becomes bytes that nobody can read.
+bool MainWindow::AskToReplace(const FileJob& job) {
+  const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
+  const bool uncheckedOverInput = job.action == JobAction::Decrypt &&
+                                  job.method == CipherMethod::Rc4 && input &&
+                                  input == IdentityOf(job.outputPath);
   const std::wstring question =
-      texts::kReplaceQuestionBefore + FileNameOf(path) + texts::kReplaceQuestionAfter;
+      texts::kReplaceQuestionBefore + FileNameOf(job.outputPath) +
+      (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 
-void MainWindow::Tell(const wchar_t* text) {
+void MainWindow::Tell(const wchar_t* text, int unitToChange) {
   ShowMessageBox({text, 0, texts::kMessageTitle, window_.hwnd()});
+  if (unitToChange) window_.FocusUnit(unitToChange);
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
@@ -279,10 +328,14 @@ void MainWindow::ChooseInput() {
   if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInput(inputDialog_.fileName);
 }
 
+// The output of an encrypted input is most likely its decryption: no .vsb is added to the
+// typed name then, and the dialog shows all files.
 void MainWindow::ChooseOutput() {
+  const bool decrypting = IsEncryptedFileName(window_.Text(kFileNameId));
   outputDialog_.type = FileDialogUnit::Save;
   outputDialog_.filter = texts::kFileDialogFilter;
-  outputDialog_.filterIndex = 0;
+  outputDialog_.filterIndex = decrypting ? 1 : 0;
+  outputDialog_.defaultExtension = decrypting ? L"" : texts::kEncryptedDefaultExtension;
   outputDialog_.fileName = window_.Text(kOutputNameId);
   if (OpenFileDialog(outputDialog_, window_.hwnd())) {
     SetPath(kOutputNameId, outputDialog_.fileName);
@@ -318,10 +371,14 @@ void MainWindow::ShowPathEnd(int box) {
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
+// The password is shown as well as copied: the message asks the user to remember it.
 void MainWindow::GeneratePasswordClicked() {
-  const PasswordLength length = ParsePasswordLength(window_.Text(kLengthId));
-  if (!length.correctedText.empty()) window_.SetText(kLengthId, length.correctedText);
-  std::optional<std::wstring> password = GeneratePassword(length.length);
+  const std::optional<int> length = ParsePasswordLength(window_.Text(kLengthId));
+  if (!length) {
+    Tell(texts::kPasswordLengthRange, kLengthId);
+    return;
+  }
+  std::optional<std::wstring> password = GeneratePassword(*length);
   if (!password) return;
   bool copied = false;
   {
@@ -329,6 +386,8 @@ void MainWindow::GeneratePasswordClicked() {
     window_.SetText(kPasswordId, *password);
     copied = SetClipboardText(*password);
   }
+  window_.SetSelected(kShowPasswordId, true);
+  ShowPasswordClicked();
   // Only claim the copy when it happened; the password is in 密码 either way.
   if (copied) {
     ShowMessageBox({texts::kPasswordGenerated, MB_ICONINFORMATION, texts::kMessageTitle, window_.hwnd()});
@@ -337,6 +396,7 @@ void MainWindow::GeneratePasswordClicked() {
   }
 }
 
+// Follows 可视密码, whoever changed it.
 void MainWindow::ShowPasswordClicked() {
   HWND password = window_.Unit(kPasswordId);
   const bool visible = window_.IsSelected(kShowPasswordId);

@@ -7,10 +7,14 @@
 
 namespace vossbar {
 
+bool IsEncryptedFileName(const std::wstring& path) {
+  return EndsWithAsciiNoCase<wchar_t>(path, texts::kEncryptedExtension);
+}
+
 std::wstring ProposeOutputPath(const std::wstring& input) {
   if (input.empty()) return {};
   const std::wstring extension = texts::kEncryptedExtension;
-  if (!EndsWithAsciiNoCase<wchar_t>(input, extension)) return input + extension;
+  if (!IsEncryptedFileName(input)) return input + extension;
   std::wstring stem = input.substr(0, input.size() - extension.size());
   if (stem.empty() || stem.back() == L'\\' || stem.back() == L'/' || stem.back() == L':') {
     return {};

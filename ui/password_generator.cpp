@@ -10,26 +10,26 @@
 namespace vossbar {
 namespace {
 
-constexpr wchar_t kAlphabet[] =
-    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr unsigned kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0] - 1;  // 62
-// The largest multiple of 62 that a byte can reach: bytes from here up are drawn again.
-constexpr unsigned kAcceptBelow = 256 / kAlphabetSize * kAlphabetSize;  // 248
+constexpr wchar_t kAlphabet[] = L"ACEFGHJKLMNPRTWXY" L"abcdefghkmnpqrtwxy" L"34679";
+constexpr unsigned kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0] - 1;  // 40
+// The largest multiple of the alphabet's size that a byte can reach: bytes from here up are
+// drawn again.
+constexpr unsigned kAcceptBelow = 256 / kAlphabetSize * kAlphabetSize;  // 240
 
 }  // namespace
 
-PasswordLength ParsePasswordLength(const std::wstring& text) {
-  const PasswordLength fallback{kDefaultPasswordLength, L"8"};
-  if (text.empty()) return fallback;
-  long long value = 0;
+const std::wstring_view kPasswordAlphabet(kAlphabet, kAlphabetSize);
+
+std::optional<int> ParsePasswordLength(const std::wstring& text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
   for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return fallback;
+    if (c < L'0' || c > L'9') return std::nullopt;
     value = value * 10 + (c - L'0');
-    if (value > kMaxPasswordLength) value = kMaxPasswordLength + 1;  // saturate, no overflow
+    if (value > kMaxPasswordLength) return std::nullopt;  // before it could overflow
   }
-  if (value == 0) return fallback;
-  if (value > kMaxPasswordLength) return {kMaxPasswordLength, L"256"};
-  return {static_cast<int>(value), L""};
+  if (value < kMinPasswordLength) return std::nullopt;
+  return value;
 }
 
 bool SystemRandomBytes(std::uint8_t* bytes, std::size_t count) {

@@ -265,6 +265,21 @@ bool BuiltWindow::IsSelected(int id) const {
   return unit && SendMessageW(unit, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void BuiltWindow::SetSelected(int id, bool selected) const {
+  HWND unit = Unit(id);
+  if (unit) SendMessageW(unit, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void BuiltWindow::FocusUnit(int id) {
+  HWND unit = Unit(id);
+  if (!unit || !IsWindowEnabled(unit)) return;
+  savedFocus_ = unit;
+  SetFocus(unit);
+  if (SendMessageW(unit, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+    SendMessageW(unit, EM_SETSEL, 0, -1);
+  }
+}
+
 // Every unit asks (labels, which paint themselves, got theirs when made); a disabled or
 // read-only edit box asks as static text does.
 HBRUSH BuiltWindow::OnCtlColor(UINT message, HDC dc, HWND control) {

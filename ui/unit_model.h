@@ -111,6 +111,10 @@ class BuiltWindow {
   std::wstring Text(int id) const;
   void SetText(int id, const std::wstring& text) const;
   bool IsSelected(int id) const;
+  void SetSelected(int id, bool selected) const;
+  // Gives the keyboard to the unit `id`, its text selected so that typing replaces it, and
+  // keeps it there when the window is activated again (after the box that asked for it).
+  void FocusUnit(int id);
 
   // The part of the window procedure every unit window shares: colours, focus, Esc (the
   // dialog manager's IDCANCEL, turned into WM_CLOSE so that the window decides what closing

@@ -13,6 +13,11 @@
 namespace vossbar::testing {
 namespace {
 
+// An output failure's text: the failure, and under it the reason found.
+std::wstring OutputFailure(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
 
 // Starts vossbar.exe with `args`, answers whatever it shows, and waits for its end.
 // `password` set: given through the environment; otherwise the variable is removed and
@@ -30,6 +35,22 @@ ProgramRun RunCli(const std::wstring& args, const std::optional<std::wstring>& p
 std::wstring Call(const wchar_t* action, const std::wstring& in, const std::wstring& out,
                   const wchar_t* method) {
   return std::wstring(action) + L" " + Quoted(in) + L" " + Quoted(out) + L" " + method;
+}
+
+// What an RC4 decryption into `output` says: the success, and under it that RC4 cannot
+// check the password.
+// The bytes of `text` in GBK, as a Chinese system's programs read and write them.
+std::string Gbk(const std::wstring& text) {
+  const int size = static_cast<int>(text.size());
+  std::string bytes(WideCharToMultiByte(936, 0, text.data(), size, nullptr, 0, nullptr, nullptr),
+                    '\0');
+  WideCharToMultiByte(936, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()),
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring Rc4Decrypted(const std::wstring& output) {
+  return texts::kDecryptSucceeded + output + L"\n" + texts::kRc4PasswordUnchecked;
 }
 
 class CliTest : public ::testing::Test {
@@ -60,7 +81,9 @@ TEST_F(CliTest, RoundTripsByBothMethodsWithAChinesePasswordAndPath) {
     const ProgramRun dec = RunCli(Call(L"dec", encrypted, decrypted, method), L"中文 密码");
     ASSERT_TRUE(dec.exited) << method;
     EXPECT_EQ(dec.exitCode, 0u) << method;
-    EXPECT_EQ(dec.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
+    const bool rc4 = std::wstring(method) == L"rc4";
+    EXPECT_EQ(dec.messages, std::vector<std::wstring>{rc4 ? Rc4Decrypted(decrypted)
+                                                          : texts::kDecryptSucceeded + decrypted});
     EXPECT_EQ(ReadFileBytes(decrypted), kPlain) << method;
   }
 }
@@ -120,8 +143,9 @@ TEST_F(CliTest, ACancelledPromptRunsNoJob) {
 TEST_F(CliTest, InvalidCallsAreToldWithExitCodeTwo) {
   struct Case {
     std::wstring args;
-    const wchar_t* message;
+    std::wstring message;
   };
+  const std::wstring missing = folder / L"没有 这个.txt";
   const Case cases[] = {
       {L"enc " + Quoted(input) + L" " + Quoted(encrypted), texts::kCommandLineInvalid},
       {Call(L"enc", input, encrypted, L"des") + L" more", texts::kCommandLineInvalid},
@@ -129,7 +153,7 @@ TEST_F(CliTest, InvalidCallsAreToldWithExitCodeTwo) {
       {Call(L"enc", input, encrypted, L"aes"), texts::kCommandLineMethodInvalid},
       {L"\"\"", texts::kCommandLineInvalid},
       // One argument alone opens the window only when it names an existing file.
-      {Quoted(folder / L"没有 这个.txt"), texts::kCommandLineInvalid},
+      {Quoted(missing), texts::kHandedFileMissing + missing},
       {Quoted(folder.path()), texts::kCommandLineInvalid},
   };
   for (const Case& c : cases) {
@@ -227,7 +251,7 @@ TEST_F(CliTest, TheSecondEntryDecidesWhetherAnEncryptionRuns) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.promptLabels, c.labels);
     std::vector<std::wstring> expected = c.messages;
-    if (c.exitCode == 0) expected[0] += out;
+    if (c.exitCode == 0) expected[0] = encrypt ? expected[0] + out : Rc4Decrypted(out);
     EXPECT_EQ(run.messages, expected);
     EXPECT_EQ(FileExists(out), c.exitCode == 0);
   }
@@ -267,7 +291,7 @@ TEST_F(CliTest, TheWrongMethodIsToldAndWritesNothing) {
     const ProgramRun run = RunCli(Call(L"dec", c.in, decrypted, c.method), c.password);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, c.message ? 1u : 0u);
-    const std::wstring told = c.message ? c.message : texts::kDecryptSucceeded + decrypted;
+    const std::wstring told = c.message ? c.message : Rc4Decrypted(decrypted);
     EXPECT_EQ(run.messages, std::vector<std::wstring>{told});
     EXPECT_EQ(FileExists(decrypted), c.message == nullptr);
   }
@@ -278,7 +302,8 @@ TEST_F(CliTest, AWrongPasswordUnderRc4WritesWrongBytes) {
   const ProgramRun wrong = RunCli(Call(L"dec", encrypted, decrypted, L"rc4"), L"错误");
   ASSERT_TRUE(wrong.exited);
   EXPECT_EQ(wrong.exitCode, 0u);
-  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{texts::kDecryptSucceeded + decrypted});
+  EXPECT_EQ(wrong.messages, std::vector<std::wstring>{Rc4Decrypted(decrypted)})
+      << "the success says that nothing could check the password";
   const std::string bytes = ReadFileBytes(decrypted);
   EXPECT_EQ(bytes.size(), kPlain.size());
   EXPECT_NE(bytes, kPlain);
@@ -297,9 +322,78 @@ TEST_F(CliTest, AFailedWriteChangesNothingOnDisk) {
   }
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(run.messages, std::vector<std::wstring>{texts::kOutputFailed});
+  EXPECT_EQ(run.messages, std::vector<std::wstring>{OutputFailure(texts::kOutputHeld)});
   EXPECT_EQ(ReadFileBytes(encrypted), "earlier output");
   EXPECT_EQ(folder.Names(), before);
+}
+
+// A batch file run by cmd, as a scheduled task runs one: with VOSSBAR_QUIET=1 no box and no
+// prompt appears, each outcome is text on the output cmd hands down (GBK, the system's code
+// page), and ERRORLEVEL is the exit code.
+TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
+  ASSERT_TRUE(WriteFileBytes(folder / L"in.txt", kPlain));
+  const std::wstring in = folder / L"in.txt", des = folder / L"des.vsb", rc4 = folder / L"rc4.vsb";
+  const std::wstring back = folder / L"back.txt";
+  struct Step {
+    std::wstring call;   // after the program's path; "-" as the password: the variable is cleared
+    std::wstring password;
+    std::wstring told;
+    int exitCode;
+  };
+  const Step steps[] = {
+      {Call(L"enc", in, des, L"des"), L"batch pass", texts::kEncryptSucceeded + des, 0},
+      {Call(L"enc", in, rc4, L"rc4"), L"batch pass", texts::kEncryptSucceeded + rc4, 0},
+      {Call(L"dec", rc4, back, L"rc4"), L"wrong pass", Rc4Decrypted(back), 0},
+      {Call(L"dec", des, back, L"des"), L"wrong pass", texts::kAlgorithmErrorExplained, 1},
+      {Call(L"dec", folder / L"none.vsb", back, L"des"), L"batch pass", texts::kDecryptInputMissing, 1},
+      {Call(L"enc", in, folder / L"no folder\\x.vsb", L"des"), L"batch pass",
+       OutputFailure(texts::kOutputFolderMissing), 1},
+      {Call(L"enc", in, des, L"aes"), L"batch pass", texts::kCommandLineMethodInvalid, 2},
+      {Call(L"enc", in, folder / L"unasked.vsb", L"des"), L"-", texts::kPasswordVariableMissing, 2},
+      {L"/?", L"-", std::wstring(texts::kHelpFormatLabel) + L"\n" + texts::kHelpCallFormat +
+                        L"\n" + texts::kHelpNotes, 0},
+  };
+  std::wstring script = L"@echo off\r\nset VOSSBAR_QUIET=1\r\n";
+  std::wstring expected;
+  for (const Step& step : steps) {
+    script += step.password == L"-" ? L"set VOSSBAR_PASSWORD=\r\n"
+                                    : L"set VOSSBAR_PASSWORD=" + step.password + L"\r\n";
+    script += Quoted(VOSSBAR_EXE) + L" " + step.call + L"\r\necho exit %ERRORLEVEL%\r\n";
+    std::wstring told;
+    for (wchar_t c : step.told) {
+      if (c == L'\n' && (told.empty() || told.back() != L'\r')) told += L'\r';
+      told += c;
+    }
+    expected += told + L"\r\nexit " + std::to_wstring(step.exitCode) + L"\r\n";
+  }
+  const std::wstring batch = folder / L"unattended.bat";
+  ASSERT_TRUE(WriteFileBytes(batch, Gbk(script)));
+
+  const std::wstring log = folder / L"output.log";
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  STARTUPINFOW startup = {sizeof startup};
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  std::wstring line = L"cmd.exe /c " + Quoted(batch);
+  PROCESS_INFORMATION process = {};
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      folder.path().c_str(), &startup, &process);
+  CloseHandle(output);
+  ASSERT_TRUE(started) << GetLastError();
+  // A box or a prompt would hold the batch file up until the wait ends.
+  const bool ended = WaitForSingleObject(process.hProcess, 4 * kWaitMs) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_TRUE(ended) << "the batch file waited for someone";
+  EXPECT_EQ(ReadFileBytes(log), Gbk(expected));
+  EXPECT_EQ(ReadFileBytes(back).size(), kPlain.size()) << "RC4 wrote the wrong bytes";
+  EXPECT_FALSE(FileExists(folder / L"unasked.vsb"));
 }
 
 }  // namespace

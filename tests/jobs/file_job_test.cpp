@@ -8,6 +8,7 @@
 #include "jobs/file_facts.h"
 #include "jobs/replacement_file.h"
 #include "jobs/gbk_text.h"
+#include "jobs/output_failure.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 
@@ -49,6 +50,21 @@ TEST_F(FileJobTest, RoundTripsBothMethodsWithTheGbkPassword) {
     ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method)) << "method " << method;
     EXPECT_EQ(last.outputPath, decrypted);
     EXPECT_EQ(ReadFileBytes(decrypted), kPlain);
+  }
+}
+
+// Only an RC4 decryption writes what no check has passed: a wrong password goes through it.
+TEST_F(FileJobTest, OnlyAnRc4DecryptionSaysItsPasswordWentUnchecked) {
+  const std::wstring encrypted = folder / L"加密.vsb", decrypted = folder / L"解密.txt";
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+    const bool rc4 = method == CipherMethod::Rc4;
+    SCOPED_TRACE(rc4 ? "rc4" : "des");
+    ASSERT_TRUE(Run(JobAction::Encrypt, input, encrypted, method));
+    EXPECT_FALSE(last.passwordUnchecked);
+    ASSERT_TRUE(Run(JobAction::Decrypt, encrypted, decrypted, method));
+    EXPECT_EQ(last.passwordUnchecked, rc4);
+    EXPECT_EQ(Run(JobAction::Decrypt, encrypted, decrypted, method, L"错的"), rc4);
+    EXPECT_EQ(last.passwordUnchecked, rc4) << "a wrong password is written as a right one";
   }
 }
 
@@ -210,9 +226,13 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
       {"DES file cut to a length not a multiple of 8", dec, odd, output, CipherMethod::Des, L"right",
        JobEnd::NoDesFile},
       {"output into a missing folder", enc, input, folder / L"无目录\\out.vsb", CipherMethod::Des, L"p",
-       JobEnd::WriteFailed},
-      {"output onto a directory", enc, input, dir, CipherMethod::Rc4, L"p", JobEnd::WriteFailed},
-      {"empty output path", enc, input, L"", CipherMethod::Rc4, L"p", JobEnd::WriteFailed},
+       JobEnd::OutputFolderMissing},
+      {"output under a file as if it were a folder", enc, input, input + L"\\out.vsb",
+       CipherMethod::Des, L"p", JobEnd::OutputFolderMissing},
+      {"output onto a directory", enc, input, dir, CipherMethod::Rc4, L"p", JobEnd::OutputIsFolder},
+      {"output path ending in a separator", dec, des, folder / L"新目录\\", CipherMethod::Des,
+       L"right", JobEnd::OutputIsFolder},
+      {"empty output path", enc, input, L"", CipherMethod::Rc4, L"p", JobEnd::NoOutput},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(output, "existing output"));
@@ -271,6 +291,14 @@ TEST_F(FileJobTest, AnInputThatCannotBeReadIsToldAsAFailedRead) {
   }
 }
 
+// The reasons that need more than a path: room on the disk, and no reason seen at all.
+TEST_F(FileJobTest, AnOutputFailureWithoutAVisibleCauseStaysUnnamed) {
+  const std::wstring fresh = folder / L"新.vsb";
+  EXPECT_EQ(WhyOutputFailed(fresh, std::uint64_t{1} << 62), JobEnd::DiskFull);
+  EXPECT_EQ(WhyOutputFailed(fresh, 1), JobEnd::WriteFailed);
+  EXPECT_EQ(WhyOutputFailed(input, 1), JobEnd::WriteFailed) << "a plain, free, writable file";
+}
+
 TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
   const std::wstring target = folder / L"held.vsb";
   ASSERT_TRUE(WriteFileBytes(target, "the original"));
@@ -278,7 +306,7 @@ TEST_F(FileJobTest, FailedWriteKeepsTheOriginalOutput) {
     HeldOpen held(target);
     ASSERT_TRUE(held.ok());
     EXPECT_FALSE(Run(JobAction::Encrypt, input, target, CipherMethod::Rc4));
-    EXPECT_EQ(last.end, JobEnd::WriteFailed);
+    EXPECT_EQ(last.end, JobEnd::OutputHeld);
   }
   EXPECT_EQ(ReadFileBytes(target), "the original");
   EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"held.vsb", L"输入 文件.txt"}));

@@ -368,18 +368,22 @@ TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsR
     const char* what;
     std::wstring output;
     std::function<bool()> prepare;
+    JobEnd end;  // the reason found
   };
   const std::wstring readOnly = folder / L"只读.out";
   const Case cases[] = {
-      {"a target held open by another program", target, [] { return true; }},
+      {"a target held open by another program", target, [] { return true; }, JobEnd::OutputHeld},
       {"a read-only target", readOnly,
        [&] {
          return WriteFileBytes(readOnly, "read-only") &&
                 SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-       }},
-      {"a folder that does not exist", folder / L"没有\\x.out", [] { return true; }},
+       },
+       JobEnd::OutputReadOnly},
+      {"a folder that does not exist", folder / L"没有\\x.out", [] { return true; },
+       JobEnd::OutputFolderMissing},
       {"a folder as target", folder / L"目录",
-       [&] { return CreateDirectoryW((folder / L"目录").c_str(), nullptr) != FALSE; }},
+       [&] { return CreateDirectoryW((folder / L"目录").c_str(), nullptr) != FALSE; },
+       JobEnd::OutputIsFolder},
   };
   ASSERT_TRUE(MakeLargeInput(input, JobAction::Encrypt, CipherMethod::Rc4));
   ASSERT_TRUE(WriteFileBytes(target, "earlier output"));
@@ -396,7 +400,7 @@ TEST_F(InterruptedJobTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheInputIsR
     std::printf("%s: refused after %.1f ms, %.1f MiB of the input read\n", c.what,
                 std::chrono::duration<double, std::milli>(took).count(),
                 progress.Done() / 1048576.0);
-    EXPECT_EQ(result.end, JobEnd::WriteFailed) << c.what;
+    EXPECT_EQ(result.end, c.end) << c.what;
     EXPECT_EQ(progress.Done(), 0u) << c.what << ": input bytes read";
     EXPECT_EQ(progress.Total(), 0u) << c.what << ": the pass began";
     EXPECT_EQ(folder.Names(), before) << c.what;

@@ -125,7 +125,7 @@ struct Scene {
   TempFolder folder{L"vossbar-fault"};
   std::string plain = std::string("故障矩阵的原文\r\n\0\x01\xff", 21) + std::string(100 << 10, 'p');
   std::wstring input, output;
-  const wchar_t* message = nullptr;  // a success text is followed by the output's full path
+  std::wstring message;  // a success text is followed by the output's full path
   DWORD exitCode = 1;
   std::vector<HANDLE> held;          // closed after the run
   std::function<void()> onPrompt;    // set: the password comes from the prompt
@@ -150,10 +150,15 @@ struct FaultCase {
   bool needsMounts;
   const wchar_t* action;  // "enc" or "dec"
   const wchar_t* method;  // "des" or "rc4"
-  const wchar_t* message;
+  std::wstring message;
   DWORD exitCode;
   std::function<bool(Scene&)> prepare;  // false: the case could not be set up
 };
+
+// An output failure's text: the failure, and under it the reason found.
+std::wstring OutputFailure(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
 
 const wchar_t* const kEnc = L"enc";
 const wchar_t* const kDec = L"dec";
@@ -187,19 +192,20 @@ std::vector<FaultCase> Cases() {
     return FillUp(full);
   };
   return {
-      {"full disk, over an earlier output", true, kEnc, L"des", texts::kOutputFailed, 1,
+      {"full disk, over an earlier output", true, kEnc, L"des", OutputFailure(texts::kDiskFull), 1,
        [=](Scene& s) {
          s.input = s.In(L"原文 文件.txt");
          s.output = full + L"\\加密 输出.vsb";
          return s.Put(s.input, s.plain) && s.Put(s.output, "earlier output") && fillDrive(s);
        }},
-      {"full disk, new output", true, kDec, L"rc4", texts::kOutputFailed, 1,
+      {"full disk, new output", true, kDec, L"rc4", OutputFailure(texts::kDiskFull), 1,
        [=](Scene& s) {
          s.input = s.In(L"密文.vsb");
          s.output = full + L"\\解密 输出.txt";
          return s.Put(s.input, s.plain) && fillDrive(s);
        }},
-      {"full disk, the input encrypted over itself", true, kEnc, L"rc4", texts::kOutputFailed, 1,
+      {"full disk, the input encrypted over itself", true, kEnc, L"rc4",
+       OutputFailure(texts::kDiskFull), 1,
        [=](Scene& s) {
          s.input = s.output = full + L"\\原地 文件.txt";
          return s.Put(s.input, s.plain) && fillDrive(s);
@@ -223,7 +229,7 @@ std::vector<FaultCase> Cases() {
          s.input = s.output = readOnlyPlain;
          return true;
        }},
-      {"read-only target file", false, kEnc, L"des", texts::kOutputFailed, 1,
+      {"read-only target file", false, kEnc, L"des", OutputFailure(texts::kOutputReadOnly), 1,
        [](Scene& s) {
          s.input = s.In(L"原文.txt");
          s.output = s.In(L"只读 输出.vsb");
@@ -267,13 +273,14 @@ std::vector<FaultCase> Cases() {
          s.testDeletesInput = true;
          return s.Put(s.input, s.plain) && s.Put(s.output, "earlier output");
        }},
-      {"output in a folder that does not exist", false, kEnc, L"des", texts::kOutputFailed, 1,
+      {"output in a folder that does not exist", false, kEnc, L"des",
+       OutputFailure(texts::kOutputFolderMissing), 1,
        [](Scene& s) {
          s.input = s.In(L"原文.txt");
          s.output = s.In(L"没有 目录\\输出.vsb");
          return s.Put(s.input, s.plain);
        }},
-      {"output path is a directory", false, kEnc, L"rc4", texts::kOutputFailed, 1,
+      {"output path is a directory", false, kEnc, L"rc4", OutputFailure(texts::kOutputIsFolder), 1,
        [](Scene& s) {
          s.input = s.In(L"原文.txt");
          s.output = s.In(L"输出 目录");
@@ -460,6 +467,10 @@ TEST_P(FaultMatrix, NothingIsLostAndTheRightMessageIsShown) {
   const bool written = s.exitCode == 0;
   std::wstring expected = s.message;
   if (written) expected += s.output;
+  // Nothing could check an RC4 decryption's password, and its success says so.
+  if (written && !encrypt && method == CipherMethod::Rc4) {
+    expected += std::wstring(L"\n") + texts::kRc4PasswordUnchecked;
+  }
   EXPECT_EQ(run.messages, std::vector<std::wstring>{expected});
   // An encryption through the prompt asks for the password twice.
   EXPECT_EQ(run.prompts.size(), s.onPrompt ? (encrypt ? 2u : 1u) : 0u);

@@ -299,29 +299,29 @@ TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
   EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
 }
 
-// Fair characters are drawn with probability 1/62 each. With 62,000 of them each count is
+// Fair characters are drawn with probability 1/40 each. With 40,000 of them each count is
 // expected at 1,000 with a standard deviation near 31, so 30% off is nine deviations away:
 // only a biased source (or alphabet) gets there.
 TEST(GeneratedPasswords, SpreadEvenlyOverTheAlphabet) {
-  constexpr int kCharacters = 62000;
+  constexpr int kCharacters = 40000;
+  const std::size_t alphabet = kPasswordAlphabet.size();
   std::map<wchar_t, int> counts;
-  for (int drawn = 0; drawn < kCharacters; drawn += 250) {
-    const std::optional<std::wstring> password = GeneratePassword(250);
+  for (int drawn = 0; drawn < kCharacters; drawn += kMaxPasswordLength) {
+    const std::optional<std::wstring> password = GeneratePassword(kMaxPasswordLength);
     ASSERT_TRUE(password.has_value());
     for (wchar_t c : *password) ++counts[c];
   }
-  ASSERT_EQ(counts.size(), 62u);
-  const double expected = kCharacters / 62.0;
+  ASSERT_EQ(counts.size(), alphabet);
+  const double expected = kCharacters / static_cast<double>(alphabet);
   int lowest = kCharacters, highest = 0;
   for (const auto& [c, n] : counts) {
-    EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))
-        << static_cast<int>(c);
+    EXPECT_NE(kPasswordAlphabet.find(c), std::wstring_view::npos) << static_cast<int>(c);
     EXPECT_NEAR(n, expected, 0.3 * expected) << static_cast<char>(c);
     lowest = std::min(lowest, n);
     highest = std::max(highest, n);
   }
-  std::printf("%d generated characters: each of the 62 drawn %d to %d times (expected %.0f)\n",
-              kCharacters, lowest, highest, expected);
+  std::printf("%d generated characters: each of the %zu drawn %d to %d times (expected %.0f)\n",
+              kCharacters, alphabet, lowest, highest, expected);
 }
 
 }  // namespace

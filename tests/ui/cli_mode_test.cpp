@@ -23,7 +23,8 @@ class CommandLineModeTest : public ::testing::Test {
   }
 
   // Runs a call with the password from the environment, so no prompt appears.
-  std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙") {
+  std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙",
+                          bool unattended = false) {
     SetEnvironmentVariableW(kPasswordVariable, password.c_str());
     shown.clear();
     handed.clear();
@@ -32,7 +33,7 @@ class CommandLineModeTest : public ::testing::Test {
                             shown.push_back(r.content);
                             return 0;
                           },
-                          CarryOutHere, &handed);
+                          CarryOutHere, &handed, unattended);
   }
 
   static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -65,8 +66,9 @@ TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
       {L"\"\" " + in + L" " + out + L" des", texts::kCommandLineInvalid},
       {L"\"\"", texts::kCommandLineInvalid},
       // One argument alone is a file handed to the program only when it names one.
-      {Quoted(folder / L"无.txt"), texts::kCommandLineInvalid},
       {Quoted(folder.path()), texts::kCommandLineInvalid},
+      {L"dec", texts::kCommandLineInvalid},
+      {L"RC4", texts::kCommandLineInvalid},
       {L"enc " + in + L" " + out + L" aes", texts::kCommandLineMethodInvalid},
       {L"dec " + in + L" " + out + L" \"\"", texts::kCommandLineMethodInvalid},
       {L"enc " + in + L" " + out + L" rc4x", texts::kCommandLineMethodInvalid},
@@ -96,13 +98,56 @@ TEST_F(CommandLineModeTest, OneExistingFileAloneIsHandedToTheWindowWithItsFullPa
   EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(CommandLineModeTest, OneArgumentAloneThatNamesNoFileSaysSo) {
+  for (const std::wstring& missing : {folder / L"无.txt", std::wstring(L"报告.doc")}) {
+    EXPECT_EQ(Call(Quoted(missing)), kExitInvalidCall);
+    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kHandedFileMissing + missing});
+    EXPECT_EQ(handed, L"");
+  }
+}
+
+TEST_F(CommandLineModeTest, UnattendedHelpIsTheCallFormatAsText) {
+  for (const wchar_t* word : {L"/?", L"-h", L"--help", L"--HELP"}) {
+    EXPECT_EQ(Call(word, L"甲乙", true), kExitSuccess) << ::testing::PrintToString(std::wstring(word));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].find(texts::kHelpFormatLabel), 0u);
+    EXPECT_NE(shown[0].find(texts::kHelpCallFormat), std::wstring::npos);
+    EXPECT_NE(shown[0].find(texts::kHelpNotes), std::wstring::npos);
+  }
+}
+
+// Nobody is there to type a password: a run without the variable is refused before any
+// prompt, and touches no file.
+TEST_F(CommandLineModeTest, UnattendedWithoutThePasswordVariableIsRefused) {
+  for (const wchar_t* action : {L"enc", L"dec"}) {
+    SetEnvironmentVariableW(kPasswordVariable, nullptr);
+    shown.clear();
+    EXPECT_EQ(RunCommandLine(L"vossbar.exe " + std::wstring(action) + L" " + Quoted(input) + L" " +
+                                 Quoted(output) + L" rc4",
+                             [this](const MessageRequest& r) {
+                               shown.push_back(r.content);
+                               return 0;
+                             },
+                             CarryOutHere, nullptr, true),
+              kExitInvalidCall);
+    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kPasswordVariableMissing});
+    EXPECT_FALSE(FileExists(output));
+  }
+  EXPECT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L"甲乙", true),
+            kExitSuccess);
+  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEncryptSucceeded + output});
+}
+
 TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {
   const std::wstring back = folder / L"还原.txt";
   for (const wchar_t* method : {L"des", L"RC4", L"Des", L"rc4"}) {
     EXPECT_EQ(Call(L"ENC " + Quoted(input) + L" " + Quoted(output) + L" " + method), kExitSuccess);
     EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEncryptSucceeded + output});
     EXPECT_EQ(Call(L"Dec " + Quoted(output) + L"\t" + Quoted(back) + L"  " + method), kExitSuccess);
-    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kDecryptSucceeded + back});
+    const bool rc4 = method[0] == L'R' || method[0] == L'r';
+    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kDecryptSucceeded + back +
+                                               (rc4 ? std::wstring(L"\n") + texts::kRc4PasswordUnchecked
+                                                    : L"")});
     EXPECT_EQ(ReadFileBytes(back), kPlain) << ::testing::PrintToString(std::wstring(method));
   }
 }

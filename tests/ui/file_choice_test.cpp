@@ -198,13 +198,34 @@ TEST_F(FileChoiceTest, OpenDialogRefusesAMissingFile) {
   EXPECT_EQ(WindowText(Unit(kFileNameId)), L"");
 }
 
-TEST_F(FileChoiceTest, SaveDialogAddsTheDefaultExtensionAndFillsTheOutput) {
-  HWND dialog = OpenDialog(kChooseOutputId);
-  ASSERT_NE(dialog, nullptr);
-  Confirm(dialog, folder_ / L"secret");
-  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return !WindowText(Unit(kOutputNameId)).empty(); }));
-  EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), (folder_ / L"secret.vsb").c_str()),
-            0);
+// The save dialog follows the likely action: an encrypted input is decrypted, so nothing is
+// added to the typed name and all files are shown; any other input is encrypted into a .vsb.
+TEST_F(FileChoiceTest, SaveDialogAddsVsbOnlyWhenTheInputIsNotEncrypted) {
+  constexpr int kFileTypeComboId = 0x470;  // cmb1, the dialog's list of filters
+  struct Case {
+    std::wstring input;
+    std::wstring typed;
+    std::wstring output;
+    LRESULT filter;  // 0 the .vsb files, 1 all files
+  };
+  const Case cases[] = {
+      {L"", folder_ / L"secret", folder_ / L"secret.vsb", 0},
+      {folder_ / L"报告.doc", folder_ / L"新报告", folder_ / L"新报告.vsb", 0},
+      {folder_ / L"报告.doc.vsb", folder_ / L"新报告", folder_ / L"新报告", 1},
+      {folder_ / L"ARCHIVE.VSB", folder_ / L"archive", folder_ / L"archive", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    SetControlText(Unit(kFileNameId), c.input);
+    SetControlText(Unit(kOutputNameId), L"");
+    HWND dialog = OpenDialog(kChooseOutputId);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Send(GetDlgItem(dialog, kFileTypeComboId), CB_GETCURSEL), c.filter);
+    Confirm(dialog, c.typed);
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return !WindowText(Unit(kOutputNameId)).empty(); }));
+    EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), c.output.c_str()), 0)
+        << ::testing::PrintToString(WindowText(Unit(kOutputNameId)));
+  }
 }
 
 // The save dialog asks before it returns an existing file: the job does not ask again, until

@@ -115,3 +115,28 @@ TEST_F(HelpWindowTest, SecondClickActivatesTheOpenWindowAndEscClosesOnlyIt) {
 
 }  // namespace
 }  // namespace vossbar::testing
+
+namespace vossbar::testing {
+namespace {
+
+// A call that asks for help gets the help window on its own, and ends when it is closed.
+TEST(HelpWindowAlone, HelpWordsOpenTheHelpWindowUntilItIsClosed) {
+  for (const wchar_t* word : {L"/?", L"-h", L"--help"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(word)));
+    AppProcess app = StartApp(VOSSBAR_EXE, word);
+    ASSERT_TRUE(app.started());
+    HWND help = WaitForTopWindow(app.pid(), kHelpWindowClass, texts::kHelpWindowCaption);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(IsWindowVisible(help));
+    EXPECT_EQ(WindowText(GetDlgItem(help, kHelpFormatId)), texts::kHelpCallFormat);
+    EXPECT_EQ(WaitForTopWindow(app.pid(), L"#32770", nullptr, 0), nullptr) << "no message box";
+    EXPECT_EQ(WaitForTopWindow(app.pid(), kMainWindowClass, nullptr, 0), nullptr);
+    PostMessageW(help, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vossbar::testing

@@ -197,11 +197,33 @@ TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
   }
 }
 
-TEST_F(LongJobTest, ClosingTheMainWindowCancelsTheJobFirst) {
+// A close during a job asks first, 否 the default: 否 keeps the job running and the window
+// open, 是 cancels the job, and the window goes once its end has been told.
+TEST_F(LongJobTest, ClosingTheMainWindowDuringAJobAsksWhetherToCancelIt) {
   MakeLongJobFiles();
   StartEncryption(input_, target_);
-  ASSERT_NE(ProgressWindowOf(w_.app.pid(), kWaitMs), nullptr);
-  PostMessageW(w_.main, WM_CLOSE, 0, 0);
+  HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
+  ASSERT_NE(progress, nullptr);
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDNO ? "否" : "是");
+    PostMessageW(w_.main, WM_CLOSE, 0, 0);
+    const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
+    ASSERT_NE(question.window, nullptr);
+    EXPECT_EQ(question.text, texts::kCancelJobToClose);
+    EXPECT_EQ(GetWindow(question.window, GW_OWNER), w_.main);
+    EXPECT_TRUE((GetWindowLongW(GetDlgItem(question.window, IDNO), GWL_STYLE) & BS_TYPEMASK) ==
+                BS_DEFPUSHBUTTON)
+        << "否 is the default";
+    AnswerMessageBox(question.window, answer);
+    WaitForWindowGone(question.window);
+    if (answer == IDNO) {
+      // The job goes on: its progress window stays until it is cancelled there.
+      ASSERT_TRUE(WaitForWindowThread(w_.main));
+      EXPECT_TRUE(IsWindow(progress));
+      EXPECT_FALSE(w_.app.WaitForExit(0));
+      EXPECT_FALSE(IsWindowEnabled(Unit(kEncryptId))) << "the job still runs";
+    }
+  }
   EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
   DWORD exitCode = 1234;
   ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the program closes after the job";

@@ -1,8 +1,10 @@
 // The password generator with scripted random bytes, and the length box's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "ui/password_generator.h"
 
@@ -22,58 +24,81 @@ RandomSource Scripted(std::deque<std::uint8_t> bytes) {
   };
 }
 
-TEST(PasswordLength, TypedTextGivesTheLengthOrIsPutRight) {
+TEST(PasswordLength, OnlyANumberInTheRangeGivesALength) {
   struct Case {
     const wchar_t* typed;
-    int length;
-    const wchar_t* corrected;  // empty: the box keeps what was typed
+    std::optional<int> length;  // nothing: told with the range, nothing generated
   };
   const Case cases[] = {
-      {L"8", 8, L""},          {L"1", 1, L""},         {L"256", 256, L""},
-      {L"0256", 256, L""},     {L"257", 256, L"256"},  {L"1000000000000000000000", 256, L"256"},
-      {L"", 8, L"8"},          {L"0", 8, L"8"},        {L"000", 8, L"8"},
-      {L"-1", 8, L"8"},        {L"+5", 8, L"8"},       {L"abc", 8, L"8"},
-      {L"5 ", 8, L"8"},        {L"0x10", 8, L"8"},     {L"１６", 8, L"8"},
+      {L"8", 8},           {L"4", 4},          {L"64", 64},           {L"0064", 64},
+      {L"3", {}},          {L"1", {}},         {L"0", {}},            {L"000", {}},
+      {L"65", {}},         {L"256", {}},       {L"99999", {}},        {L"1000000000000000000000", {}},
+      {L"", {}},           {L"-5", {}},        {L"+5", {}},           {L"abc", {}},
+      {L"5 ", {}},         {L" 5", {}},        {L"0x10", {}},         {L"１６", {}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const PasswordLength got = ParsePasswordLength(cases[i].typed);
-    EXPECT_EQ(got.length, cases[i].length) << "case #" << i;
-    EXPECT_EQ(got.correctedText, cases[i].corrected) << "case #" << i;
+    EXPECT_EQ(ParsePasswordLength(cases[i].typed), cases[i].length)
+        << "case #" << i << ": " << ::testing::PrintToString(std::wstring(cases[i].typed));
   }
 }
 
-TEST(GeneratePassword, MapsBytesToLettersAndDigitsAndRedrawsTheTopEight) {
-  // 248..255 would favour the first eight characters if taken modulo 62: they are skipped.
+// Groups of characters that a reader takes for one another; a generated password holds none.
+constexpr std::wstring_view kLookAlikes = L"0OoQD" L"1lIij" L"2Zz" L"5Ss" L"8B" L"uvUV";
+
+TEST(GeneratePassword, MapsBytesOntoTheAlphabetAndRedrawsTheTop) {
+  // 240..255 would favour the first sixteen characters if taken modulo 40: they are skipped.
   auto password = GeneratePassword(
-      5, Scripted({0, 255, 25, 248, 26, 51, 252, 52, 61, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+      5, Scripted({0, 255, 16, 240, 17, 34, 250, 39, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   ASSERT_TRUE(password.has_value());
-  EXPECT_EQ(*password, L"AZaz0");
+  EXPECT_EQ(*password, L"AYay9");
 }
 
 TEST(GeneratePassword, EveryCharacterIsEquallyLikelyFromEvenBytes) {
-  // Each byte value once: the accepted 248 map onto the 62 characters four times each.
+  // Each byte value once: the accepted 240 map onto the 40 characters six times each.
   std::deque<std::uint8_t> everyByte;
   for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<std::uint8_t>(b));
   for (int pad = 0; pad < 16; ++pad) everyByte.push_back(255);  // rejected, so harmless
-  auto password = GeneratePassword(248, Scripted(everyByte));
+  auto password = GeneratePassword(240, Scripted(everyByte));
   ASSERT_TRUE(password.has_value());
   std::map<wchar_t, int> counts;
   for (wchar_t c : *password) ++counts[c];
-  EXPECT_EQ(counts.size(), 62u);
-  for (const auto& [c, n] : counts) EXPECT_EQ(n, 4) << static_cast<char>(c);
+  EXPECT_EQ(counts.size(), kPasswordAlphabet.size());
+  for (const auto& [c, n] : counts) EXPECT_EQ(n, 6) << static_cast<char>(c);
+}
+
+TEST(GeneratePassword, TheAlphabetIsLettersAndDigitsWithoutLookAlikes) {
+  EXPECT_EQ(kPasswordAlphabet.size(), 40u);
+  for (wchar_t c : kPasswordAlphabet) {
+    EXPECT_TRUE(c < 128 && iswalnum(c)) << static_cast<int>(c);
+    EXPECT_EQ(kLookAlikes.find(c), std::wstring_view::npos) << static_cast<char>(c);
+    EXPECT_EQ(std::count(kPasswordAlphabet.begin(), kPasswordAlphabet.end(), c), 1)
+        << static_cast<char>(c);
+  }
+  for (wchar_t kind : {L'A', L'a', L'3'}) {  // upper case, lower case and digits all there
+    EXPECT_TRUE(std::any_of(kPasswordAlphabet.begin(), kPasswordAlphabet.end(), [&](wchar_t c) {
+      return iswupper(c) == iswupper(kind) && iswdigit(c) == iswdigit(kind);
+    })) << static_cast<char>(kind);
+  }
 }
 
 TEST(GeneratePassword, FailingSourceGivesNoPassword) {
   EXPECT_FALSE(GeneratePassword(8, Scripted({1, 2, 3})).has_value());
 }
 
-TEST(GeneratePassword, SystemSourceGivesTheWantedLengthOfAllowedCharacters) {
-  for (int length : {1, 8, 256}) {
-    auto password = GeneratePassword(length);
-    ASSERT_TRUE(password.has_value());
-    EXPECT_EQ(password->size(), static_cast<size_t>(length));
-    for (wchar_t c : *password) EXPECT_TRUE(iswalnum(c) && c < 128) << static_cast<int>(c);
+TEST(GeneratePassword, SystemSourceNeverDrawsALookAlike) {
+  std::set<wchar_t> seen;
+  for (int round = 0; round < 200; ++round) {
+    for (int length : {kMinPasswordLength, 8, kMaxPasswordLength}) {
+      auto password = GeneratePassword(length);
+      ASSERT_TRUE(password.has_value());
+      ASSERT_EQ(password->size(), static_cast<size_t>(length));
+      for (wchar_t c : *password) {
+        ASSERT_NE(kPasswordAlphabet.find(c), std::wstring_view::npos) << static_cast<int>(c);
+        seen.insert(c);
+      }
+    }
   }
+  EXPECT_EQ(seen.size(), kPasswordAlphabet.size()) << "over 15200 draws every character comes";
   EXPECT_NE(GeneratePassword(32), GeneratePassword(32));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "resources/texts.h"
 #include "tests/ui/main_window_fixture.h"
@@ -12,8 +13,11 @@
 namespace vossbar::testing {
 namespace {
 
+// A letter or a digit, and none that reads as another.
 bool IsPasswordCharacter(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+  const bool alphanumeric =
+      (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+  return alphanumeric && std::wstring_view(L"0OoQD1lIij2Zz5Ss8BuvUV").find(c) == std::wstring_view::npos;
 }
 
 class PasswordRowTest : public MainWindowFixture {
@@ -31,6 +35,8 @@ TEST_F(PasswordRowTest, GeneratedPasswordGoesToTheClipboardAndThePasswordBoxBefo
   for (wchar_t c : copied) EXPECT_TRUE(IsPasswordCharacter(c)) << static_cast<int>(c);
   EXPECT_EQ(WindowText(Unit(kPasswordId)), copied);
   EXPECT_EQ(WindowText(Unit(kLengthId)), L"8");
+  EXPECT_TRUE(IsChecked(Unit(kShowPasswordId))) << "the password to remember is shown";
+  EXPECT_EQ(Send(Unit(kPasswordId), EM_GETPASSWORDCHAR), 0);
   EXPECT_TRUE(ClipboardHasFormat(L"ExcludeClipboardContentFromMonitorProcessing"));
   EXPECT_TRUE(ClipboardHasFormat(L"CanIncludeInClipboardHistory"));
 
@@ -41,29 +47,39 @@ TEST_F(PasswordRowTest, GeneratedPasswordGoesToTheClipboardAndThePasswordBoxBefo
   EXPECT_NE(second, copied);
 }
 
-TEST_F(PasswordRowTest, LengthBoxGivesTheLengthOrIsPutRight) {
+// A length outside 4..64, or no number, is told with the range; nothing is generated and
+// the box keeps what was typed, with the keyboard there to change it.
+TEST_F(PasswordRowTest, LengthBoxOutsideTheRangeIsToldAndGeneratesNothing) {
   struct Case {
     const wchar_t* typed;
-    size_t length;
-    const wchar_t* shownAfter;
+    size_t length;  // 0: refused
   };
   const Case cases[] = {
-      {L"1", 1, L"1"},         {L"16", 16, L"16"},       {L"007", 7, L"007"},
-      {L"256", 256, L"256"},   {L"257", 256, L"256"},    {L"99999999999999999999", 256, L"256"},
-      {L"", 8, L"8"},          {L"0", 8, L"8"},          {L"-5", 8, L"8"},
-      {L"abc", 8, L"8"},       {L"12a", 8, L"8"},        {L" 12", 8, L"8"},
-      {L"１２", 8, L"8"},      {L"3.5", 8, L"8"},
+      {L"4", 4},     {L"16", 16},   {L"007", 7},  {L"64", 64},     {L"3", 0},
+      {L"1", 0},     {L"0", 0},     {L"65", 0},   {L"99999", 0},   {L"99999999999999999999", 0},
+      {L"", 0},      {L"-5", 0},    {L"abc", 0},  {L"12a", 0},     {L" 12", 0},
+      {L"１２", 0},  {L"3.5", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "typed \"" << ::testing::PrintToString(std::wstring(c.typed))
                                     << "\"");
+    ClearClipboard();
+    SetControlText(Unit(kPasswordId), L"typed before");
     SetControlText(Unit(kLengthId), c.typed);
-    EXPECT_EQ(Generate(), texts::kPasswordGenerated);
     std::wstring copied;
-    ASSERT_TRUE(ReadClipboardText(&copied));
-    EXPECT_EQ(copied.size(), c.length);
-    EXPECT_EQ(WindowText(Unit(kPasswordId)), copied);
-    EXPECT_EQ(WindowText(Unit(kLengthId)), c.shownAfter);
+    if (c.length == 0) {
+      EXPECT_EQ(Generate(), texts::kPasswordLengthRange);
+      EXPECT_FALSE(ReadClipboardText(&copied)) << ::testing::PrintToString(copied);
+      EXPECT_EQ(WindowText(Unit(kPasswordId)), L"typed before");
+      EXPECT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) == Unit(kLengthId); }))
+          << "the keyboard is on the length box";
+    } else {
+      EXPECT_EQ(Generate(), texts::kPasswordGenerated);
+      ASSERT_TRUE(ReadClipboardText(&copied));
+      EXPECT_EQ(copied.size(), c.length);
+      EXPECT_EQ(WindowText(Unit(kPasswordId)), copied);
+    }
+    EXPECT_EQ(WindowText(Unit(kLengthId)), c.typed);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/texts.h"
@@ -56,6 +57,33 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
   }
   EXPECT_EQ(refused.substr(0, refused.find(L'\n') + 1), L"出错！算法错误！\n")
       << "the algorithm error keeps its text, with the causes on a line of their own";
+}
+
+// Every reason keeps the failure's own text as its first line and adds one line under it.
+TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
+  const std::pair<JobEnd, const wchar_t*> reasons[] = {
+      {JobEnd::NoOutput, texts::kNoOutputGiven},
+      {JobEnd::OutputIsFolder, texts::kOutputIsFolder},
+      {JobEnd::OutputFolderMissing, texts::kOutputFolderMissing},
+      {JobEnd::OutputReadOnly, texts::kOutputReadOnly},
+      {JobEnd::OutputHeld, texts::kOutputHeld},
+      {JobEnd::DiskFull, texts::kDiskFull},
+  };
+  for (const auto& [end, reason] : reasons) {
+    EXPECT_EQ(JobResultText(JobAction::Encrypt, {end}),
+              std::wstring(texts::kOutputFailed) + L"\n" + reason)
+        << "end " << static_cast<int>(end);
+  }
+}
+
+TEST(JobResultText, AnUncheckedDecryptionAddsItsWarningUnderTheSuccess) {
+  JobResult result{JobEnd::Written, L"D:\\解密.doc"};
+  result.passwordUnchecked = true;
+  EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
+            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc\n" + texts::kRc4PasswordUnchecked);
+  result.passwordUnchecked = false;
+  EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
+            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc");
 }
 
 TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten) {

@@ -31,7 +31,8 @@ std::wstring ReadBoxText(HWND box) {
 
 bool IsReplaceQuestion(const std::wstring& text) {
   return text.rfind(texts::kReplaceQuestionBefore, 0) == 0 &&
-         text.find(texts::kReplaceQuestionAfter) != std::wstring::npos;
+         (text.find(texts::kReplaceQuestionAfter) != std::wstring::npos ||
+          text.find(texts::kReplaceInputUncheckedAfter) != std::wstring::npos);
 }
 
 }  // namespace

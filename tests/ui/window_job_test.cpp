@@ -14,6 +14,11 @@
 namespace vossbar::testing {
 namespace {
 
+// An output failure's text: the failure, and under it the reason found.
+std::wstring OutputFailure(const wchar_t* reason) {
+  return std::wstring(texts::kOutputFailed) + L"\n" + reason;
+}
+
 bool StartsWith(const std::wstring& text, const wchar_t* start) {
   return text.rfind(start, 0) == 0;
 }
@@ -204,36 +209,120 @@ TEST_F(WindowJobTest, AHiddenPasswordIsTypedTwiceToEncrypt) {
   EXPECT_EQ(ReadFileBytes(folder_ / L"还原.txt"), "twice typed");
 }
 
-TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestion) {
+// After each refusal the keyboard is on the unit the user has to change.
+TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestionAndTheFocusGoesWhereToAct) {
   const std::wstring input = folder_ / L"原文.txt";
   const std::wstring existing = folder_ / L"已有.vsb";
+  const std::wstring readOnly = folder_ / L"只读.vsb";
   ASSERT_TRUE(WriteFileBytes(input, "text"));
   ASSERT_TRUE(WriteFileBytes(existing, "an earlier output"));
+  ASSERT_TRUE(WriteFileBytes(readOnly, "kept"));
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
   struct Case {
     const char* what;
     int button;
     std::wstring input;
+    std::wstring output;
     std::wstring password;
-    const wchar_t* outcome;
+    std::wstring outcome;
+    int focus;
   };
   const Case cases[] = {
-      {"no file chosen", kEncryptId, L"", L"pw", texts::kChooseFileFirst},
-      {"no file chosen, to decrypt", kDecryptId, L"", L"pw", texts::kChooseFileFirst},
-      {"an empty password", kEncryptId, input, L"", texts::kEmptyPassword},
-      {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", L"pw",
-       texts::kDecryptInputMissing},
-      {"a file that is no DES file", kDecryptId, input, L"pw",
-       texts::kAlgorithmErrorExplained},
+      {"no file chosen", kEncryptId, L"", existing, L"pw", texts::kChooseFileFirst, kChooseFileId},
+      {"no file chosen, to decrypt", kDecryptId, L"", existing, L"pw", texts::kChooseFileFirst,
+       kChooseFileId},
+      {"no output", kEncryptId, input, L"", L"pw", texts::kChooseOutputFirst, kOutputNameId},
+      {"an empty password", kEncryptId, input, existing, L"", texts::kEmptyPassword, kPasswordId},
+      {"a missing file to decrypt", kDecryptId, folder_ / L"无.vsb", existing, L"pw",
+       texts::kDecryptInputMissing, 0},
+      {"a file that is no DES file", kDecryptId, input, existing, L"pw",
+       texts::kAlgorithmErrorExplained, kPasswordId},
+      {"an output in a missing folder", kEncryptId, input, folder_ / L"无\\x.vsb", L"pw",
+       OutputFailure(texts::kOutputFolderMissing), kOutputNameId},
+      {"a folder as output", kEncryptId, input, folder_.path(), L"pw",
+       OutputFailure(texts::kOutputIsFolder), kOutputNameId},
+      {"a read-only output", kEncryptId, input, readOnly, L"pw",
+       OutputFailure(texts::kOutputReadOnly), kOutputNameId},
   };
+  if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Fill(c.input, existing, c.password);
+    Fill(c.input, c.output, c.password);
     const WindowJobRun run = RunWindowJob(w_, c.button, {c.password});
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_TRUE(run.prompts.empty());
     EXPECT_TRUE(run.questions.empty());
     EXPECT_EQ(ReadFileBytes(existing), "an earlier output");
+    if (!c.focus) continue;  // nothing to change in the window: the focus stays where it was
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) == Unit(c.focus); }))
+        << "focus on " << GetDlgCtrlID(FocusOf(w_.thread)) << ", not " << c.focus;
   }
+  EXPECT_EQ(ReadFileBytes(readOnly), "kept");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowJobTest, SecondEntriesThatDifferLeaveTheKeyboardOnThePassword) {
+  const std::wstring input = folder_ / L"原文.txt";
+  ASSERT_TRUE(WriteFileBytes(input, "text"));
+  Fill(input, folder_ / L"原文.vsb", L"一次");
+  const WindowJobRun run = RunWindowJob(w_, kEncryptId, {L"两次"});
+  EXPECT_EQ(run.outcome, texts::kPasswordsDiffer);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) == Unit(kPasswordId); }));
+}
+
+// RC4 cannot tell a wrong password: its success says so, and replacing the encrypted file
+// itself is asked about in those words.
+TEST_F(WindowJobTest, AnRc4DecryptionSaysItCannotCheckThePassword) {
+  const std::wstring original = folder_ / L"原文.txt";
+  const std::wstring rc4 = folder_ / L"原文.rc4.vsb", des = folder_ / L"原文.des.vsb";
+  const std::wstring other = folder_ / L"另一个.txt";
+  ASSERT_TRUE(WriteFileBytes(original, "rc4 text"));
+  ASSERT_TRUE(WriteFileBytes(other, "another file"));
+  if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
+  SelectMethod(kRc4Id);
+  EXPECT_PRED2(StartsWith, Run(kEncryptId, original, rc4, L"对的"), texts::kEncryptSucceeded);
+  SelectMethod(kDesId);
+  EXPECT_PRED2(StartsWith, Run(kEncryptId, original, des, L"对的"), texts::kEncryptSucceeded);
+  const std::string rc4Bytes = ReadFileBytes(rc4), desBytes = ReadFileBytes(des);
+  struct Case {
+    const char* what;
+    int method;
+    std::wstring input;
+    std::wstring output;
+    std::wstring question;
+  };
+  const Case cases[] = {
+      {"RC4 over its own input", kRc4Id, rc4, rc4,
+       texts::kReplaceQuestionBefore + std::wstring(L"原文.rc4.vsb") +
+           texts::kReplaceInputUncheckedAfter},
+      {"RC4 over its own input, spelled otherwise", kRc4Id, rc4, folder_ / L".\\原文.RC4.VSB",
+       texts::kReplaceQuestionBefore + std::wstring(L"原文.RC4.VSB") +
+           texts::kReplaceInputUncheckedAfter},
+      {"RC4 over another file", kRc4Id, rc4, other, ReplaceQuestion(L"另一个.txt")},
+      {"DES over its own input", kDesId, des, des, ReplaceQuestion(L"原文.des.vsb")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectMethod(c.method);
+    Fill(c.input, c.output, L"对的");
+    const WindowJobRun no = RunWindowJob(w_, kDecryptId, {std::nullopt, false});
+    EXPECT_EQ(no.questions, std::vector<std::wstring>{c.question});
+    EXPECT_EQ(no.outcome, L"");
+  }
+  EXPECT_EQ(ReadFileBytes(rc4), rc4Bytes);
+  EXPECT_EQ(ReadFileBytes(des), desBytes);
+  EXPECT_EQ(ReadFileBytes(other), "another file");
+
+  SelectMethod(kRc4Id);
+  const std::wstring back = folder_ / L"解密.txt";
+  Fill(rc4, back, L"对的");
+  EXPECT_EQ(RunWindowJob(w_, kDecryptId).outcome,
+            texts::kDecryptSucceeded + back + L"\n" + texts::kRc4PasswordUnchecked);
+  EXPECT_EQ(ReadFileBytes(back), "rc4 text");
+  SelectMethod(kDesId);
+  Fill(des, back, L"对的");
+  EXPECT_EQ(RunWindowJob(w_, kDecryptId).outcome, texts::kDecryptSucceeded + back)
+      << "DES has checked the password";
 }
 
 // Files that an earlier build encrypted with an empty password still open.

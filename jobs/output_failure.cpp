@@ -1,0 +1,57 @@
+#include "jobs/output_failure.h"
+
+#include <windows.h>
+
+#include "jobs/file_facts.h"
+#include "jobs/temp_file.h"
+#include "win32/handles.h"
+
+namespace vossbar {
+namespace {
+
+bool IsFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Another program has the file open without letting it be deleted, which its replacement
+// needs.
+bool HeldByAnotherProgram(const std::wstring& target) {
+  UniqueHandle probe(CreateFileW(target.c_str(), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (probe) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The new file and the target are both on the folder's disk while the new one is written.
+// A folder that takes no new file at all (read-only, no access) has another fault than room,
+// however little free space its disk reports.
+bool TooLittleRoom(const std::wstring& folder, std::uint64_t size) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
+  if (available.QuadPart >= size) return false;
+  std::wstring probe;
+  return CreateTempIn(folder, probe, FILE_FLAG_DELETE_ON_CLOSE).valid();
+}
+
+}  // namespace
+
+JobEnd WhyOutputFailed(const std::wstring& target, std::uint64_t size) {
+  if (target.empty()) return JobEnd::NoOutput;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const wchar_t last = target.back();
+  if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
+  const std::wstring folder = FolderOf(target);
+  if (folder.empty() || !IsFolder(GetFileAttributesW(folder.c_str()))) {
+    return JobEnd::OutputFolderMissing;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) return JobEnd::OutputReadOnly;
+    if (HeldByAnotherProgram(target)) return JobEnd::OutputHeld;
+  }
+  if (TooLittleRoom(folder, size)) return JobEnd::DiskFull;
+  return JobEnd::WriteFailed;
+}
+
+}  // namespace vossbar
