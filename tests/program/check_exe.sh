@@ -24,8 +24,8 @@ characteristics=$(awk '/^Characteristics/ {print $2; exit}' <<<"$headers")
 (( characteristics & 0x20 )) || fault "not large-address-aware (characteristics $characteristics)"
 grep -aq 'Microsoft.Windows.Common-Controls' "$exe" || fault "no common-controls manifest embedded"
 
-# The COFF file header follows the PE signature, whose offset is at 0x3c:
-# PointerToSymbolTable at +12, NumberOfSymbols at +16.
+# The PE signature's offset is at 0x3c; the COFF file header follows the signature, and
+# its NumberOfSymbols lies 16 bytes after the signature's start.
 coff_word() { od -An -tu4 -j "$1" -N4 "$exe" | tr -d ' '; }
 if (( ! with_symbols )); then
   debug_sections=$("$objdump" -h "$exe" |
