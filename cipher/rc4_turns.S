@@ -24,9 +24,10 @@
  * choice at run time; processors that keep byte registers apart from their words (Intel
  * before Sandy Bridge) merge them at a cost that could not be measured here.
  *
- * Registers: S_ the permutation, DATA the next byte to XOR, J the index j, A and B hold S[i]
- * of even and odd steps in turn (then S[i] + S[j], then S[i + 1] of the step after next),
- * SJ holds S[j] and then the step key-stream byte, STREAM gathers four of those.
+ * Registers: S_ the permutation, DATA the next byte to XOR, J the index j. A and B take
+ * turns: each holds a step's S[i], then its S[i] + S[j], and during the following step is
+ * loaded with S[i] of the step after that. SJ holds S[j] and then the step's key-stream byte,
+ * STREAM gathers four of those.
  * Every value kept in J, A, B and SJ is below 256, so their upper bits stay zero and the
  * whole register serves as an index after a byte add.
  */
