@@ -119,22 +119,25 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   checked.input = OpenInput(job.inputPath);
   if (!checked.input) return JobEnd::ReadFailed;
-  if (size == 0) return JobEnd::EmptyInput;
   const std::optional<FileStamp> opened = StampOf(checked.input.get());
   if (!opened || opened->size != size) return JobEnd::InputChanged;
+  if (size == 0) return JobEnd::EmptyInput;
   checked.opened = *opened;
   checked.size = size;
   if (encrypt) return std::nullopt;
 
   std::size_t n = 0;
   const FirstBlock first = CheckDesFirstBlock(checked.input.get(), size, checked.password, n);
+  // What the first block says is told only of the file that was opened: a block read from
+  // changed contents says nothing of the password or the method.
+  if (StampOf(checked.input.get()) != checked.opened) return JobEnd::InputChanged;
   if (first == FirstBlock::ReadFailed) return JobEnd::ReadFailed;
   if (job.method == CipherMethod::Des) {
     if (first == FirstBlock::Refused) return JobEnd::NoDesFile;
     checked.desDataLength = n;
-  } else if (first == FirstBlock::Fits) {
-    // An RC4 file passes the DES check by chance only, at 8 in 2^32: this one is the DES
-    // file of this password, and RC4 would write random bytes.
+  } else if (first == FirstBlock::Fits && !job.rc4EvenIfDesFile) {
+    // An RC4 file passes the DES check by chance only, at 8 in 2^32: this one is most
+    // likely the DES file of this password, and RC4 would write random bytes.
     return JobEnd::EncryptedByDes;
   }
   return std::nullopt;

@@ -20,6 +20,9 @@ struct FileJob {
   std::wstring outputPath;
   CipherMethod method = CipherMethod::Des;
   std::wstring password;  // turned into GBK bytes only at the cipher boundary
+  // To decrypt by RC4 a file that passes the DES check all the same (EncryptedByDes): an RC4
+  // file passes it by chance, or by design, and must stay readable.
+  bool rc4EvenIfDesFile = false;
 };
 
 // The largest input an encryption takes: 1 GB, counted as 2^30 bytes of the file's full size.
@@ -73,7 +76,8 @@ struct JobResult {
 // has a password; GBK holds the password exactly; the output can take a new file
 // (CanReplace); the input can be read and is not empty; to decrypt, its first block
 // deciphered under the password's DES key announces a length that fits the file (the DES
-// check) by DES, and does not by RC4 (such a file is the DES file of this password).
+// check) by DES, and does not by RC4 (such a file is the DES file of this password) unless
+// the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
 // Reads at most the input's first block.
 std::optional<JobEnd> CheckFileJob(const FileJob& job);

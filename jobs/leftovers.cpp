@@ -1,9 +1,9 @@
 #include "jobs/leftovers.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "jobs/file_facts.h"
@@ -53,62 +53,115 @@ bool ProcessRuns(DWORD pid) {
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+// What the system may set on a file of ours by itself, at its creation or at a write.
+constexpr DWORD kSetBySystem = FILE_ATTRIBUTE_ARCHIVE;
+
+bool LooksOurs(DWORD attributes, DWORD ownLook) {
+  return (attributes & ~kSetBySystem) == (ownLook & ~kSetBySystem);
+}
+
+// One step of a folder path: a name, neither "." nor "..", without the characters that no
+// name holds.
+bool IsPlainStep(std::wstring_view step) {
+  if (step.empty() || step == L"." || step == L"..") return false;
+  for (const wchar_t c : step) {
+    if (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
+  }
+  return true;
+}
+
+// Whether `steps`, each ended by a backslash, are `least` or more plain steps.
+bool ArePlainSteps(std::wstring_view steps, std::size_t least) {
+  std::size_t count = 0;
+  while (!steps.empty()) {
+    const std::size_t end = steps.find(L'\\');
+    if (end == std::wstring_view::npos || !IsPlainStep(steps.substr(0, end))) return false;
+    steps.remove_prefix(end + 1);
+    ++count;
+  }
+  return count >= least;
+}
+
+// The form JobFolderNote notes; see there.
+bool IsNotableFolder(std::wstring_view folder) {
+  if (folder.size() > MAX_PATH || folder.empty() || folder.back() != L'\\') return false;
+  const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  if (folder.size() >= 3 && isLetter(folder[0]) && folder.substr(1, 2) == L":\\") {
+    return ArePlainSteps(folder.substr(3), 1);
+  }
+  // A share: server and share name, then at least one folder below.
+  return folder.substr(0, 2) == L"\\\\" && ArePlainSteps(folder.substr(2), 3);
+}
+
+// The folder a note holds when the value is exactly what JobFolderNote writes: a string of
+// a notable folder and its one terminator. Empty for any other value.
+std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes) {
+  constexpr DWORD kMostBytes = (MAX_PATH + 1) * sizeof(wchar_t);
+  if (type != REG_SZ || bytes % sizeof(wchar_t) != 0 || bytes < 2 * sizeof(wchar_t) || bytes > kMostBytes) {
+    return {};
+  }
+  wchar_t value[MAX_PATH + 1];
+  DWORD read = bytes;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &read) != ERROR_SUCCESS ||
+      type != REG_SZ || read != bytes) {
+    return {};
+  }
+  const std::wstring_view written(value, bytes / sizeof(wchar_t));
+  if (written.back() != L'\0') return {};
+  const std::wstring_view folder = written.substr(0, written.size() - 1);
+  if (folder.find(L'\0') != std::wstring_view::npos || !IsNotableFolder(folder)) return {};
+  return std::wstring(folder);
+}
+
 }  // namespace
 
-void RemoveLeftoversIn(const std::wstring& folder, DWORD marks, const JobFiles& spared) {
-  if (marks == 0) return;
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
+  if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
   if (!search.valid()) return;
   const std::optional<FileIdentity> target = IdentityOf(spared.target);
   const std::optional<FileIdentity> input = IdentityOf(spared.input);
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (found.dwFileAttributes & marks) != marks || !IsTempName(found.cFileName)) {
-      continue;
-    }
+    if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
     const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
-    if (!identity || identity == target || identity == input || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & marks) != marks) {
+    if (!identity || identity == target || identity == input || !LooksOurs(attributes, ownLook)) {
       continue;
     }
     DeleteOpenFile(stale.get());
   } while (FindNextFileW(search.get(), &found));
 }
 
-DWORD MarksKeptIn(const std::wstring& folder) {
+DWORD NewFileAttributesIn(const std::wstring& folder) {
   std::wstring probePath;
   UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
-  DWORD kept = 0;
-  return probe && IdentityOf(probe.get(), &kept) ? kept & kNewFileMarks : 0;
+  DWORD attributes = 0;
+  return probe && IdentityOf(probe.get(), &attributes) ? attributes : 0;
 }
 
 void CleanAfterEndedJobs(const JobFiles& spared) {
   HKEY key = OpenNotesKey();
   if (!key) return;
   std::vector<std::wstring> ended;
-  std::vector<wchar_t> folder(32 * 1024 + 1);
+  // Value names are at most 16,383 characters.
+  std::vector<wchar_t> name(16 * 1024);
   for (DWORD index = 0;; ++index) {
-    wchar_t name[64];
-    DWORD nameLength = 64;
-    DWORD bytes = static_cast<DWORD>((folder.size() - 1) * sizeof(wchar_t));
-    DWORD type = 0;
-    const LONG result = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
-                                      reinterpret_cast<BYTE*>(folder.data()), &bytes);
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD type = 0, bytes = 0;
+    const LONG result =
+        RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, nullptr, &bytes);
     if (result == ERROR_NO_MORE_ITEMS) break;
-    if (result != ERROR_SUCCESS || type != REG_SZ) continue;
-    if (ProcessRuns(std::wcstoul(name, nullptr, 10))) continue;
-    // The value as written, up to its terminator if it has one.
-    const auto written = folder.begin() + bytes / sizeof(wchar_t);
-    const std::wstring noted(folder.begin(), std::find(folder.begin(), written, L'\0'));
-    if (!noted.empty() && noted.back() == L'\\') RemoveLeftoversIn(noted, MarksKeptIn(noted), spared);
-    ended.push_back(name);
+    if (result != ERROR_SUCCESS) continue;
+    if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
+    const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
+    if (!folder.empty()) RemoveLeftoversIn(folder, NewFileAttributesIn(folder), spared);
+    ended.emplace_back(name.data(), nameLength);
   }
-  for (const std::wstring& name : ended) RegDeleteValueW(key, name.c_str());
+  for (const std::wstring& endedName : ended) RegDeleteValueW(key, endedName.c_str());
   RegCloseKey(key);
 }
 
@@ -118,6 +171,7 @@ JobFolderNote::JobFolderNote(const std::wstring& folder) {
   static std::atomic<unsigned> counter{0};
   wchar_t name[64];
   wsprintfW(name, L"%lu-%lu-%u", GetCurrentProcessId(), GetTickCount(), counter++);
+  if (!IsNotableFolder(folder)) return;
   HKEY key = OpenNotesKey();
   if (!key) return;
   const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));

@@ -21,22 +21,31 @@ struct JobFiles {
   std::wstring input;
 };
 
-// Deletes in `folder` (with its closing separator) the files of the temporary name that
-// carry every one of `marks` (the creation marks the folder's file system keeps), seen on
-// the open file itself, sparing the job's own files. With no marks kept nothing is provable
-// and nothing goes. A running job holds its new file, and its input, without delete sharing,
-// so neither can be opened here for deletion.
-void RemoveLeftoversIn(const std::wstring& folder, DWORD marks, const JobFiles& spared);
+// Deletes in `folder` (with its closing separator) the files of the temporary name whose
+// attributes, seen on the open file itself, are exactly `ownLook`: those a new file of ours
+// shows in that folder (NewFileAttributesIn), the archive mark aside, which the system sets
+// by itself on a write. Any other attribute (system, read-only, ...) is one the program never
+// sets: the file is the user's. The job's own files are spared. With none of the creation
+// marks kept nothing is provable and nothing goes. A running job holds its new file, and its
+// input, without delete sharing, so neither can be opened here for deletion.
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared);
 
-// The creation marks that the file system of `folder` keeps, read off a new file of our own
-// that is gone again at once.
-DWORD MarksKeptIn(const std::wstring& folder);
+// The full attributes a new file of ours shows in `folder`, read off one that is gone again
+// at once: the creation marks its file system keeps, and what the system adds (the archive
+// mark, a compressed or not-indexed folder's marks).
+DWORD NewFileAttributesIn(const std::wstring& folder);
 
 // Cleans the folders noted by jobs whose process has ended, sparing the job's own files, and
-// drops their notes.
+// drops their notes. A note is used only when it holds, exactly as written, a folder of the
+// form a job notes (see JobFolderNote); any other value under the key is dropped without a
+// folder being touched.
 void CleanAfterEndedJobs(const JobFiles& spared);
 
-// The note of a job's output folder, from its making to its end.
+// The note of a job's output folder, from its making to its end. Only an absolute folder
+// below a drive's root ("D:\资料\") or a share's ("\\server\share\资料\") is noted, with its
+// closing separator, of at most MAX_PATH characters, in the plain form of a full path (no
+// "\\?\" or "\\.\" prefix, no "." or ".." step): a leftover in any other folder waits for
+// the next job into that folder itself.
 class JobFolderNote {
  public:
   explicit JobFolderNote(const std::wstring& folder);

@@ -1,11 +1,38 @@
 #include "jobs/replacement_file.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "jobs/file_facts.h"
 #include "jobs/temp_file.h"
 #include "win32/nt_file.h"
 
 namespace vossbar {
 namespace {
+
+// How long a step on the target is tried again while another job holds the target for a
+// moment: its probe's handle, or its handle on its output just moved into the target's
+// place, open until the output has its attributes. Each blocks a move onto the target, and
+// the second a probe too. A program that holds the target for longer still fails the step,
+// after this.
+constexpr DWORD kBrieflyHeldMs = 1000;
+
+// Whether `step` succeeded, tried again while it fails with one of `transient` errors, for
+// kBrieflyHeldMs at most; GetLastError() then tells the last failure.
+template <typename Step>
+bool TriedWhileBrieflyHeld(std::initializer_list<DWORD> transient, Step step) {
+  const DWORD start = GetTickCount();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 50)) {
+    if (step()) return true;
+    const DWORD error = GetLastError();
+    if (std::find(transient.begin(), transient.end(), error) == transient.end() ||
+        GetTickCount() - start >= kBrieflyHeldMs) {
+      return false;
+    }
+    Sleep(pause);
+    SetLastError(error);
+  }
+}
 
 // Whether a target with `attributes` (INVALID_FILE_ATTRIBUTES: none there) is never replaced:
 // a read-only file (the file system would let a rename replace one on some systems) or a
@@ -22,11 +49,15 @@ std::wstring FolderTakingReplacement(const std::wstring& target) {
   if (NeverReplaced(attributes)) return {};
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // What the replacing move needs of the target: delete access, which a program that
-    // holds the file without delete sharing refuses.
-    UniqueHandle replaced(CreateFileW(target.c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!replaced) return {};
+    // holds the file without delete sharing refuses. Held for no longer than the look, so
+    // that another job's move onto the target is kept waiting as little as can be.
+    const bool replaceable = TriedWhileBrieflyHeld({ERROR_SHARING_VIOLATION}, [&] {
+      return UniqueHandle(CreateFileW(target.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
+          .valid();
+    });
+    if (!replaceable) return {};
   }
   return FolderOf(target);
 }
@@ -47,9 +78,10 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
   note_.emplace(folder);
-  DWORD kept = 0;
+  // The new file shows what every new file of ours in this folder shows.
+  DWORD ownLook = 0;
   const JobFiles own{target, input};
-  if (IdentityOf(file_.get(), &kept)) RemoveLeftoversIn(folder, kept & kNewFileMarks, own);
+  if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }
 
@@ -68,7 +100,13 @@ bool ReplacementFile::Flush() {
 // leaves a hidden leftover for the clean-up, never a visible copy of the data.
 bool ReplacementFile::Commit() {
   if (!file_) return false;
-  if ((!flushed_ && !Flush()) || !RenameOpenFile(file_.get(), target_)) return Discard();
+  // A move onto a file that is open anywhere is refused, as denied access: other jobs onto
+  // the same target hold it for moments.
+  if ((!flushed_ && !Flush()) ||
+      !TriedWhileBrieflyHeld({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
+                             [&] { return RenameOpenFile(file_.get(), target_); })) {
+    return Discard();
+  }
   // In place: the output is a file like any other. Failing that, it is the user's complete
   // output all the same, only hidden.
   SetOpenFileAttributes(file_.get(), 0);

@@ -36,8 +36,9 @@ class ReplacementFile {
   // has not been done.
   bool Flush();
   // Moves the new file over the target in one step, flushed, and gives it a user file's
-  // attributes there. False when that fails; the new file is then deleted and the target
-  // is as it was.
+  // attributes there. A move that another job onto the same target holds up for a moment is
+  // tried again. False when that fails; the new file is then deleted and the target is as
+  // it was.
   bool Commit();
 
  private:

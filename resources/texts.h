@@ -19,10 +19,20 @@ inline constexpr wchar_t kAlgorithmErrorExplained[] =
 // A file to be decrypted by RC4 that is, by its first block, the DES file of that password.
 inline constexpr wchar_t kEncryptedByDes[] =
     L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！";
+// What the window asks instead: a genuine RC4 file can look like a DES file of its password.
+inline constexpr wchar_t kDecryptByRc4Anyway[] =
+    L"这个文件看起来是用加密A（DES）加密的。\n"
+    L"如果确定它是用加密B（RC4）加密的，仍然要用加密B（RC4）解密吗？";
 inline constexpr wchar_t kEmptyPassword[] = L"密码不能为空，请输入密码后再加密！";
 inline constexpr wchar_t kPasswordsDiffer[] = L"两次输入的密码不一致，请重新输入！";
 inline constexpr wchar_t kEncryptFailed[] = L"加密失败！请重试！";
 inline constexpr wchar_t kOutputFailed[] = L"输出失败！请重试！";
+// An input that another program changed while the job read it: nothing was written.
+inline constexpr wchar_t kInputChangedWhileEncrypting[] =
+    L"加密失败！加密过程中文件被其他程序改动了，没有输出任何文件，请重试！";
+inline constexpr wchar_t kInputChangedWhileDecrypting[] =
+    L"解密失败！解密过程中文件被其他程序改动了，没有输出任何文件，请重试！";
+inline constexpr wchar_t kOutOfMemory[] = L"内存不足！请关闭一些程序后重试！";
 // The line under kOutputFailed that names the reason found.
 inline constexpr wchar_t kNoOutputGiven[] = L"没有指定输出文件。";
 inline constexpr wchar_t kOutputIsFolder[] = L"输出位置是一个文件夹，请在后面加上文件名。";

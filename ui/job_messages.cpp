@@ -57,10 +57,12 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return OutputFailedBecause(texts::kDiskFull);
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
+    case JobEnd::InputChanged:
+      return encrypt ? texts::kInputChangedWhileEncrypting : texts::kInputChangedWhileDecrypting;
+    case JobEnd::NoMemory:
+      return texts::kOutOfMemory;
     case JobEnd::EmptyInput:
     case JobEnd::NoDesFile:
-    case JobEnd::InputChanged:
-    case JobEnd::NoMemory:
       break;
   }
   return cipherFailed;

@@ -52,6 +52,7 @@ class MainWindow {
   bool RunWindowJob(JobAction action);
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const FileJob& job);
+  bool AskToDecryptByRc4Anyway();
   bool TellOutcome(JobAction action, const JobResult& result);
   bool AskToCancelRunningJob();
   JobResult RunWithUnitsLocked(const FileJob& job);
@@ -235,7 +236,14 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  if (std::optional<JobEnd> refused = CheckFileJob(job)) return TellOutcome(action, {*refused});
+  std::optional<JobEnd> refused = CheckFileJob(job);
+  // The user is never locked out of a file: an RC4 file can pass the DES check.
+  if (refused == JobEnd::EncryptedByDes) {
+    if (!AskToDecryptByRc4Anyway()) return false;
+    job.rc4EvenIfDesFile = true;
+    refused = CheckFileJob(job);
+  }
+  if (refused) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
   const JobResult result = RunWithUnitsLocked(job);
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
@@ -297,6 +305,11 @@ bool MainWindow::AskToReplace(const FileJob& job) {
       texts::kReplaceQuestionBefore + FileNameOf(job.outputPath) +
       (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         texts::kMessageTitle, window_.hwnd()}) == IDYES;
+}
+
+bool MainWindow::AskToDecryptByRc4Anyway() {
+  return ShowMessageBox({texts::kDecryptByRc4Anyway, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
 }
 

@@ -1,6 +1,6 @@
 // Long command-line jobs of the real program, held to one processor: the progress window on
-// its own, gone before the outcome's message box, and a cancel that writes nothing and ends
-// with exit code 1.
+// its own, gone before the outcome's message box, a cancel that writes nothing and ends
+// with exit code 1, and an input changed during the job, told as such.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "resources/texts.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/linux_side.h"
 #include "tests/support/program_run.h"
 #include "ui/progress_window.h"
 
@@ -159,6 +160,44 @@ TEST_F(LongCliJobTest, TheNextJobIntoAnotherFolderRemovesTheNewFileOfAKilledOne)
   EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
   EXPECT_EQ(ReadFileBytes(lookalike), "no job's") << "a folder no job wrote into";
   SetFileAttributesW(lookalike.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A decryption whose input changes during the job (here from the Linux side, past the share
+// mode the job holds it with) says so, by either method, and not that the password or the
+// method is wrong; nothing is written.
+TEST_F(LongCliJobTest, AnInputChangedDuringADecryptionIsToldAsSuch) {
+  if (UnixPath(folder_.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
+  constexpr wchar_t kPassword[] = L"命令行 长任务";
+  ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
+  const std::wstring des = folder_ / L"input.bin.vsb";
+  RunOptions options;
+  options.password = kPassword;
+  options.timeoutMs = kLongJobTimeoutMs;
+  const ProgramRun encrypted = RunProgram(L"enc " + Quoted(input_) + L" " + Quoted(des) + L" des", options);
+  ASSERT_TRUE(encrypted.exited);
+  ASSERT_EQ(encrypted.exitCode, 0u);
+
+  struct Case {
+    const wchar_t* method;
+    std::wstring file;
+  };
+  for (const Case& c : {Case{L"des", des}, Case{L"rc4", input_}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(c.method)));
+    AppProcess app = StartApp(VOSSBAR_EXE, L"dec " + Quoted(c.file) + L" " + Quoted(target_) + L" " + c.method,
+                              {{kPasswordVariable, kPassword}}, L"", kOneProcessor);
+    ASSERT_TRUE(app.started());
+    ASSERT_NE(WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs), nullptr);
+    ASSERT_TRUE(ResizeFromOutside(c.file, kCancelledJobBytes / 2));
+    const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, texts::kInputChangedWhileDecrypting);
+    AnswerMessageBox(box.window);
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
+    EXPECT_EQ(exitCode, 1u);
+    EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
+    EXPECT_EQ(TempFilesIn(folder_), std::vector<std::wstring>{}) << "no new file is left";
+  }
 }
 
 }  // namespace

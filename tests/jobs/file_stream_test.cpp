@@ -21,6 +21,7 @@
 #include "jobs/thread_runner.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/linux_side.h"
 #include "win32/handles.h"
 
 namespace vossbar::testing {
@@ -135,66 +136,6 @@ TEST_F(StreamedJobTest, APassOverMoreBytesThanTheInputHoldsFails) {
       EXPECT_EQ(end, c.end) << c.what << ", kind " << kind;
     }
   }
-}
-
-// The Unix path of a file, where Wine tells it; empty on Windows itself.
-std::string UnixPath(const std::wstring& path) {
-  using Convert = char*(__cdecl*)(const wchar_t*);
-  const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* unix = convert ? convert(path.c_str()) : nullptr;
-  if (!unix) return {};
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-// Gives the file `size` bytes from the Linux side (cut short, or zeros appended), past the
-// share mode the job holds it with. Wine starts a Unix program without a handle to wait on,
-// so the file is watched until it has its new size. False when that cannot be done.
-bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
-  const std::string unix = UnixPath(path);
-  if (unix.empty()) return false;
-  std::wstring line = L"truncate -s " + std::to_wstring(size) + L" \"" +
-                      std::wstring(unix.begin(), unix.end()) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\usr\\bin\\truncate", line.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  return PollUntil(kWaitMs, [&] { return QueryFullFileSize(path) == size; }, 1);
-}
-
-// Overwrites 4 KiB at `offset` with random bytes from the Linux side, keeping the size: the
-// change that only the last-write time can tell. The file is watched until the bytes are in.
-bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
-  const std::string unix = UnixPath(path);
-  if (unix.empty() || offset % 4096 != 0) return false;
-  std::wstring line = L"dd if=/dev/urandom bs=4096 count=1 conv=notrunc seek=" +
-                      std::to_wstring(offset / 4096) + L" of=\"" +
-                      std::wstring(unix.begin(), unix.end()) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\usr\\bin\\dd", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
-    return false;
-  }
-  return PollUntil(kWaitMs, [&] {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::string bytes(4096, '\0');
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    const bool read = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-                      ReadFile(file, bytes.data(), 4096, &got, nullptr) && got == 4096;
-    CloseHandle(file);
-    return read && bytes != std::string(4096, '\0');
-  }, 1);
 }
 
 // A large input whose job takes long enough to be caught in the middle, each piece alike

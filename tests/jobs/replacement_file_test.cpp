@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "jobs/file_job.h"
+#include "jobs/leftovers.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
@@ -135,14 +139,22 @@ TEST_F(ReplacementFileTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) 
       {L"~vsb12345679.tmp", FILE_ATTRIBUTE_HIDDEN, !temporaryKept},
       {L"~vsb1234567a.tmp", FILE_ATTRIBUTE_TEMPORARY, false},
       {L"~vsb1234567b.tmp", kNewFileMarks | FILE_ATTRIBUTE_READONLY, false},
+      // The program never sets the system mark: such a file is the user's.
+      {L"~vsb1234567c.tmp", kNewFileMarks | FILE_ATTRIBUTE_SYSTEM, false},
+      {L"~vsb1234567d.tmp", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},
+      {L"~vsb1234567e.tmp", kNewFileMarks | FILE_ATTRIBUTE_OFFLINE, false},
+      {L"~vsb1234567f.tmp", kNewFileMarks | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, false},
       {L"~vsb1234.tmp", kNewFileMarks, false},
       {L"~vsbzzzzzzzz.tmp", kNewFileMarks, false},
       {L"~vsb0badf00d.tmp.txt", kNewFileMarks, false},
       {L"笔记.tmp", kNewFileMarks, false},
   };
+  std::vector<const wchar_t*> unseen;  // what the file system drops tells nothing
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(folder / c.name, "left or kept"));
     ASSERT_TRUE(SetFileAttributesW((folder / c.name).c_str(), c.attributes));
+    const DWORD beyondMarks = c.attributes & ~kNewFileMarks & ~FILE_ATTRIBUTE_NORMAL;
+    if ((GetFileAttributesW((folder / c.name).c_str()) & beyondMarks) != beyondMarks) unseen.push_back(c.name);
   }
   const std::wstring running = folder / L"~vsbabcdef01.tmp";
   ASSERT_TRUE(WriteFileBytes(running, "a running job's"));
@@ -153,6 +165,10 @@ TEST_F(ReplacementFileTest, AReplaceRemovesOnlyTheNewFilesOfJobsThatNeverEnded) 
     EXPECT_TRUE(ReplaceWith(folder / L"target.bin", "new"));
   }
   for (const Case& c : cases) {
+    if (std::find(unseen.begin(), unseen.end(), c.name) != unseen.end()) {
+      std::printf("not kept by this file system: the attributes of %ls\n", c.name);
+      continue;
+    }
     EXPECT_EQ(FileExists(folder / c.name), !c.removed) << ::testing::PrintToString(c.name);
   }
   EXPECT_EQ(ReadFileBytes(running), "a running job's");
@@ -250,6 +266,158 @@ TEST_F(ReplacementFileTest, TheJobFolderNoteGoesOnlyIntoAVolatileKey) {
     EXPECT_EQ(NotesNow(), 0u) << "the note goes with the job";
   }
   RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+}
+
+constexpr wchar_t kNotesKey[] = L"Software\\vossbar running jobs";
+
+// The number of a process that has ended, as a killed job's would be.
+DWORD EndedProcessId() {
+  wchar_t command[] = L"cmd.exe /c exit";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &process)) {
+    return 0;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+// A value under the notes' key as a job of the ended process `pid` would have left it, or
+// as anything else might have; gone again with the object.
+class PlantedNote {
+ public:
+  PlantedNote(DWORD pid, DWORD type, const void* data, DWORD bytes) {
+    wchar_t name[64];
+    wsprintfW(name, L"%lu-1-0", pid);
+    name_ = name;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kNotesKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    ok_ = RegSetValueExW(key, name_.c_str(), 0, type, static_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  ~PlantedNote() { Drop(); }
+  bool ok() const { return ok_; }
+  bool Stays() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotesKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    const bool there = RegQueryValueExW(key, name_.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return there;
+  }
+
+ private:
+  void Drop() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotesKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, name_.c_str());
+    RegCloseKey(key);
+  }
+  std::wstring name_;
+  bool ok_ = false;
+};
+
+// A hidden new file as a killed job leaves it in `folder` (with its closing separator).
+bool PlantLeftover(const std::wstring& folder) {
+  const std::wstring path = folder + L"~vsb0badf00d.tmp";
+  return WriteFileBytes(path, "decrypted data of a killed job") &&
+         SetFileAttributesW(path.c_str(), kNewFileMarks);
+}
+
+// The note of a killed job's folder makes the next job clean that folder, but only a note of
+// exactly the form a job writes: any other value is dropped from the key without a folder
+// being touched, however it would resolve (a relative folder against this process's current
+// folder, a "\\?\" form, a step up, a drive root), and a value too long to be a folder never
+// stays in the key for good.
+TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
+  const DWORD pid = EndedProcessId();
+  ASSERT_NE(pid, 0u);
+  const std::wstring noted = folder / L"noted\\";
+  ASSERT_TRUE(CreateDirectoryW(noted.c_str(), nullptr));
+  wchar_t systemRoot[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(systemRoot, MAX_PATH), 3u);
+  const std::wstring root(systemRoot, 3);  // "C:\"
+
+  // A value's bytes: the text, its terminator unless `terminated` is false, and one byte more
+  // when `oddByte`.
+  struct Case {
+    const char* what;
+    std::wstring text;
+    std::wstring plantedIn;  // the folder the value would name
+    bool cleaned;
+    DWORD type = REG_SZ;
+    bool terminated = true;
+    bool oddByte = false;
+  };
+  const std::wstring parent = folder.path() + L"\\";
+  const Case cases[] = {
+      {"as a job writes it", noted, noted, true},
+      {"without its closing separator", noted.substr(0, noted.size() - 1), noted, false},
+      {"without its terminator", noted, noted, false, REG_SZ, false},
+      {"of an odd number of bytes", noted, noted, false, REG_SZ, true, true},
+      {"with more after its terminator", noted + std::wstring(1, L'\0') + L"x", noted, false},
+      {"not a string", noted, noted, false, REG_EXPAND_SZ},
+      {"a relative folder", L"noted\\", noted, false},
+      {"a \\\\?\\ form", L"\\\\?\\" + noted, noted, false},
+      {"a \\\\.\\ form", L"\\\\.\\" + noted, noted, false},
+      {"a step up", noted + L"..\\noted\\", noted, false},
+      {"a step in place", parent + L".\\noted\\", noted, false},
+      {"a drive root", root, root, false},
+  };
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!PlantLeftover(c.plantedIn)) {
+      std::printf("no file can be planted in %ls: %s not tried\n", c.plantedIn.c_str(), c.what);
+      continue;
+    }
+    std::wstring data = c.text;
+    if (c.terminated) data.push_back(L'\0');
+    const DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t)) + (c.oddByte ? 1 : 0);
+    // Not a terminator beyond the value's bytes: the system would count one that is there.
+    data.push_back(L'x');
+    PlantedNote note(pid, c.type, data.c_str(), bytes);
+    ASSERT_TRUE(note.ok());
+    CleanAfterEndedJobs({});
+    const std::wstring leftover = c.plantedIn + L"~vsb0badf00d.tmp";
+    EXPECT_EQ(FileExists(leftover), !c.cleaned);
+    EXPECT_FALSE(note.Stays()) << "every ended job's value is dropped";
+    SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(leftover.c_str());
+  }
+  SetCurrentDirectoryW(previous);
+
+  const std::wstring oversized = L"C:\\" + std::wstring(40000, L'a') + L"\\";
+  PlantedNote note(pid, REG_SZ, oversized.c_str(), static_cast<DWORD>((oversized.size() + 1) * sizeof(wchar_t)));
+  ASSERT_TRUE(note.ok());
+  CleanAfterEndedJobs({});
+  EXPECT_FALSE(note.Stays()) << "a value of 40,000 characters";
+}
+
+// A killed job's note names the folder of this job's own target, which is its input too and
+// has the temporary name and marks: the clean-up of the noted folder spares it as the
+// folder's own clean-up does.
+TEST_F(ReplacementFileTest, TheCleanUpOfANotedFolderSparesTheJobsOwnFiles) {
+  const std::wstring own = folder / L"~vsb33333333.tmp";
+  ASSERT_TRUE(WriteFileBytes(own, "the user's file of that name"));
+  ASSERT_TRUE(SetFileAttributesW(own.c_str(), kNewFileMarks));
+  const std::wstring noted = folder.path() + L"\\";
+  PlantedNote note(EndedProcessId(), REG_SZ, noted.c_str(), static_cast<DWORD>((noted.size() + 1) * sizeof(wchar_t)));
+  ASSERT_TRUE(note.ok());
+  const JobResult encrypted = CarryOutFileJob({JobAction::Encrypt, own, own, CipherMethod::Des, L"pw"});
+  EXPECT_EQ(encrypted.end, JobEnd::Written);
+  const JobResult decrypted = CarryOutFileJob({JobAction::Decrypt, own, own, CipherMethod::Des, L"pw"});
+  EXPECT_EQ(decrypted.end, JobEnd::Written);
+  EXPECT_EQ(ReadFileBytes(own), "the user's file of that name");
+  EXPECT_FALSE(note.Stays());
 }
 
 }  // namespace

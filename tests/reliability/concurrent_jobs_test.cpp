@@ -1,10 +1,12 @@
 // Many small jobs at once into one folder: each job's clean-up looks for the leftovers of
 // jobs that never ended while the others are creating, writing and committing their new
-// files there. Every job must succeed, with exactly its own output.
+// files there. Every job must succeed, with exactly its own output. And many jobs at once
+// onto one target: each must succeed, the target ending as one job's whole output.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -101,6 +103,70 @@ TEST(ConcurrentJobs, ManySmallCommandLineJobsIntoOneFolderAllSucceed) {
     options.password = kPassword;
     const ProgramRun run = RunProgram(
         L"enc " + Quoted(in) + L" " + Quoted(out) + (method == CipherMethod::Rc4 ? L" rc4" : L" des"), options);
+    told = run.messages.empty() ? L"no message" : run.messages[0];
+    return run.exited && run.exitCode == 0;
+  });
+}
+
+// `total` jobs onto one target, `atOnce` of them running at any time, each encrypting an
+// input of its own (so that a mixed output shows): every job must succeed, as when they
+// run one after the other, and the target is one job's whole output, no new file left.
+template <typename RunJob>
+void RunJobsOntoOneTarget(int atOnce, int total, RunJob run) {
+  TempFolder folder{L"vossbar-one-target"};
+  ASSERT_FALSE(folder.path().empty());
+  const ByteString password = *ToGbk(kPassword);
+  std::vector<ByteString> outputs;
+  for (int job = 0; job < total; ++job) {
+    const std::string plain = "input " + std::to_string(job) + " " + std::string(20000 + job, 'a' + job % 26);
+    ASSERT_TRUE(WriteFileBytes(folder / Numbered(L"in", 0, job), plain));
+    outputs.push_back(reference::Encrypt(ByteString(plain.begin(), plain.end()), password, CipherMethod::Des));
+  }
+  const std::wstring target = folder / L"同一 输出.vsb";
+  std::atomic<int> next{0}, failed{0};
+  std::vector<std::wstring> told(atOnce);
+  std::vector<std::thread> runners;
+  for (int runner = 0; runner < atOnce; ++runner) {
+    runners.emplace_back([&, runner] {
+      for (int job; (job = next++) < total;) {
+        std::wstring message;
+        if (!run(folder / Numbered(L"in", 0, job), target, message)) {
+          ++failed;
+          if (told[runner].empty()) told[runner] = message;
+        }
+      }
+    });
+  }
+  for (std::thread& runner : runners) runner.join();
+  std::printf("%d jobs, %d at once, onto one target: %d failed\n", total, atOnce, failed.load());
+  EXPECT_EQ(failed.load(), 0);
+  for (const std::wstring& message : told) {
+    EXPECT_TRUE(message.empty()) << ::testing::PrintToString(message);
+  }
+  const std::string written = ReadFileBytes(target);
+  EXPECT_NE(std::find(outputs.begin(), outputs.end(), ByteString(written.begin(), written.end())), outputs.end())
+      << "the target is one job's whole output";
+  EXPECT_EQ(GetFileAttributesW(target.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u);
+  for (const std::wstring& name : folder.Names()) {
+    EXPECT_NE(name.rfind(L"~vsb", 0), 0u) << "left behind: " << ::testing::PrintToString(name);
+  }
+}
+
+// Each commit meets the others' checks of the target and their moves onto it.
+TEST(ConcurrentJobs, JobsOfOneProcessOntoOneTargetAllSucceed) {
+  RunJobsOntoOneTarget(8, 400, [](const std::wstring& in, const std::wstring& out, std::wstring& told) {
+    const JobResult result = CarryOutFileJob({JobAction::Encrypt, in, out, CipherMethod::Des, kPassword});
+    told = L"job end " + std::to_wstring(static_cast<int>(result.end));
+    return result.written();
+  });
+}
+
+// As a batch file started eight at once would, with the same output named in each.
+TEST(ConcurrentJobs, EightCommandLineJobsAtOnceOntoOneTargetAllSucceed) {
+  RunJobsOntoOneTarget(8, 100, [](const std::wstring& in, const std::wstring& out, std::wstring& told) {
+    RunOptions options;
+    options.password = kPassword;
+    const ProgramRun run = RunProgram(L"enc " + Quoted(in) + L" " + Quoted(out) + L" des", options);
     told = run.messages.empty() ? L"no message" : run.messages[0];
     return run.exited && run.exitCode == 0;
   });

@@ -57,6 +57,10 @@ WindowJobRun RunWindowJob(const RunningWindow& w, int button, const JobAnswers& 
       run.questions.push_back(text);
       goesOn = answers.replace;
       AnswerMessageBox(dialog, goesOn ? IDYES : IDNO);
+    } else if (text == texts::kDecryptByRc4Anyway) {
+      run.questions.push_back(text);
+      goesOn = answers.rc4Anyway;
+      AnswerMessageBox(dialog, goesOn ? IDYES : IDNO);
     } else {
       run.outcome = text;
       AnswerMessageBox(dialog);

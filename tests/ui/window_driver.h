@@ -26,12 +26,13 @@ struct RunningWindow {
 struct JobAnswers {
   std::optional<std::wstring> passwordAgain;  // the second entry; nothing: it is cancelled
   bool replace = true;                        // "是" to the replace question, or "否"
+  bool rc4Anyway = false;  // "是" to decrypting by RC4 a file that looks like a DES file
 };
 
 // What a window job showed, from the click until the window had handled it to its end.
 struct WindowJobRun {
   std::vector<std::wstring> prompts;    // the labels of the password prompts
-  std::vector<std::wstring> questions;  // the replace questions
+  std::vector<std::wstring> questions;  // the replace questions, and whether to decrypt by RC4
   std::wstring outcome;                 // the text of the closing message box; empty: none
 };
 

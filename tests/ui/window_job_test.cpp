@@ -135,8 +135,8 @@ TEST_F(WindowJobTest, TheOriginalSurvivesTheWrongMethodAndIsReplacedOnlyWhenTheU
 
   SelectMethod(kRc4Id);
   const WindowJobRun wrong = RunWindowJob(w_, kDecryptId);
-  EXPECT_EQ(wrong.outcome, texts::kEncryptedByDes);
-  EXPECT_TRUE(wrong.questions.empty()) << "refused before any question";
+  EXPECT_EQ(wrong.questions, std::vector<std::wstring>{texts::kDecryptByRc4Anyway});
+  EXPECT_EQ(wrong.outcome, L"") << "否 ends the job without a word";
   EXPECT_EQ(ReadFileBytes(document), current);
 
   SelectMethod(kDesId);
@@ -154,6 +154,47 @@ TEST_F(WindowJobTest, TheOriginalSurvivesTheWrongMethodAndIsReplacedOnlyWhenTheU
   EXPECT_EQ(ReadFileBytes(document), "the version of last week");
   EXPECT_EQ(ReadFileBytes(copy), encrypted);
   EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"报告.doc", L"报告.doc.vsb"}));
+}
+
+// An RC4 file can pass the DES check of its password: by chance, at 8 in 2^32, or made so,
+// as this one is (the bytes of a DES file, taken as an RC4 file). The window asks, 否 by
+// default, and 是 decrypts it by RC4 as any RC4 file, with the usual replace question.
+TEST_F(WindowJobTest, AnRc4FileThatPassesTheDesCheckIsDecryptedByRc4WhenTheUserSaysSo) {
+  const std::wstring password = L"same password";
+  const std::string plain = "the bytes of this RC4 file";
+  const ByteString gbkPassword(password.begin(), password.end());  // ASCII: its GBK bytes
+  const ByteString des = reference::Encrypt(ByteString(plain.begin(), plain.end()), gbkPassword, CipherMethod::Des);
+  const std::wstring file = folder_ / L"像DES.vsb";
+  const std::wstring output = folder_ / L"像DES.txt";
+  ASSERT_TRUE(WriteFileBytes(file, std::string(des.begin(), des.end())));
+  ASSERT_TRUE(WriteFileBytes(output, "an earlier output"));
+  Fill(file, output, password);
+  SelectMethod(kRc4Id);
+
+  // 否 is the default button.
+  PostMessageW(Unit(kDecryptId), BM_CLICK, 0, 0);
+  const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
+  ASSERT_NE(question.window, nullptr);
+  EXPECT_EQ(question.text, texts::kDecryptByRc4Anyway);
+  const HWND no = GetDlgItem(question.window, IDNO);
+  ASSERT_NE(no, nullptr);
+  EXPECT_TRUE(GetWindowLongW(no, GWL_STYLE) & BS_DEFPUSHBUTTON);
+  EXPECT_FALSE(GetWindowLongW(GetDlgItem(question.window, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
+  AnswerMessageBox(question.window, IDNO);
+  WaitForWindowGone(question.window);
+  ASSERT_TRUE(WaitForWindowThread(w_.main));
+  EXPECT_EQ(ReadFileBytes(output), "an earlier output");
+
+  const WindowJobRun declined = RunWindowJob(w_, kDecryptId, {std::nullopt, false, true});
+  EXPECT_EQ(declined.questions,
+            (std::vector<std::wstring>{texts::kDecryptByRc4Anyway, ReplaceQuestion(L"像DES.txt")}));
+  EXPECT_EQ(ReadFileBytes(output), "an earlier output") << "否 to the replace question";
+
+  const WindowJobRun yes = RunWindowJob(w_, kDecryptId, {std::nullopt, true, true});
+  EXPECT_EQ(yes.outcome, texts::kDecryptSucceeded + output + L"\n" + texts::kRc4PasswordUnchecked);
+  const ByteString rc4 = reference::Decrypt(des, gbkPassword, CipherMethod::Rc4);
+  EXPECT_EQ(ReadFileBytes(output), std::string(rc4.begin(), rc4.end()));
+  EXPECT_EQ(ReadFileBytes(file), std::string(des.begin(), des.end())) << "the input is only read";
 }
 
 TEST_F(WindowJobTest, AReplaceQuestionComesForAnOutputOverItsInputToo) {
