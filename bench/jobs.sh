@@ -15,6 +15,10 @@
 #   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB (default 1024, and 256 for a pass held
 #                                   to one processor)
 #   VOSSBAR_BENCH_METHODS="rc4"     the methods (default "des rc4")
+#   VOSSBAR_BENCH_BATCHES="1000x64 4x262144"  the batches, COUNTxKiB (default these two):
+#                                   one batch from the window (bench/windows/run_batch) over
+#                                   a folder of COUNT random files, beside a shell loop of
+#                                   `openssl enc` over them and `cp -r` + `sync` of the folder
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
 # compare. vossbar flushes its output to the disk before it replaces the target, as cp +
@@ -38,7 +42,8 @@ methods=${VOSSBAR_BENCH_METHODS:-des rc4}
 source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
 vossbar_configure_wintests
-cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only >/dev/null
+cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only run_batch \
+  >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
 export VOSSBAR_WINEPREFIX=$VOSSBAR_BUILD_DIR/bench-wineprefix VOSSBAR_WINESERVER_LINGER=600
@@ -51,6 +56,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 exe=$VOSSBAR_BUILD_DIR/windows/vossbar.exe
 answer=$VOSSBAR_BUILD_DIR/wintests/bench/windows/answer_message_box.exe
 box_only=$VOSSBAR_BUILD_DIR/wintests/bench/windows/message_box_only.exe
+run_batch=$VOSSBAR_BUILD_DIR/wintests/bench/windows/run_batch.exe
 work=$VOSSBAR_BUILD_DIR/bench-jobs
 rm -rf "$work"
 mkdir -p "$work"
@@ -68,7 +74,7 @@ timed() {
   local name=$1; shift
   sync
   local start; start=$(date +%s%N)
-  /usr/bin/time -v -o "$work/time" "${hold[@]}" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -v -o "$work/time" "${hold[@]}" "$@" >"$work/stdout" 2>"$work/stderr" ||
     { echo "FAILED: $*"; cat "$work/stderr"; exit 1; }
   echo "($(date +%s%N) - $start) / 1000000000" | bc -l >>"$work/$name.wall"
   awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' \
@@ -214,6 +220,44 @@ for cpus in "${cpu_sets[@]}"; do
     printf '%s\n' "${verdicts[@]}"
   fi
 done
+
+# Batches, without a hold: the window's batch of a folder against a loop of openssl processes
+# (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
+hold=()
+echo
+echo "batches (encrypt; median of $runs runs):"
+# The timed process is the driver; the peak is the program's own private memory, which the
+# driver reads from the system before the program ends.
+printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
+for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
+  count=${batch%x*} kib=${batch#*x}
+  tree=$work/tree
+  rm -rf "$tree" "$work/copy"
+  mkdir -p "$tree"
+  for i in $(seq "$count"); do head -c "$((kib * 1024))" /dev/urandom >"$tree/f$i.bin"; done
+  for method in $methods; do
+    if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
+    ssl+=(-provider legacy -provider default)
+    rm -f "$work"/batch.* "$work"/sslloop.* "$work"/cpr.*
+    : >"$work/batch.peak"
+    for _ in $(seq "$runs"); do
+      find "$tree" -name '*.vsb' -delete
+      timed batch wine "$run_batch" "$exe" "$method" "$(win "$tree")"
+      sed -n 's/^peak private \([0-9.]*\).*/\1/p' "$work/stdout" >>"$work/batch.peak"
+      timed sslloop bash -c 'for f in "$1"/*.bin; do openssl enc "${@:2}" -in "$f" -out "$f.ssl"; done' \
+        _ "$tree" "${ssl[@]}"
+      rm -f "$tree"/*.ssl
+      rm -rf "$work/copy"
+      timed cpr bash -c 'cp -r "$1" "$2" && sync' _ "$tree" "$work/copy"
+    done
+    [ "$(find "$tree" -name '*.vsb' | wc -l)" = "$count" ] || echo "  MISSING: batch outputs"
+    b=$(median "$work/batch.wall") o=$(median "$work/sslloop.wall") c=$(median "$work/cpr.wall")
+    printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %9s\n' "$count x $kib KiB $method" "$b" "$o" "$c" \
+      "$(ratio "$o" "$b")" "$(median "$work/batch.peak")"
+  done
+  rm -rf "$tree" "$work/copy"
+done
+
 echo
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
 echo "time over cp + sync of the same file. Peak RSS, user and sys: /usr/bin/time -v of the"

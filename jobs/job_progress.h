@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace vossbar {
@@ -14,8 +15,24 @@ class JobProgress {
   JobProgress(const JobProgress&) = delete;
   JobProgress& operator=(const JobProgress&) = delete;
 
-  // Set by the job once it knows how many bytes it will work through.
-  void SetTotal(std::uint64_t bytes) { total_.store(bytes, std::memory_order_relaxed); }
+  // Set by the job once it knows how many bytes it will work through. Within a batch the
+  // total is the batch's, and a file's job leaves it alone.
+  void SetTotal(std::uint64_t bytes) {
+    if (files_.load(std::memory_order_relaxed) == 0) total_.store(bytes, std::memory_order_relaxed);
+  }
+  // A batch of `files` files and `bytes` bytes in all: one count over its files' jobs.
+  void SetBatch(std::size_t files, std::uint64_t bytes) {
+    total_.store(bytes, std::memory_order_relaxed);
+    files_.store(files, std::memory_order_relaxed);
+  }
+  // The batch's file `number` (from 1) starts, with `doneBefore` bytes of files before it
+  // behind the batch, whatever share of them a failed file got through.
+  void StartFile(std::size_t number, std::uint64_t doneBefore) {
+    done_.store(doneBefore, std::memory_order_relaxed);
+    file_.store(number, std::memory_order_relaxed);
+  }
+  std::size_t Files() const { return files_.load(std::memory_order_relaxed); }
+  std::size_t FileNumber() const { return file_.load(std::memory_order_relaxed); }
   // Called by the job's threads as pieces are done.
   void Add(std::uint64_t bytes) { done_.fetch_add(bytes, std::memory_order_relaxed); }
 
@@ -31,6 +48,8 @@ class JobProgress {
   std::atomic<std::uint64_t> total_{0};
   std::atomic<std::uint64_t> done_{0};
   std::atomic<bool> cancelled_{false};
+  std::atomic<std::size_t> files_{0};  // 0: one file's job
+  std::atomic<std::size_t> file_{0};
 };
 
 }  // namespace vossbar

@@ -51,9 +51,20 @@ inline constexpr wchar_t kEncrypt[] = L"加密";
 inline constexpr wchar_t kDecrypt[] = L"解密";
 inline constexpr wchar_t kEncryptedExtension[] = L".vsb";
 inline constexpr wchar_t kEncryptedDefaultExtension[] = L"vsb";
+// Put before the extension of a decrypted file whose name has no ".vsb" to take off:
+// 报告.doc gives 报告(解密).doc, which can never be the input itself.
+inline constexpr wchar_t kDecryptedNameMark[] = L"(解密)";
 // Long jobs: the progress window and the end of a cancelled job
 inline constexpr wchar_t kEncrypting[] = L"正在加密…";
 inline constexpr wchar_t kDecrypting[] = L"正在解密…";
+// A batch: its list being made ("已找到 120 个文件"), then the file under way
+// ("第 3 / 10 个文件：报告.doc").
+inline constexpr wchar_t kListingFiles[] = L"正在查找和检查文件…";
+inline constexpr wchar_t kFilesFoundBefore[] = L"已找到 ";
+inline constexpr wchar_t kFilesFoundAfter[] = L" 个文件";
+inline constexpr wchar_t kFileNumberBefore[] = L"第 ";
+inline constexpr wchar_t kFileNumberOf[] = L" / ";
+inline constexpr wchar_t kFileNumberAfter[] = L" 个文件：";
 inline constexpr wchar_t kJobCancelled[] = L"已取消，未输出任何文件。";
 inline constexpr wchar_t kPasswordUnusable[] = L"密码中含有无法使用的字符，请换一个密码！";
 inline constexpr wchar_t kReadFailed[] = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
@@ -72,6 +83,44 @@ inline constexpr wchar_t kTimeLeftUnknown[] = L"正在估算…";
 inline constexpr wchar_t kShortened[] = L"…";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
 
+// Batches of several files: the replace question, the summary at the end.
+// “3 个输出文件已存在：” with the first names, then the question.
+inline constexpr wchar_t kOutputsExistAfterCount[] = L" 个输出文件已存在：";
+inline constexpr wchar_t kReplaceOutputsQuestion[] =
+    L"要替换它们吗？选“是”全部替换，选“否”跳过这些文件，选“取消”什么也不做。";
+// All done: “加密成功！3 个文件已经输出到D:\出” (or “…到各自原文件所在的文件夹”).
+inline constexpr wchar_t kBatchEncryptSucceeded[] = L"加密成功！";
+inline constexpr wchar_t kBatchDecryptSucceeded[] = L"解密成功！";
+inline constexpr wchar_t kFilesWrittenTo[] = L" 个文件已经输出到";
+inline constexpr wchar_t kBesideTheirInputs[] = L"各自原文件所在的文件夹";
+inline constexpr wchar_t kEncryptedSkippedBefore[] = L"文件夹中已加密的 ";
+inline constexpr wchar_t kEncryptedSkippedAfter[] = L" 个 .vsb 文件已跳过。";
+// Otherwise: “加密结束：成功 3 个，失败 1 个，跳过 2 个，未处理 4 个。” and the files that did not
+// succeed, each “报告.doc：” and its reason, the first of them and “…另有 12 个”.
+inline constexpr wchar_t kBatchEncryptEnded[] = L"加密结束：";
+inline constexpr wchar_t kBatchDecryptEnded[] = L"解密结束：";
+inline constexpr wchar_t kCountSucceeded[] = L"成功 ";
+inline constexpr wchar_t kCountFailed[] = L"，失败 ";
+inline constexpr wchar_t kCountSkipped[] = L"，跳过 ";
+inline constexpr wchar_t kCountNotDone[] = L"，未处理 ";
+inline constexpr wchar_t kCountUnit[] = L" 个";
+inline constexpr wchar_t kCountsEnd[] = L"。";
+inline constexpr wchar_t kBatchCancelled[] = L"已取消：未处理的文件没有输出。";
+inline constexpr wchar_t kFilesNotSucceeded[] = L"以下文件没有成功：";
+inline constexpr wchar_t kFileReasonSeparator[] = L"：";
+inline constexpr wchar_t kOutputClash[] = L"输出文件与本次的其他文件冲突，未处理！";
+inline constexpr wchar_t kOutputKept[] = L"输出文件已存在，已跳过。";
+inline constexpr wchar_t kMoreFilesBefore[] = L"…另有 ";
+inline constexpr wchar_t kMoreFilesAfter[] = L" 个";
+// 文件名 with several chosen: “3 个文件：报告.doc、预算.xls、照片.jpg”, or “2 项：文档、报告.doc”
+// once a folder is among them; the names shortened to fit, the count always shown.
+inline constexpr wchar_t kChosenFilesAfterCount[] = L" 个文件：";
+inline constexpr wchar_t kChosenItemsAfterCount[] = L" 项：";
+inline constexpr wchar_t kNameSeparator[] = L"、";
+inline constexpr wchar_t kChosenOutputFolderMissing[] = L"输出文件夹不存在，请重新选择！";
+inline constexpr wchar_t kChooseOutputFolder[] =
+    L"请选择输出文件夹（不选择时，输出到各个原文件所在的文件夹）：";
+
 // Command-line mode
 inline constexpr wchar_t kCommandLineInvalid[] = L"命令行配置信息无效！";
 inline constexpr wchar_t kCommandLineMethodInvalid[] = L"命令行加密类型无效！";
@@ -79,6 +128,8 @@ inline constexpr wchar_t kPasswordPromptLabel[] = L"请输入密码：";
 inline constexpr wchar_t kPasswordAgainLabel[] = L"请再输入一次密码：";
 inline constexpr wchar_t kOk[] = L"确定";
 inline constexpr wchar_t kCancel[] = L"取消";
+// Paths handed to the program that are not there; the others are chosen in the window.
+inline constexpr wchar_t kPathsMissing[] = L"以下文件或文件夹不存在，已略过：";
 // One argument alone that names no file: 文件不存在：D:\报告.doc
 inline constexpr wchar_t kHandedFileMissing[] = L"文件不存在：";
 // An unattended run (VOSSBAR_QUIET=1) that has no password to use.

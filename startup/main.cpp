@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "skin/skin.h"
 #include "startup/dll_search.h"
@@ -18,10 +19,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // command-line mode wear the skin too. A skin that cannot be attached leaves the
   // system's look, silently.
   vossbar::AttachBuiltinSkin();
-  std::wstring handedFile;
-  if (auto exitCode = vossbar::RunCommandLine(&handedFile)) {
+  std::vector<std::wstring> handedPaths;
+  if (auto exitCode = vossbar::RunCommandLine(&handedPaths)) {
     return *exitCode;
   }
   if (!vossbar::BindMainWindowDlls()) return 1;
-  return vossbar::RunMainWindow(instance, handedFile);
+  return vossbar::RunMainWindow(instance, handedPaths);
 }

@@ -28,6 +28,9 @@ VOSSBAR_BOUND_CALL(RegisterDragDrop, 8)
 VOSSBAR_BOUND_CALL(ReleaseStgMedium, 4)
 VOSSBAR_BOUND_CALL(RevokeDragDrop, 4)
 VOSSBAR_BOUND_CALL(DragQueryFileW, 16)
+VOSSBAR_BOUND_CALL(SHBrowseForFolderW, 4)
+VOSSBAR_BOUND_CALL(SHGetPathFromIDListW, 8)
+VOSSBAR_BOUND_CALL(CoTaskMemFree, 4)
 
 namespace vossbar {
 namespace {
@@ -61,6 +64,9 @@ const BoundCall kBoundCalls[] = {
     {Caller::MainWindow, L"ole32.dll", "ReleaseStgMedium", &bound_ReleaseStgMedium},
     {Caller::MainWindow, L"ole32.dll", "RevokeDragDrop", &bound_RevokeDragDrop},
     {Caller::MainWindow, L"shell32.dll", "DragQueryFileW", &bound_DragQueryFileW},
+    {Caller::MainWindow, L"shell32.dll", "SHBrowseForFolderW", &bound_SHBrowseForFolderW},
+    {Caller::MainWindow, L"shell32.dll", "SHGetPathFromIDListW", &bound_SHGetPathFromIDListW},
+    {Caller::MainWindow, L"ole32.dll", "CoTaskMemFree", &bound_CoTaskMemFree},
 };
 
 // The folder the system's own DLLs lie in, with its closing separator; empty if unknown.

@@ -68,6 +68,34 @@ JobResult CarryOutUnattended(const FileJob& job, HWND, JobProgress* progress) {
   return CarryOutFileJob(job, progress);
 }
 
+bool Exists(const std::wstring& path) {
+  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Arguments that are paths alone, as Explorer hands them over: those that exist go to
+// `handed` in full, those that do not are told in one box. False when they are no such
+// paths: one of them is a word of the call or asks for help, or none names anything.
+bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const MessageSink& sink,
+                     std::vector<std::wstring>& handed) {
+  std::vector<std::wstring> existing, missing;
+  for (const std::u16string& argument : arguments) {
+    if (IsWordOfTheCall(argument) || AsksForHelp(argument)) return false;
+    std::wstring path = ToWide(argument);
+    (Exists(path) ? existing : missing).push_back(std::move(path));
+  }
+  if (existing.empty()) return false;
+  if (!missing.empty()) {
+    sink(MessageRequest{texts::kPathsMissing + std::wstring(L"\n") + ListedNames(missing), 0,
+                        texts::kMessageTitle, nullptr});
+  }
+  handed.clear();
+  for (const std::wstring& path : existing) {
+    const std::wstring full = FullPath(path);
+    handed.push_back(full.empty() ? path : full);
+  }
+  return true;
+}
+
 // One argument alone that is no file to hand to the window: a call for help, or a file that
 // is missing. Nothing when it is neither, an invalid call.
 std::optional<int> RunLoneArgument(const std::u16string& argument, const MessageSink& sink,
@@ -84,7 +112,7 @@ std::optional<int> RunLoneArgument(const std::u16string& argument, const Message
   }
   if (argument.empty() || IsWordOfTheCall(argument)) return std::nullopt;
   const std::wstring path = ToWide(argument);
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if (Exists(path)) return std::nullopt;
   sink(MessageRequest{texts::kHandedFileMissing + path, 0, texts::kMessageTitle, nullptr});
   return kExitInvalidCall;
 }
@@ -92,14 +120,15 @@ std::optional<int> RunLoneArgument(const std::u16string& argument, const Message
 }  // namespace
 
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::wstring* handedFile,
+                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths,
                                   bool unattended) {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
                                  commandLine.size());
   const std::vector<std::u16string> arguments = SplitCommandLine(line);
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && QueryFullFileSize(ToWide(arguments[0]))) {
-    if (handedFile) *handedFile = FullPath(ToWide(arguments[0]));
+  std::vector<std::wstring> handed;
+  if (TakeHandedPaths(arguments, sink, handed)) {
+    if (handedPaths) *handedPaths = std::move(handed);
     return std::nullopt;
   }
   if (arguments.size() == 1) {
@@ -145,11 +174,12 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine(std::wstring* handedFile) {
+std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths) {
   if (QuietRequested()) {
-    return RunCommandLine(GetCommandLineW(), WriteToConsole, CarryOutUnattended, handedFile, true);
+    return RunCommandLine(GetCommandLineW(), WriteToConsole, CarryOutUnattended, handedPaths,
+                          true);
   }
-  return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedFile);
+  return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedPaths);
 }
 
 }  // namespace vossbar

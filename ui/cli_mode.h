@@ -31,19 +31,23 @@ using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress*
 
 // Runs a command-line job by RunJobWithProgress when the process has arguments and
 // returns the exit code; returns nothing when the program is to show its window instead:
-// without arguments, or with one argument alone that names an existing file (not a
-// folder), the way Explorer hands a file to a program (dropped on its icon, "Open with",
-// "Send To"). That file's full path then goes to `handedFile`, for the window to choose it.
-// One argument alone that names no file is told so; "/?", "-h" or "--help" alone shows the
+// without arguments, or with paths alone, the way Explorer hands files and folders to a
+// program (dropped on its icon, "Open with", "Send To"). Paths alone are arguments none of
+// which is one of the call's four words (enc, dec, des, rc4) or asks for help, at least one
+// of which names an existing file or folder; their full paths then go to `handedPaths`, for
+// the window to choose them, and those that name nothing are told in one box. Any other
+// arguments are the four-argument call, or refused as it is. One argument alone that names
+// nothing is told so; "/?", "-h" or "--help" alone shows the
 // help window until it is closed. With kQuietVariable set to "1" the job runs on this thread
 // without a window and every message goes to the parent's console instead of a box.
-std::optional<int> RunCommandLine(std::wstring* handedFile = nullptr);
+std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths = nullptr);
 
 // The same for a given command line (as GetCommandLineW gives it), with the messages going
 // to `sink`. `unattended`: nobody is there to answer, so no password is asked for and the
 // help is told through `sink` as text.
 std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::wstring* handedFile = nullptr,
+                                  FileJobRunner runner,
+                                  std::vector<std::wstring>* handedPaths = nullptr,
                                   bool unattended = false);
 
 }  // namespace vossbar

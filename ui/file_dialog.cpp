@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <cderr.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vossbar {
@@ -18,8 +19,25 @@ std::wstring DialogFilter(const std::wstring& filter) {
   return result;
 }
 
+std::vector<std::wstring> SelectedPaths(const std::wstring& answer) {
+  std::vector<std::wstring> parts;
+  for (std::size_t at = 0; at < answer.size() && answer[at] != L'\0';) {
+    const std::size_t end = std::min(answer.find(L'\0', at), answer.size());
+    parts.push_back(answer.substr(at, end - at));
+    at = end + 1;
+  }
+  if (parts.size() <= 1) return parts;
+  std::wstring folder = parts.front();
+  if (folder.back() != L'\\') folder += L'\\';  // a drive's root ends in one already
+  std::vector<std::wstring> paths;
+  for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(folder + parts[i]);
+  return paths;
+}
+
 bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
-  // Room for long paths; the dialog writes the chosen path here.
+  // Room for long paths, and for a selection of a thousand names or so (32 K characters, as
+  // far as every version of the dialog takes); the dialog writes the chosen path, or the
+  // folder and the names, here.
   std::vector<wchar_t> name(32768, L'\0');
   unit.fileName.copy(name.data(), name.size() - 1);
   const std::wstring filter = DialogFilter(unit.filter);
@@ -36,6 +54,7 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   if (unit.fileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
   if (unit.folderMustExist) ofn.Flags |= OFN_PATHMUSTEXIST;
   if (unit.askBeforeOverwriting) ofn.Flags |= OFN_OVERWRITEPROMPT;
+  if (unit.multiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
 
   auto show = [&] {
     return unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
@@ -47,6 +66,12 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
     chosen = show();
   }
   if (!chosen) return false;
+  if (unit.multiSelect) {
+    unit.fileNames = SelectedPaths(std::wstring(name.data(), name.size()));
+    if (unit.fileNames.empty()) return false;
+    unit.fileName = unit.fileNames.front();
+    return true;
+  }
   unit.fileName = name.data();
   return true;
 }

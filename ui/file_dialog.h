@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vossbar {
 
@@ -17,14 +18,21 @@ struct FileDialogUnit {
   bool fileMustExist = false;
   bool folderMustExist = false;
   bool askBeforeOverwriting = false;
+  bool multiSelect = false;              // an open dialog: several files at once
+  std::vector<std::wstring> fileNames;   // with multiSelect: the chosen full paths
 };
 
 // Shows the dialog modally over `owner`. True when the user confirmed a file (its full path is
-// then the unit's file name); false when cancelled, with the file name unchanged.
+// then the unit's file name, and with multiSelect every chosen path is in fileNames); false
+// when cancelled, with the file names unchanged.
 bool OpenFileDialog(FileDialogUnit& unit, HWND owner);
 
 // The dialog's form of a "|"-separated filter: trailing blanks cut, "||" appended unless it
 // already ends so, every "|" a zero. Empty stays empty.
 std::wstring DialogFilter(const std::wstring& filter);
+
+// The full paths in a multi-selection's answer: one full path, or a folder and the names in
+// it, each closed by a zero, the list by a second zero. `answer` is the whole buffer.
+std::vector<std::wstring> SelectedPaths(const std::wstring& answer);
 
 }  // namespace vossbar

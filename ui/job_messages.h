@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "jobs/batch_job.h"
 #include "jobs/file_job.h"
 #include "win32/message_box.h"
 
@@ -19,5 +22,24 @@ std::wstring JobResultText(JobAction action, const JobResult& result);
 // was written.
 bool TellJobResult(JobAction action, const JobResult& result, HWND owner,
                    const MessageSink& sink = ShowMessageBox);
+
+// How many files a list in a box names before "…另有 N 个".
+inline constexpr std::size_t kListedFiles = 10;
+
+// The lines of `names` a box shows: the first kListedFiles, then "…另有 N 个".
+std::wstring ListedNames(const std::vector<std::wstring>& names);
+
+// The one question before a batch replaces existing outputs (`existing`, indices into its
+// files): how many, the first of them, and 是 / 否 / 取消.
+std::wstring ReplaceOutputsQuestion(const BatchJob& batch, const std::vector<std::size_t>& existing);
+
+// The text at the end of a batch: when every file was written, the count and where they went;
+// otherwise the counts (成功 / 失败 / 跳过 / 未处理) and the files that did not succeed, each
+// with its reason in the one-file words.
+std::wstring BatchResultText(const BatchJob& batch);
+
+// Tells it in one message box; true when every file was written.
+bool TellBatchResult(const BatchJob& batch, HWND owner,
+                     const MessageSink& sink = ShowMessageBox);
 
 }  // namespace vossbar

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "jobs/batch_job.h"
 #include "jobs/file_job.h"
 #include "jobs/file_facts.h"
 #include "jobs/job_progress.h"
 #include "resources/texts.h"
+#include "ui/chosen_files.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
 #include "ui/file_dialog.h"
+#include "ui/folder_dialog.h"
 #include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/main_window_units.h"
@@ -19,8 +22,10 @@
 #include "ui/password_generator.h"
 #include "ui/password_prompt.h"
 #include "ui/progress_job.h"
+#include "ui/text_measure.h"
 #include "ui/unit_model.h"
 #include "ui/unit_tooltip.h"
+#include "jobs/gbk_text.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
@@ -29,6 +34,14 @@
 namespace vossbar {
 namespace {
 
+// Whether GBK holds `password` exactly; its bytes are wiped at once.
+bool GbkHolds(const std::wstring& password) {
+  std::optional<ByteString> bytes = ToGbk(password);
+  if (!bytes) return false;
+  SecureWipe(*bytes);
+  return true;
+}
+
 class MainWindow {
  public:
   explicit MainWindow(HINSTANCE instance);
@@ -36,8 +49,9 @@ class MainWindow {
 
   BuiltWindow& Window() { return window_; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // The input file: chosen, dropped (the first of several) or handed to the program at start.
-  void TakeInput(const std::wstring& path);
+  // The input files and folders: chosen, dropped or handed to the program at start. One file
+  // is one file's job; several, or a folder, are a batch.
+  void TakeInputs(const std::vector<std::wstring>& paths);
 
  private:
   void OnCreated();
@@ -50,12 +64,19 @@ class MainWindow {
 
   void OnJobButton(JobAction action);
   bool RunWindowJob(JobAction action);
+  bool RunWindowBatch(JobAction action);
+  void ReadJobSettings(FileJob& job);
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const FileJob& job);
   bool AskToDecryptByRc4Anyway();
+  bool AskToReplaceOutputs(BatchJob& batch);
   bool TellOutcome(JobAction action, const JobResult& result);
   bool AskToCancelRunningJob();
-  JobResult RunWithUnitsLocked(const FileJob& job);
+  template <typename Run>
+  void WithUnitsLocked(JobProgress& progress, Run run);
+  void TakeInput(const std::wstring& path);
+  void TakeBatch(const std::vector<std::wstring>& paths);
+  bool Batch() const { return !chosen_.empty(); }
   void Tell(const wchar_t* text, int unitToChange = 0);
   void ChooseInput();
   void ChooseOutput();
@@ -72,6 +93,9 @@ class MainWindow {
   HelpWindow help_;
   UnitTooltip fileNameTip_;      // the whole input path, which 文件名 may be too narrow for
   std::wstring proposedOutput_;  // what 加密后文件名 was last filled with by the program
+  // Several files and folders chosen: the batch's inputs; 加密后文件名 then holds its output
+  // folder. Empty: one file, whose path is in 文件名.
+  std::vector<std::wstring> chosen_;
   // An existing file that the save dialog has asked about already: not asked about again
   // until a job has replaced it.
   std::wstring confirmedOutput_;
@@ -125,7 +149,7 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
 // window starts is the drop target.
 void MainWindow::OnCreated() {
   drop_ = ComPtr<DropTarget>(DropTarget::Create(
-      [this](const std::vector<std::wstring>& paths) { TakeInput(paths.front()); }));
+      [this](const std::vector<std::wstring>& paths) { TakeInputs(paths); }));
   drop_->Register(window_.hwnd());
   fileNameTip_.Attach(window_.Unit(kFileNameId));
 }
@@ -206,7 +230,7 @@ void MainWindow::OnDestroy() {
 void MainWindow::OnJobButton(JobAction action) {
   if (jobUnderWay_) return;  // one job at a time, whatever reaches a locked button
   jobUnderWay_ = true;
-  const bool written = RunWindowJob(action);
+  const bool written = Batch() ? RunWindowBatch(action) : RunWindowJob(action);
   jobUnderWay_ = false;
   if (closeRequested_ || (written && window_.IsSelected(kExitAfterRunId))) {
     DestroyWindow(window_.hwnd());
@@ -220,11 +244,8 @@ bool MainWindow::RunWindowJob(JobAction action) {
   job.action = action;
   job.inputPath = window_.Text(kFileNameId);
   job.outputPath = window_.Text(kOutputNameId);
-  // Read in place: a temporary string would keep a short password's characters.
-  ReadWindowText(window_.Unit(kPasswordId), job.password);
+  ReadJobSettings(job);
   WipeOnExit<std::wstring> wipePassword(job.password);
-  // The window starts with DES chosen, and one of the two stays chosen.
-  job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
 
   if (job.inputPath.empty()) {
     Tell(texts::kChooseFileFirst, kChooseFileId);
@@ -245,7 +266,9 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   if (refused) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
-  const JobResult result = RunWithUnitsLocked(job);
+  JobResult result;
+  JobProgress progress;
+  WithUnitsLocked(progress, [&] { result = RunJobWithProgress(job, window_.hwnd(), &progress); });
   // Wiped as soon as the job has ended: the outcome may stay on the screen a long time.
   SecureWipe(job.password);
   if (result.written() && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
@@ -278,6 +301,73 @@ bool MainWindow::TellOutcome(JobAction action, const JobResult& result) {
   const bool written = TellJobResult(action, result, window_.hwnd());
   if (const int unit = UnitToChange(result.end)) window_.FocusUnit(unit);
   return written;
+}
+
+// The password and the method, as the window has them.
+void MainWindow::ReadJobSettings(FileJob& job) {
+  // Read in place: a temporary string would keep a short password's characters.
+  ReadWindowText(window_.Unit(kPasswordId), job.password);
+  // The window starts with DES chosen, and one of the two stays chosen.
+  job.method = window_.IsSelected(kRc4Id) ? CipherMethod::Rc4 : CipherMethod::Des;
+}
+
+// A batch from the window: the checks that hold for all its files, the password once more,
+// its list made and every file checked, the one replace question, the batch and its summary.
+// True when every file was written.
+bool MainWindow::RunWindowBatch(JobAction action) {
+  BatchJob batch;
+  batch.job.action = action;
+  batch.outputFolder = window_.Text(kOutputNameId);
+  ReadJobSettings(batch.job);
+  WipeOnExit<std::wstring> wipePassword(batch.job.password);
+  // What would refuse every file is told once, as for one file.
+  const FileJob& job = batch.job;
+  std::optional<JobEnd> refused;
+  if (action == JobAction::Encrypt && job.password.empty()) refused = JobEnd::EmptyPassword;
+  else if (!GbkHolds(job.password)) refused = JobEnd::PasswordUnusable;
+  if (refused) return TellOutcome(action, {*refused});
+  const DWORD folder = GetFileAttributesW(batch.outputFolder.c_str());
+  if (!batch.outputFolder.empty() &&
+      (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))) {
+    Tell(texts::kChosenOutputFolderMissing, kOutputNameId);
+    return false;
+  }
+  if (action == JobAction::Encrypt && !window_.IsSelected(kShowPasswordId) &&
+      !ConfirmPassword(texts::kEncrypt, batch.job.password, window_.hwnd())) {
+    return false;
+  }
+  if (closeRequested_) return false;
+  bool listed = false;
+  {
+    JobProgress listing;
+    WithUnitsLocked(listing, [&] {
+      listed = PrepareBatchWithProgress(batch, chosen_, window_.hwnd(), listing);
+    });
+  }
+  if (closeRequested_) return false;
+  if (!listed) {
+    Tell(texts::kJobCancelled);
+    return false;
+  }
+  if (!AskToReplaceOutputs(batch) || closeRequested_) return false;
+  JobProgress progress;
+  WithUnitsLocked(progress, [&] { RunBatchWithProgress(batch, window_.hwnd(), progress); });
+  SecureWipe(batch.job.password);
+  return TellBatchResult(batch, window_.hwnd());
+}
+
+// One question for all the outputs that exist: 是 replaces them, 否 keeps them and skips
+// their files, 取消 runs nothing. False when nothing is to run.
+bool MainWindow::AskToReplaceOutputs(BatchJob& batch) {
+  const std::vector<std::size_t> existing = ExistingOutputs(batch);
+  if (existing.empty()) return true;
+  const int answer = ShowMessageBox({ReplaceOutputsQuestion(batch, existing),
+                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                     texts::kMessageTitle, window_.hwnd()});
+  if (answer == IDYES) return true;
+  if (answer != IDNO) return false;
+  for (std::size_t i : existing) batch.files[i].state = BatchFileState::KeptExisting;
+  return true;
 }
 
 // The questions before a window job writes: the password once more where it could not be
@@ -319,31 +409,38 @@ void MainWindow::Tell(const wchar_t* text, int unitToChange) {
 }
 
 // The job runs on a worker thread; meanwhile the window answers, but takes nothing that
-// would start or change a job.
-JobResult MainWindow::RunWithUnitsLocked(const FileJob& job) {
-  JobProgress progress;
+// would start or change a job, and Esc or a close cancels `progress`.
+template <typename Run>
+void MainWindow::WithUnitsLocked(JobProgress& progress, Run run) {
   runningJob_ = &progress;
   RefreshCursor();
   window_.LockJobUnits(true);
   if (drop_) drop_->Accept(false);
-  JobResult result = RunJobWithProgress(job, window_.hwnd(), &progress);
+  run();
   if (drop_) drop_->Accept(true);
   window_.LockJobUnits(false);
   runningJob_ = nullptr;
   RefreshCursor();
-  return result;
 }
 
 void MainWindow::ChooseInput() {
   inputDialog_.type = FileDialogUnit::Open;
   inputDialog_.filter = texts::kFileDialogFilter;
   inputDialog_.filterIndex = 1;  // all files: what is picked here is usually not encrypted yet
-  if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInput(inputDialog_.fileName);
+  inputDialog_.multiSelect = true;
+  if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInputs(inputDialog_.fileNames);
 }
 
 // The output of an encrypted input is most likely its decryption: no .vsb is added to the
 // typed name then, and the dialog shows all files.
 void MainWindow::ChooseOutput() {
+  if (Batch()) {
+    std::wstring folder = window_.Text(kOutputNameId);
+    // Empty, the outputs go beside the inputs: the chooser opens where the first one is.
+    if (folder.empty()) folder = FolderOf(chosen_.front());
+    if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
+    return;
+  }
   const bool decrypting = IsEncryptedFileName(window_.Text(kFileNameId));
   outputDialog_.type = FileDialogUnit::Save;
   outputDialog_.filter = texts::kFileDialogFilter;
@@ -356,6 +453,47 @@ void MainWindow::ChooseOutput() {
     const bool exists = QueryFullFileSize(outputDialog_.fileName).has_value();
     confirmedOutput_ = exists ? outputDialog_.fileName : std::wstring();
   }
+}
+
+void MainWindow::TakeInputs(const std::vector<std::wstring>& paths) {
+  if (paths.empty()) return;
+  const DWORD attributes = GetFileAttributesW(paths.front().c_str());
+  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (paths.size() > 1 || folder) {
+    TakeBatch(paths);
+    return;
+  }
+  if (Batch()) {
+    // Back to one file: the output box holds the batch's folder, which is no output file.
+    chosen_.clear();
+    window_.SetText(kOutputNameId, L"");
+  }
+  TakeInput(paths.front());
+}
+
+void MainWindow::TakeBatch(const std::vector<std::wstring>& paths) {
+  bool folderAmong = false;
+  for (const std::wstring& path : paths) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      folderAmong = true;
+      break;
+    }
+  }
+  // The output box held one file's output: a batch's is a folder, empty beside each input.
+  if (!Batch()) {
+    window_.SetText(kOutputNameId, L"");
+    proposedOutput_.clear();
+    confirmedOutput_.clear();
+  }
+  chosen_ = paths;
+  HWND box = window_.Unit(kFileNameId);
+  const DWORD margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
+  const TextMeasure measure(box, LOWORD(margins) + HIWORD(margins) + 2);
+  window_.SetText(kFileNameId, ChosenFilesText(paths, folderAmong, [&](const std::wstring& text) {
+                    return measure.Fits(text);
+                  }));
+  fileNameTip_.SetText(ChosenFilesTip(paths));
 }
 
 void MainWindow::TakeInput(const std::wstring& path) {
@@ -376,10 +514,11 @@ void MainWindow::SetPath(int box, const std::wstring& path) {
 }
 
 // The caret at the end scrolls the box there; the user's place in a box being edited stays.
+// A batch's line fits its box and starts with the count, which stays in view.
 void MainWindow::ShowPathEnd(int box) {
   HWND edit = window_.Unit(box);
   if (!edit || GetFocus() == edit) return;
-  const int length = GetWindowTextLengthW(edit);
+  const int length = box == kFileNameId && Batch() ? 0 : GetWindowTextLengthW(edit);
   SendMessageW(edit, EM_SETSEL, length, length);
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
@@ -419,14 +558,14 @@ void MainWindow::ShowPasswordClicked() {
 
 }  // namespace
 
-int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile) {
+int RunMainWindow(HINSTANCE instance, const std::vector<std::wstring>& handedPaths) {
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
     ShowMessageBox({texts::kMainWindowFailed, MB_ICONERROR});
     return -1;
   }
-  if (!handedFile.empty()) window.TakeInput(handedFile);
+  window.TakeInputs(handedPaths);
   return RunMessageLoop();
 }
 

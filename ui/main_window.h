@@ -4,12 +4,13 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vossbar {
 
 // Creates the main window, runs the message loop until the program's last window is
-// gone and returns the process exit code. A `handedFile` (given to the program at start)
-// is chosen as if it had been dropped on the window.
-int RunMainWindow(HINSTANCE instance, const std::wstring& handedFile = {});
+// gone and returns the process exit code. `handedPaths` (given to the program at start) are
+// chosen as if they had been dropped on the window.
+int RunMainWindow(HINSTANCE instance, const std::vector<std::wstring>& handedPaths = {});
 
 }  // namespace vossbar

@@ -1,8 +1,10 @@
 #include "ui/progress_job.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
+#include "ui/output_path.h"
 #include "ui/progress_window.h"
 #include "ui/unit_model.h"
 #include "jobs/thread_runner.h"
@@ -11,16 +13,11 @@
 namespace vossbar {
 namespace {
 
-// What the worker thread gets: the job where the window's thread keeps it, and its outcome.
-struct WorkerTask {
-  const FileJob& job;
-  JobProgress& progress;
-  JobResult result;
-};
+// What the worker thread runs: the work on the job where the window's thread keeps it.
+using Work = std::function<void()>;
 
 DWORD WINAPI WorkerMain(void* parameter) {
-  auto& task = *static_cast<WorkerTask*>(parameter);
-  task.result = CarryOutFileJob(task.job, &task.progress);
+  (*static_cast<Work*>(parameter))();
   return 0;
 }
 
@@ -48,16 +45,18 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
   }
 }
 
-}  // namespace
-
-JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given) {
-  JobProgress own;
-  JobProgress& progress = given ? *given : own;
-  WorkerTask task{job, progress, {}};
+// Runs `work` on a worker thread and this thread's messages until it has ended, with `window`
+// taking its turns meanwhile. When `flash`, the owner's button flashes at the end if the user
+// is elsewhere.
+void RunOnWorker(const Work& work, ProgressWindow& window, JobProgress& progress, HWND owner,
+                 bool flash) {
+  Work task = work;
   UniqueHandle worker = StartThread(WorkerMain, &task);
   // No thread to spare: the job runs here, and the windows wait for it as they once did.
-  if (!worker) return CarryOutFileJob(job, &progress);
-  ProgressWindow window(job, progress, owner);
+  if (!worker) {
+    task();
+    return;
+  }
   std::optional<int> quit;
   HANDLE handles[] = {worker.get()};
   for (;;) {
@@ -68,10 +67,38 @@ JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given)
     window.TakeTurn();
   }
   WaitForSingleObject(worker.get(), INFINITE);
-  FlashIfInBackground(owner);
+  if (flash) FlashIfInBackground(owner);
   window.Close();
   if (quit) PostQuitMessage(*quit);
-  return std::move(task.result);
+}
+
+}  // namespace
+
+JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given) {
+  JobProgress own;
+  JobProgress& progress = given ? *given : own;
+  JobResult result;
+  ProgressWindow window(job, progress, owner);
+  RunOnWorker([&] { result = CarryOutFileJob(job, &progress); }, window, progress, owner, true);
+  return result;
+}
+
+bool PrepareBatchWithProgress(BatchJob& batch, const std::vector<std::wstring>& chosen,
+                              HWND owner, JobProgress& progress) {
+  bool listed = false;
+  ProgressWindow window(batch.job.action, progress, owner);
+  RunOnWorker([&] { listed = PrepareBatch(batch, chosen, progress); }, window, progress, owner,
+              false);
+  return listed;
+}
+
+void RunBatchWithProgress(BatchJob& batch, HWND owner, JobProgress& progress) {
+  std::vector<std::wstring> names;
+  for (const BatchFile& file : batch.files) {
+    if (file.state == BatchFileState::Pending) names.push_back(FileNameOf(file.input));
+  }
+  ProgressWindow window(batch.job.action, names, progress, owner);
+  RunOnWorker([&] { CarryOutBatch(batch, progress); }, window, progress, owner, true);
 }
 
 }  // namespace vossbar

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "jobs/batch_job.h"
 #include "jobs/file_job.h"
 #include "jobs/job_progress.h"
 
@@ -20,5 +24,12 @@ namespace vossbar {
 // arrives meanwhile cancels the job and is posted again afterwards. The one way both the
 // main window and command-line mode run a job; it tells nothing.
 JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* progress = nullptr);
+
+// The same for the two steps of a batch, each on a worker thread with its progress window:
+// making its list and checking its files (PrepareBatch; false when cancelled), and carrying
+// it out (CarryOutBatch). `progress` is the step's own.
+bool PrepareBatchWithProgress(BatchJob& batch, const std::vector<std::wstring>& chosen,
+                              HWND owner, JobProgress& progress);
+void RunBatchWithProgress(BatchJob& batch, HWND owner, JobProgress& progress);
 
 }  // namespace vossbar

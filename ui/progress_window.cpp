@@ -7,6 +7,7 @@
 
 #include "resources/texts.h"
 #include "ui/output_path.h"
+#include "ui/text_measure.h"
 #include "win32/handles.h"
 
 namespace vossbar {
@@ -44,20 +45,12 @@ std::wstring MegabytesText(std::uint64_t bytes) {
 
 std::wstring TwoDigits(std::uint64_t n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
 
-// The file's name as its label can show it: shortened in the middle, in the label's font, when
-// it is wider than the label, so that its start and its extension stay.
-std::wstring FittedToLabel(HWND label, const std::wstring& text) {
-  RECT area;
-  GetClientRect(label, &area);
-  ClientDC dc(label);
-  if (!dc.get()) return text;
-  SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  auto fits = [&](const std::wstring& candidate) {
-    SIZE size = {};
-    GetTextExtentPoint32W(dc.get(), candidate.c_str(), static_cast<int>(candidate.size()), &size);
-    return size.cx <= area.right;
-  };
-  if (fits(text)) return text;
+// The file's name as its label can show it after `lead`: shortened in the middle, in the
+// label's font, when it is wider than the label, so that its start and its extension stay.
+std::wstring FittedToLabel(HWND label, const std::wstring& text, const std::wstring& lead = {}) {
+  const TextMeasure measure(label);
+  auto fits = [&](const std::wstring& candidate) { return measure.Fits(lead + candidate); };
+  if (fits(text)) return lead + text;
   const std::size_t length = text.size();
   for (std::size_t cut = 1; cut < length; ++cut) {
     std::size_t head = (length - cut) / 2;
@@ -67,9 +60,9 @@ std::wstring FittedToLabel(HWND label, const std::wstring& text) {
     if (tail > 0 && IS_LOW_SURROGATE(text[length - tail])) --tail;
     const std::wstring candidate =
         text.substr(0, head) + t::kShortened + text.substr(length - tail);
-    if (fits(candidate)) return candidate;
+    if (fits(candidate)) return lead + candidate;
   }
-  return t::kShortened;
+  return lead + t::kShortened;
 }
 
 int BarPosition(std::uint64_t done, std::uint64_t total) {
@@ -105,8 +98,27 @@ std::wstring DurationText(std::uint64_t seconds) {
 }
 
 ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
-    : action_(job.action),
+    : shows_(Shows::OneFile),
+      action_(job.action),
       fileName_(FileNameOf(job.inputPath)),
+      progress_(progress),
+      owner_(owner),
+      start_(GetTickCount()),
+      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
+
+ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
+    : shows_(Shows::BatchList),
+      action_(action),
+      progress_(progress),
+      owner_(owner),
+      start_(GetTickCount()),
+      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
+
+ProgressWindow::ProgressWindow(JobAction action, const std::vector<std::wstring>& names,
+                               JobProgress& progress, HWND owner)
+    : shows_(Shows::Batch),
+      action_(action),
+      batchNames_(&names),
       progress_(progress),
       owner_(owner),
       start_(GetTickCount()),
@@ -147,8 +159,11 @@ bool ProgressWindow::Open() {
   if (!window_.Create(instance, owner_, UnitWindowProc<ProgressWindow>, this)) return false;
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
-  window_.SetText(kProgressActionId, encrypt ? t::kEncrypting : t::kDecrypting);
-  window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));
+  const wchar_t* doing = encrypt ? t::kEncrypting : t::kDecrypting;
+  window_.SetText(kProgressActionId, shows_ == Shows::BatchList ? t::kListingFiles : doing);
+  if (shows_ == Shows::OneFile) {
+    window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));
+  }
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETRANGE32, 0, kBarRange);
   window_.Show();
   taskbar_.emplace(owner_ ? owner_ : window_.hwnd());
@@ -156,6 +171,11 @@ bool ProgressWindow::Open() {
 }
 
 void ProgressWindow::ShowFigures() {
+  if (shows_ == Shows::BatchList) {
+    ShowListFigures();
+    return;
+  }
+  if (shows_ == Shows::Batch) ShowFileOfBatch();
   shownAt_ = GetTickCount();
   const std::uint64_t done = progress_.Done(), total = progress_.Total();
   SendMessageW(window_.Unit(kProgressBarId), PBM_SETPOS, BarPosition(done, total), 0);
@@ -169,6 +189,28 @@ void ProgressWindow::ShowFigures() {
   window_.SetText(kProgressLeftId,
                   t::kTimeLeft + (left ? DurationText(*left) : std::wstring(t::kTimeLeftUnknown)));
   taskbar_->Show(done, total);
+}
+
+// The files found and the share of them checked; bytes, speed and time mean nothing yet.
+void ProgressWindow::ShowListFigures() {
+  shownAt_ = GetTickCount();
+  const std::uint64_t done = progress_.Done(), total = progress_.Total();
+  window_.SetText(kProgressFileId, t::kFilesFoundBefore + std::to_wstring(total) + t::kFilesFoundAfter);
+  SendMessageW(window_.Unit(kProgressBarId), PBM_SETPOS, BarPosition(done, total), 0);
+  window_.SetText(kProgressShareId, ShareText(done, total));
+  window_.SetText(kProgressSpentId, t::kTimeSpent + DurationText((shownAt_ - start_) / 1000));
+  taskbar_->Show(done, total);
+}
+
+// The name changes only with the file: a label set anew each turn would flicker.
+void ProgressWindow::ShowFileOfBatch() {
+  const std::size_t number = progress_.FileNumber();
+  if (number == shownFileNumber_ || number == 0 || number > batchNames_->size()) return;
+  shownFileNumber_ = number;
+  const std::wstring lead = t::kFileNumberBefore + std::to_wstring(number) + t::kFileNumberOf +
+                            std::to_wstring(batchNames_->size()) + t::kFileNumberAfter;
+  window_.SetText(kProgressFileId,
+                  FittedToLabel(window_.Unit(kProgressFileId), (*batchNames_)[number - 1], lead));
 }
 
 void ProgressWindow::Close() {

@@ -65,6 +65,12 @@ class ProgressWindow {
   // it to stop. `owner`: the window that owns it and whose taskbar button shows the progress;
   // nullptr: the window on its own, with a button of its own.
   ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner);
+  // For a batch whose list is being made and checked, `progress` counting its files.
+  ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
+  // For a batch under way: `names` are its files' names in the order they are done, and the
+  // window shows which of them is being done ("第 3 / 10 个文件：报告.doc").
+  ProgressWindow(JobAction action, const std::vector<std::wstring>& names, JobProgress& progress,
+                 HWND owner);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -86,10 +92,16 @@ class ProgressWindow {
   void AskToStop();
   bool Open();
   void ShowFigures();
-  void ShowFileName();
+  void ShowListFigures();
+  void ShowFileOfBatch();
 
+  // What the window is for: one file, the list of a batch, or a batch under way.
+  enum class Shows { OneFile, BatchList, Batch };
+  Shows shows_;
   JobAction action_;
   std::wstring fileName_;
+  const std::vector<std::wstring>* batchNames_ = nullptr;
+  std::size_t shownFileNumber_ = 0;
   JobProgress& progress_;
   HWND owner_;
   const DWORD start_;

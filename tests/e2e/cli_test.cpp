@@ -152,9 +152,8 @@ TEST_F(CliTest, InvalidCallsAreToldWithExitCodeTwo) {
       {Call(L"encode", input, encrypted, L"des"), texts::kCommandLineInvalid},
       {Call(L"enc", input, encrypted, L"aes"), texts::kCommandLineMethodInvalid},
       {L"\"\"", texts::kCommandLineInvalid},
-      // One argument alone opens the window only when it names an existing file.
+      // Paths alone open the window only when one of them names an existing file or folder.
       {Quoted(missing), texts::kHandedFileMissing + missing},
-      {Quoted(folder.path()), texts::kCommandLineInvalid},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunCli(c.args, L"p");

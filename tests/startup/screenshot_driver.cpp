@@ -7,6 +7,10 @@
 //                                         job, once it tells the time left
 //   screenshot_driver desktop STAGE_DIR   stage "desktop": the main window, the help window
 //                                         beside it and a message box in front (the README's)
+//   screenshot_driver batch STAGE_DIR     stage "batch-progress": the main window with a
+//                                         folder and two files chosen and the progress window
+//                                         of their batch beside it; then stage
+//                                         "batch-summary": its summary after a cancel
 #include <windows.h>
 
 #include <cstdio>
@@ -48,6 +52,15 @@ bool Stage(const std::wstring& dir, const wchar_t* stage) {
   return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
 }
 
+// Until the progress window tells the time left, as it does once the rate is known.
+void WaitForTimeLeft(HWND progress) {
+  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
+  PollUntil(kStageWaitMs, [&] {
+    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
+    return !left.empty() && left != unknown;
+  }, 100);
+}
+
 // A job long enough to be seen: 1 GiB on the one processor the program is held to, from a
 // folder of the prefix's own (the output is as large, and the job is cancelled once seen).
 int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
@@ -62,11 +75,7 @@ int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
   HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
   if (!progress) return Fail("no progress window");
-  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
-  PollUntil(kStageWaitMs, [&] {
-    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
-    return !left.empty() && left != unknown;
-  }, 100);
+  WaitForTimeLeft(progress);
   if (!Stage(dir, L"progress")) return Fail("no picture of the progress window");
   PressButton(progress, t::kCancel);
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
@@ -99,11 +108,52 @@ int AllWindows(const AppProcess& app, HWND main, const std::wstring& dir) {
   return 0;
 }
 
+// A folder of documents, one of them empty (which cannot be encrypted) and one of 1 GiB (long
+// enough to be seen on one processor), and two files beside it; cancelled during the big one.
+int Batch(const std::wstring& dir) {
+  TempFolder folder(L"vossbar-shot");
+  const std::wstring documents = folder / L"文档";
+  CreateDirectoryW(documents.c_str(), nullptr);
+  const std::wstring files[] = {documents + L"\\报告.doc", documents + L"\\空白.txt",
+                                documents + L"\\资料 2024 年度汇总.xls", folder / L"预算.xls",
+                                folder / L"照片.jpg"};
+  for (const std::wstring& file : files) WriteFileBytes(file, "内容");
+  WriteFileBytes(files[1], "");
+  if (!WriteLargeFile(files[2], 1ull << 30)) return Fail("no input file");
+  // Handed over as Explorer's "Send To" does.
+  AppProcess app = StartApp(VOSSBAR_EXE,
+                            L"\"" + documents + L"\" \"" + files[3] + L"\" \"" + files[4] + L"\"",
+                            {}, L"", kOneProcessor);
+  HWND main = WaitForTopWindow(app.pid(), nullptr, t::kMainWindowCaption);
+  if (!main) return Fail("no main window of the batch");
+  Place(main, 8, 8);
+  SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
+  if (!Press(main, vossbar::kShowPasswordId)) return Fail("no 可视 box");
+  if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
+  HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr, kStageWaitMs);
+  if (!progress) return Fail("no progress window of the batch");
+  Place(progress, 420, 60);
+  WaitForTimeLeft(progress);
+  if (!Stage(dir, L"batch-progress")) return Fail("no picture of the batch's progress");
+  PressButton(progress, t::kCancel);
+  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
+  if (!box.window) return Fail("no summary of the batch");
+  Place(box.window, 300, 120);
+  if (!Stage(dir, L"batch-summary")) return Fail("no picture of the batch's summary");
+  AnswerMessageBox(box.window);
+  app.Kill();
+  app.WaitForExit(kStageWaitMs);
+  for (const std::wstring& file : files) DeleteFileW(file.c_str());
+  RemoveDirectoryW(documents.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return Fail("usage: screenshot_driver windows|desktop STAGE_DIR");
+  if (argc != 3) return Fail("usage: screenshot_driver windows|desktop|batch STAGE_DIR");
   const std::wstring mode = argv[1];
+  if (mode == L"batch") return Batch(argv[2]);
   if (mode != L"windows" && mode != L"desktop") return Fail("unknown mode");
   // One processor, as on the old machines the program is for: a long job takes its time.
   AppProcess app = StartApp(VOSSBAR_EXE, L"", {}, L"", kOneProcessor);

@@ -43,7 +43,7 @@ class CommandLineModeTest : public ::testing::Test {
   const std::wstring input = folder / L"输入 文件.txt";
   const std::wstring output = folder / L"输出 文件.vsb";
   std::vector<std::wstring> shown;
-  std::wstring handed;  // the file the window is to open with
+  std::vector<std::wstring> handed;  // the files and folders the window is to open with
 };
 
 TEST_F(CommandLineModeTest, NoArgumentsMeansTheWindow) {
@@ -65,8 +65,11 @@ TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
       {L"encrypt " + in + L" " + out + L" des", texts::kCommandLineInvalid},
       {L"\"\" " + in + L" " + out + L" des", texts::kCommandLineInvalid},
       {L"\"\"", texts::kCommandLineInvalid},
-      // One argument alone is a file handed to the program only when it names one.
-      {Quoted(folder.path()), texts::kCommandLineInvalid},
+      // Paths are handed to the window only when one of them names something.
+      {Quoted(folder / L"无.txt") + L" " + Quoted(folder / L"也无.txt"), texts::kCommandLineInvalid},
+      // One of the call's words makes it the call, whatever paths come with it.
+      {in + L" " + in + L" " + in + L" des", texts::kCommandLineInvalid},
+      {in + L" enc", texts::kCommandLineInvalid},
       {L"dec", texts::kCommandLineInvalid},
       {L"RC4", texts::kCommandLineInvalid},
       {L"enc " + in + L" " + out + L" aes", texts::kCommandLineMethodInvalid},
@@ -77,14 +80,14 @@ TEST_F(CommandLineModeTest, InvalidCallsAreToldAndTouchNoFile) {
   for (const Case& c : cases) {
     EXPECT_EQ(Call(c.arguments), kExitInvalidCall) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(shown, std::vector<std::wstring>{c.message}) << ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(handed, L"") << ::testing::PrintToString(c.arguments);
+    EXPECT_TRUE(handed.empty()) << ::testing::PrintToString(c.arguments);
     EXPECT_FALSE(FileExists(output));
   }
 }
 
 TEST_F(CommandLineModeTest, OneExistingFileAloneIsHandedToTheWindowWithItsFullPath) {
   EXPECT_EQ(Call(Quoted(input)), std::nullopt);
-  EXPECT_EQ(handed, input);
+  EXPECT_EQ(handed, std::vector<std::wstring>{input});
   EXPECT_TRUE(shown.empty());
 
   // Relative to the current directory, and given in full as a drop gives it.
@@ -94,15 +97,32 @@ TEST_F(CommandLineModeTest, OneExistingFileAloneIsHandedToTheWindowWithItsFullPa
   const std::optional<int> relative = Call(L"\"输入 文件.txt\"");
   SetCurrentDirectoryW(previous);
   EXPECT_EQ(relative, std::nullopt);
-  EXPECT_EQ(handed, input);
+  EXPECT_EQ(handed, std::vector<std::wstring>{input});
   EXPECT_TRUE(shown.empty());
+}
+
+// Explorer's "Send To" and a drop on the program's icon: several paths, files and folders,
+// in the order given; those that are not there are named in one box and left out.
+TEST_F(CommandLineModeTest, SeveralPathsAreHandedToTheWindowAndTheMissingNamedOnce) {
+  const std::wstring second = folder / L"第二.doc", missing = folder / L"不在.doc";
+  ASSERT_TRUE(WriteFileBytes(second, "2"));
+  EXPECT_EQ(Call(Quoted(input) + L" " + Quoted(folder.path()) + L" " + Quoted(second)),
+            std::nullopt);
+  EXPECT_EQ(handed, (std::vector<std::wstring>{input, folder.path(), second}));
+  EXPECT_TRUE(shown.empty());
+
+  EXPECT_EQ(Call(Quoted(missing) + L" " + Quoted(input) + L" 也不在.txt"), std::nullopt);
+  EXPECT_EQ(handed, std::vector<std::wstring>{input});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::wstring(texts::kPathsMissing) + L"\n" + missing + L"\n也不在.txt");
+  EXPECT_FALSE(FileExists(output));
 }
 
 TEST_F(CommandLineModeTest, OneArgumentAloneThatNamesNoFileSaysSo) {
   for (const std::wstring& missing : {folder / L"无.txt", std::wstring(L"报告.doc")}) {
     EXPECT_EQ(Call(Quoted(missing)), kExitInvalidCall);
     EXPECT_EQ(shown, std::vector<std::wstring>{texts::kHandedFileMissing + missing});
-    EXPECT_EQ(handed, L"");
+    EXPECT_TRUE(handed.empty());
   }
 }
 

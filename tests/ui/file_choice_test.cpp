@@ -262,3 +262,32 @@ TEST_F(FileChoiceTest, AFileTheSaveDialogAskedAboutIsNotAskedAboutTwice) {
 
 }  // namespace
 }  // namespace vossbar::testing
+
+namespace vossbar::testing {
+namespace {
+
+// Several files picked at once in the open dialog make a batch; one file picked again gives
+// back the one-file window with its proposed output.
+TEST_F(FileChoiceTest, TheOpenDialogTakesSeveralFilesAndOneAgainReturnsToOneFile) {
+  const std::wstring first = File(L"甲.txt"), second = File(L"乙.txt");
+  HWND dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  // A folder typed and confirmed opens it; then both names, quoted, as the dialog takes them.
+  SetControlText(FileNameBox(dialog), folder_.path());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitForWindowThread(dialog));
+  Confirm(dialog, L"\"甲.txt\" \"乙.txt\"");
+  const std::wstring line = InputAfter(L"");
+  EXPECT_EQ(line.rfind(L"2 个文件：", 0), 0u) << ::testing::PrintToString(line);
+  EXPECT_NE(line.find(L"甲.txt"), std::wstring::npos) << ::testing::PrintToString(line);
+  EXPECT_EQ(WindowText(Unit(kOutputNameId)), L"") << "a batch's outputs go beside its inputs";
+
+  dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
+  Confirm(dialog, second);
+  EXPECT_EQ(_wcsicmp(InputAfter(line).c_str(), second.c_str()), 0);
+  EXPECT_EQ(_wcsicmp(WindowText(Unit(kOutputNameId)).c_str(), (second + L".vsb").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace vossbar::testing

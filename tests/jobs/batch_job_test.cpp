@@ -1,0 +1,312 @@
+#include "jobs/batch_job.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs/file_facts.h"
+#include "tests/jobs/test_files.h"
+#include "tests/support/app_driver.h"
+
+namespace vossbar::testing {
+namespace {
+
+// TempFolder removes its own files; a batch's fixture has folders in folders.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) RemoveTree(path);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+class BatchJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(root.path().empty()); }
+  void TearDown() override { RemoveTree(root.path()); }
+
+  std::wstring Folder(const std::wstring& relative) {
+    const std::wstring path = root / relative;
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+  }
+  std::wstring File(const std::wstring& relative, const std::string& bytes) {
+    const std::wstring path = root / relative;
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << ::testing::PrintToString(path);
+    return path;
+  }
+  BatchJob Batch(JobAction action, CipherMethod method, const std::wstring& password = L"密码") {
+    BatchJob batch;
+    batch.job.action = action;
+    batch.job.method = method;
+    batch.job.password = password;
+    return batch;
+  }
+  // Lists and checks `chosen`, then carries out what passed.
+  static bool Run(BatchJob& batch, const std::vector<std::wstring>& chosen) {
+    JobProgress listing, running;
+    if (!PrepareBatch(batch, chosen, listing)) return false;
+    CarryOutBatch(batch, running);
+    return true;
+  }
+  static std::vector<std::wstring> Inputs(const BatchJob& batch) {
+    std::vector<std::wstring> inputs;
+    for (const BatchFile& file : batch.files) inputs.push_back(file.input);
+    return inputs;
+  }
+  static const BatchFile* Find(const BatchJob& batch, const std::wstring& input) {
+    for (const BatchFile& file : batch.files) {
+      if (file.input == input) return &file;
+    }
+    return nullptr;
+  }
+
+  TempFolder root{L"vossbar-batch"};
+};
+
+// A tree as users keep one: nested folders with Chinese names, earlier outputs among the
+// documents, and a temporary file a job left behind.
+TEST_F(BatchJobTest, AFolderStandsForItsFilesByTheActionsRules) {
+  Folder(L"文档");
+  Folder(L"文档\\子 文件夹");
+  Folder(L"文档\\子 文件夹\\更深");
+  const std::wstring report = File(L"文档\\报告.doc", "r");
+  const std::wstring old = File(L"文档\\旧.doc.vsb", "12345678");
+  File(L"文档\\~vsb0badf00d.tmp", "t");
+  const std::wstring budget = File(L"文档\\子 文件夹\\预算.xls", "b");
+  const std::wstring deep = File(L"文档\\子 文件夹\\更深\\照片.jpg", "p");
+  const std::wstring deepOld = File(L"文档\\子 文件夹\\更深\\照片.jpg.vsb", "12345678");
+  const std::wstring alone = File(L"单独.vsb", "12345678");
+
+  BatchJob encrypt = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress progress;
+  // A .vsb chosen on its own is taken; a file named twice (itself and in its folder) once.
+  ASSERT_TRUE(PrepareBatch(encrypt, {root / L"文档", alone, report}, progress));
+  EXPECT_EQ(Inputs(encrypt), (std::vector<std::wstring>{report, budget, deep, alone}));
+  EXPECT_EQ(encrypt.skippedEncrypted, 2u);
+  EXPECT_EQ(progress.Total(), 4u);
+
+  BatchJob decrypt = Batch(JobAction::Decrypt, CipherMethod::Rc4);
+  ASSERT_TRUE(PrepareBatch(decrypt, {root / L"文档"}, progress));
+  EXPECT_EQ(Inputs(decrypt), (std::vector<std::wstring>{old, deepOld}));
+  EXPECT_EQ(decrypt.skippedEncrypted, 0u);
+}
+
+// A link back up the tree would make the walk endless, or bring another tree's files along.
+TEST_F(BatchJobTest, ReparsePointsAreNotFollowed) {
+  using CreateLink = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+  const auto create = reinterpret_cast<CreateLink>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW"));
+  const std::wstring top = Folder(L"树");
+  const std::wstring inside = File(L"树\\甲.txt", "a");
+  if (!create || !create((top + L"\\回环").c_str(), top.c_str(), 1 /* a folder */)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  ASSERT_NE(GetFileAttributesW((top + L"\\回环").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  JobProgress progress;
+  ASSERT_TRUE(PrepareBatch(batch, {top}, progress));
+  EXPECT_EQ(Inputs(batch), std::vector<std::wstring>{inside});
+}
+
+// Each output is what the one-file job of the same input writes; into a folder or beside.
+TEST_F(BatchJobTest, WritesTheSameBytesAsOneFileJobs) {
+  const std::string first = "第一个文件的内容", second(10000, 'x');
+  const std::vector<std::wstring> inputs = {File(L"一.txt", first), File(L"二.bin", second)};
+  const std::wstring out = Folder(L"输出");
+  const std::wstring single = Folder(L"单个");
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+    BatchJob batch = Batch(JobAction::Encrypt, method);
+    batch.outputFolder = out;
+    ASSERT_TRUE(Run(batch, inputs));
+    for (const BatchFile& file : batch.files) {
+      ASSERT_EQ(file.state, BatchFileState::Written) << ::testing::PrintToString(file.input);
+      const std::wstring alone = single + L"\\one.vsb";
+      ASSERT_TRUE(CarryOutFileJob({JobAction::Encrypt, file.input, alone, method, L"密码"}).written());
+      EXPECT_EQ(ReadFileBytes(file.output), ReadFileBytes(alone));
+    }
+    EXPECT_EQ(batch.files[0].output, out + L"\\一.txt.vsb");
+
+    // Back again beside the encrypted files: the .vsb comes off.
+    BatchJob back = Batch(JobAction::Decrypt, method);
+    ASSERT_TRUE(Run(back, {out}));
+    ASSERT_EQ(back.files.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(out + L"\\一.txt"), first);
+    EXPECT_EQ(ReadFileBytes(out + L"\\二.bin"), second);
+    DeleteFileW((out + L"\\一.txt").c_str());
+    DeleteFileW((out + L"\\二.bin").c_str());
+  }
+}
+
+// What the checks find is known before the first byte is written; the other files are done.
+TEST_F(BatchJobTest, FilesThatFailTheirChecksAreRecordedAndTheOthersDone) {
+  const std::string plain = "plain text";
+  const std::vector<std::wstring> plains = {File(L"a.txt", plain), File(L"b.txt", plain),
+                                            File(L"c.txt", plain)};
+  BatchJob make = Batch(JobAction::Encrypt, CipherMethod::Des);
+  ASSERT_TRUE(Run(make, plains));
+  const std::wstring rc4File = File(L"d.txt.vsb", "RC4 data");
+  const std::wstring empty = File(L"e.txt.vsb", "");
+
+  struct Case {
+    const char* what;
+    std::wstring input;
+    JobEnd end;
+  };
+  const Case failing[] = {
+      {"held by another program", root / L"b.txt.vsb", JobEnd::ReadFailed},
+      {"not a DES file of this password", rc4File, JobEnd::NoDesFile},
+      {"empty", empty, JobEnd::EmptyInput},
+      {"missing", root / L"无.vsb", JobEnd::InputMissing},
+  };
+  HeldOpen held(root / L"b.txt.vsb");
+  ASSERT_TRUE(held.ok());
+  std::vector<std::wstring> chosen = {root / L"a.txt.vsb"};
+  for (const Case& c : failing) chosen.push_back(c.input);
+  chosen.push_back(root / L"c.txt.vsb");
+  BatchJob batch = Batch(JobAction::Decrypt, CipherMethod::Des);
+  DeleteFileW(plains[0].c_str());
+  DeleteFileW(plains[2].c_str());
+  ASSERT_TRUE(Run(batch, chosen));
+  for (const Case& c : failing) {
+    const BatchFile* file = Find(batch, c.input);
+    ASSERT_NE(file, nullptr) << c.what;
+    EXPECT_EQ(file->state, BatchFileState::Failed) << c.what;
+    EXPECT_EQ(file->end, c.end) << c.what;
+  }
+  EXPECT_EQ(ReadFileBytes(plains[0]), plain);
+  EXPECT_EQ(ReadFileBytes(plains[2]), plain);
+  EXPECT_EQ(ReadFileBytes(plains[1]), plain) << "the held file's output stayed as it was";
+  const BatchCounts counts = CountBatch(batch);
+  EXPECT_EQ(counts.written, 2u);
+  EXPECT_EQ(counts.failed, 4u);
+
+  // By RC4, the DES files of this password are refused as such.
+  BatchJob wrongMethod = Batch(JobAction::Decrypt, CipherMethod::Rc4);
+  ASSERT_TRUE(Run(wrongMethod, {root / L"a.txt.vsb", rc4File}));
+  EXPECT_EQ(wrongMethod.files[0].end, JobEnd::EncryptedByDes);
+  EXPECT_EQ(wrongMethod.files[1].state, BatchFileState::Written);
+}
+
+// A file that passed its checks and fails while the batch runs (here its output is taken by
+// another program in between) is recorded, and the next file is done.
+TEST_F(BatchJobTest, AFileThatFailsWhileTheBatchRunsIsRecordedAndTheNextDone) {
+  const std::wstring first = File(L"1.txt", "first"), second = File(L"2.txt", "second");
+  File(L"1.txt.vsb", "earlier");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {first, second}, listing));
+  ASSERT_EQ(batch.files[0].state, BatchFileState::Pending);
+  HeldOpen held(root / L"1.txt.vsb");
+  ASSERT_TRUE(held.ok());
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(batch.files[0].state, BatchFileState::Failed);
+  EXPECT_NE(batch.files[0].end, JobEnd::Written);
+  EXPECT_EQ(batch.files[1].state, BatchFileState::Written);
+  EXPECT_TRUE(FileExists(root / L"2.txt.vsb"));
+}
+
+TEST_F(BatchJobTest, ClashingOutputsAreRefusedBeforeAnythingIsWritten) {
+  Folder(L"甲");
+  Folder(L"乙");
+  const std::wstring a = File(L"甲\\同名.txt", "a"), b = File(L"乙\\同名.txt", "b");
+  const std::wstring original = File(L"报告.doc", "original"), encrypted = File(L"报告.doc.vsb", "12345678");
+  const std::wstring out = Folder(L"出");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  batch.outputFolder = out;
+  ASSERT_TRUE(Run(batch, {a, b, original}));
+  EXPECT_EQ(Find(batch, a)->state, BatchFileState::OutputClash);
+  EXPECT_EQ(Find(batch, b)->state, BatchFileState::OutputClash);
+  EXPECT_EQ(Find(batch, original)->state, BatchFileState::Written);
+  EXPECT_FALSE(FileExists(out + L"\\同名.txt.vsb"));
+
+  // Beside each other: encrypting 报告.doc would replace the chosen 报告.doc.vsb.
+  BatchJob beside = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  ASSERT_TRUE(Run(beside, {original, encrypted}));
+  EXPECT_EQ(Find(beside, original)->state, BatchFileState::OutputClash);
+  EXPECT_EQ(Find(beside, encrypted)->state, BatchFileState::Written);
+  EXPECT_EQ(ReadFileBytes(encrypted), "12345678");
+}
+
+// A cancel while the second of three files runs: the first stays done, the second leaves
+// nothing and its target as it was, the third never starts.
+TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
+  const std::wstring first = File(L"1.txt", "first");
+  const std::wstring big = root / L"2.bin";
+  // Long enough for the watcher below to see it start, at any speed this test meets.
+  ASSERT_TRUE(MakeSparseFile(big, 512ull << 20));
+  const std::wstring third = File(L"3.txt", "third");
+  const std::string earlier = "an earlier output";
+  File(L"2.bin.vsb", earlier);
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {first, big, third}, listing));
+  std::thread watcher([&] {
+    while (running.FileNumber() < 2 || running.Done() <= 5) Sleep(1);
+    running.Cancel();
+  });
+  CarryOutBatch(batch, running);
+  watcher.join();
+  EXPECT_EQ(batch.files[0].state, BatchFileState::Written);
+  EXPECT_EQ(batch.files[1].state, BatchFileState::NotStarted);
+  EXPECT_EQ(batch.files[2].state, BatchFileState::NotStarted);
+  EXPECT_EQ(ReadFileBytes(root / L"2.bin.vsb"), earlier);
+  EXPECT_FALSE(FileExists(root / L"3.txt.vsb"));
+  // No temporary file of the cancelled job is left.
+  for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+}
+
+// The private memory of this process and its handles, as the system counts them.
+struct Footprint {
+  long long privateBytes = 0;
+  DWORD handles = 0;
+};
+Footprint Now() {
+  Footprint f;
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                           sizeof memory)) {
+    f.privateBytes = static_cast<long long>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage);
+  }
+  GetProcessHandleCount(GetCurrentProcess(), &f.handles);
+  return f;
+}
+
+// Thousands of small files, twice over: what a file costs goes with it, and the second batch
+// ends where the first did.
+TEST_F(BatchJobTest, MemoryAndHandlesStayFlatOverThousandsOfSmallFiles) {
+  const std::wstring tree = Folder(L"许多");
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i) File(L"许多\\文件" + std::to_wstring(i) + L".txt", std::string(100, 'x'));
+  auto encryptAll = [&] {
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+    EXPECT_TRUE(Run(batch, {tree}));
+    EXPECT_EQ(CountBatch(batch).written, static_cast<std::size_t>(kFiles));
+  };
+  encryptAll();  // the first: what stays for good (the heap's growth, the loaded code)
+  const Footprint after1 = Now();
+  encryptAll();  // the outputs of the first are replaced (the question is the window's)
+  const Footprint after2 = Now();
+  ASSERT_GT(after1.privateBytes, 0) << "no memory figure here";
+  EXPECT_LT(after2.privateBytes - after1.privateBytes, 1 << 20)
+      << "private bytes " << after1.privateBytes << " then " << after2.privateBytes;
+  EXPECT_LE(after2.handles, after1.handles + 2) << "handles " << after1.handles << " then " << after2.handles;
+}
+
+}  // namespace
+}  // namespace vossbar::testing
