@@ -3,7 +3,7 @@
 # 32-bit, GUI subsystem, large-address-aware, manifest embedded, and importing only
 # functions that XP SP3 has, of the system libraries that the system protects from a copy
 # planted beside the program (known DLLs); the others are bound at run time
-# (startup/system_dlls.cpp). A program to ship also carries no debug sections and no COFF
+# (win32/late_bound_calls.h). A program to ship also carries no debug sections and no COFF
 # symbol table (linked with -s); --with-symbols accepts a build made for debugging.
 #   check_exe.sh [--with-symbols] OBJDUMP EXE
 set -uo pipefail
@@ -40,7 +40,7 @@ if (( ! with_symbols )); then
 fi
 
 while read -r dll; do
-  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: bind it in startup/system_dlls.cpp"
+  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: call it through win32/late_bound_calls.h"
 done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
 
 imports=$(awk '/DLL Name:/ {in_dll=1; next} in_dll && NF >= 3 && $1 ~ /^[0-9a-f]+$/ {print $NF}' <<<"$headers" | sort -u)
