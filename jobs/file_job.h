@@ -12,6 +12,8 @@
 
 namespace vossbar {
 
+class BatchCleanUp;
+
 enum class JobAction { Encrypt, Decrypt };
 
 struct FileJob {
@@ -92,6 +94,8 @@ std::optional<JobEnd> CheckInputSize(const FileJob& job);
 // its size still changes, the job ends as InputChanged and writes nothing. `progress`, when
 // given, gets the input's size as its total and the bytes done as pieces complete; a cancel
 // is seen between pieces, and the job then ends as Cancelled with every file as it was.
-JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
+// A job of a batch gives the batch's clean-up (see ReplacementFile).
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr,
+                          BatchCleanUp* batchCleanUp = nullptr);
 
 }  // namespace vossbar

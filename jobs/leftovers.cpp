@@ -1,9 +1,11 @@
 #include "jobs/leftovers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "jobs/file_facts.h"
@@ -45,6 +47,17 @@ HKEY OpenNotesKey() {
     return nullptr;
   }
   return key;
+}
+
+// The identities of the files at `paths` that exist.
+std::vector<FileIdentity> IdentitiesOf(const std::vector<std::wstring>& paths) {
+  std::vector<FileIdentity> identities;
+  identities.reserve(paths.size());
+  for (const std::wstring& path : paths) {
+    if (path.empty()) continue;
+    if (const std::optional<FileIdentity> identity = IdentityOf(path)) identities.push_back(*identity);
+  }
+  return identities;
 }
 
 bool ProcessRuns(DWORD pid) {
@@ -116,20 +129,27 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
 }  // namespace
 
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
+  RemoveLeftoversIn(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input});
+}
+
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared) {
   if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
   if (!search.valid()) return;
-  const std::optional<FileIdentity> target = IdentityOf(spared.target);
-  const std::optional<FileIdentity> input = IdentityOf(spared.input);
+  // Looked up once something looks like a leftover: most folders hold none.
+  std::optional<std::vector<FileIdentity>> sparedIdentities;
   do {
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
+    // Before the candidate is held without sharing, which could keep a spared file from view.
+    if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
     const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
-    if (!identity || identity == target || identity == input || !LooksOurs(attributes, ownLook)) {
+    if (!identity || !LooksOurs(attributes, ownLook) ||
+        std::find(sparedIdentities->begin(), sparedIdentities->end(), *identity) != sparedIdentities->end()) {
       continue;
     }
     DeleteOpenFile(stale.get());
@@ -144,6 +164,10 @@ DWORD NewFileAttributesIn(const std::wstring& folder) {
 }
 
 void CleanAfterEndedJobs(const JobFiles& spared) {
+  CleanAfterEndedJobs(std::vector<std::wstring>{spared.target, spared.input});
+}
+
+void CleanAfterEndedJobs(const std::vector<std::wstring>& spared) {
   HKEY key = OpenNotesKey();
   if (!key) return;
   std::vector<std::wstring> ended;
@@ -188,6 +212,19 @@ JobFolderNote::~JobFolderNote() {
     RegDeleteValueW(key, name_.c_str());
     RegCloseKey(key);
   }
+}
+
+BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
+
+void BatchCleanUp::Enter(const std::wstring& folder, DWORD ownLook) {
+  std::wstring key = folder;
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  if (!entered_.insert(std::move(key)).second) return;
+  notes_.emplace_back(folder);
+  RemoveLeftoversIn(folder, ownLook, spared_);
+  if (endedJobsCleaned_) return;
+  endedJobsCleaned_ = true;
+  CleanAfterEndedJobs(spared_);
 }
 
 }  // namespace vossbar

@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <list>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace vossbar {
 
@@ -29,6 +32,9 @@ struct JobFiles {
 // marks kept nothing is provable and nothing goes. A running job holds its new file, and its
 // input, without delete sharing, so neither can be opened here for deletion.
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared);
+// The same, sparing every file at the paths of `spared` (those that exist when a file that
+// looks like a leftover is found).
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared);
 
 // The full attributes a new file of ours shows in `folder`, read off one that is gone again
 // at once: the creation marks its file system keeps, and what the system adds (the archive
@@ -40,6 +46,7 @@ DWORD NewFileAttributesIn(const std::wstring& folder);
 // form a job notes (see JobFolderNote); any other value under the key is dropped without a
 // folder being touched.
 void CleanAfterEndedJobs(const JobFiles& spared);
+void CleanAfterEndedJobs(const std::vector<std::wstring>& spared);
 
 // The note of a job's output folder, from its making to its end. Only an absolute folder
 // below a drive's root ("D:\资料\") or a share's ("\\server\share\资料\") is noted, with its
@@ -55,6 +62,30 @@ class JobFolderNote {
 
  private:
   std::wstring name_;  // of the note's value; empty when nothing could be noted
+};
+
+// The clean-up of many jobs run one after another by one batch: each output folder is noted
+// and cleaned at the batch's first new file there, and the folders of ended jobs at its very
+// first, rather than at every file. Nothing is missed by that: a running batch leaves no
+// leftover of its own (each new file that is not committed is deleted), and what another
+// program leaves meanwhile is noted by that program. The notes last as long as the object,
+// so that whatever stops the batch leaves them for the next job to clean its folders.
+class BatchCleanUp {
+ public:
+  // `spared`: every input and every target of the batch, never deleted by its clean-up.
+  explicit BatchCleanUp(std::vector<std::wstring> spared);
+  BatchCleanUp(const BatchCleanUp&) = delete;
+  BatchCleanUp& operator=(const BatchCleanUp&) = delete;
+
+  // Called with each new file of the batch, just made in `folder` (with its closing
+  // separator) and showing `ownLook` (see RemoveLeftoversIn).
+  void Enter(const std::wstring& folder, DWORD ownLook);
+
+ private:
+  std::vector<std::wstring> spared_;
+  std::unordered_set<std::wstring> entered_;  // folders, in upper case
+  std::list<JobFolderNote> notes_;
+  bool endedJobsCleaned_ = false;
 };
 
 }  // namespace vossbar

@@ -70,18 +70,24 @@ bool CanReplace(const std::wstring& target) {
   return !folder.empty() && CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid();
 }
 
-ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input)
+ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input,
+                                 BatchCleanUp* batchCleanUp)
     : target_(target) {
   const std::wstring folder = FolderTakingReplacement(target);
   if (folder.empty()) return;
   std::wstring tempPath;
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
-  note_.emplace(folder);
   // The new file shows what every new file of ours in this folder shows.
   DWORD ownLook = 0;
+  if (!IdentityOf(file_.get(), &ownLook)) ownLook = 0;
+  if (batchCleanUp) {
+    batchCleanUp->Enter(folder, ownLook);
+    return;
+  }
+  note_.emplace(folder);
   const JobFiles own{target, input};
-  if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
+  RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }
 
