@@ -8,6 +8,7 @@
 #include "jobs/batch_names.h"
 #include "jobs/file_facts.h"
 #include "jobs/leftovers.h"
+#include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
 #include "win32/handles.h"
 
@@ -145,12 +146,13 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     if (!lister.Add(path)) return false;
   }
   RefuseClashingOutputs(batch);
+  ProbedFolders probedFolders;
   for (BatchFile& file : batch.files) {
     if (progress.Cancelled()) return false;
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
     PointJobAt(batch, file);
-    if (std::optional<JobEnd> refused = CheckFileJob(batch.job)) {
+    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
       continue;

@@ -12,7 +12,8 @@
 
 namespace vossbar {
 
-class BatchCleanUp;
+class BatchCleanUp;    // jobs/leftovers.h
+struct ProbedFolders;  // jobs/replacement_file.h
 
 enum class JobAction { Encrypt, Decrypt };
 
@@ -81,8 +82,9 @@ struct JobResult {
 // check) by DES, and does not by RC4 (such a file is the DES file of this password) unless
 // the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
-// Reads at most the input's first block.
-std::optional<JobEnd> CheckFileJob(const FileJob& job);
+// Reads at most the input's first block. The checks of a batch give `probedFolders` (see
+// CanReplace).
+std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders = nullptr);
 
 // The first of those checks, which need neither the password nor the output: InputMissing or
 // InputTooLarge, or nothing when the input's size lets the job go on.

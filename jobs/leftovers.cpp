@@ -216,12 +216,13 @@ JobFolderNote::~JobFolderNote() {
 
 BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
 
-void BatchCleanUp::Enter(const std::wstring& folder, DWORD ownLook) {
+void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile) {
   std::wstring key = folder;
   if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   if (!entered_.insert(std::move(key)).second) return;
   notes_.emplace_back(folder);
-  RemoveLeftoversIn(folder, ownLook, spared_);
+  DWORD ownLook = 0;
+  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversIn(folder, ownLook, spared_);
   if (endedJobsCleaned_) return;
   endedJobsCleaned_ = true;
   CleanAfterEndedJobs(spared_);

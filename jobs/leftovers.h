@@ -78,8 +78,8 @@ class BatchCleanUp {
   BatchCleanUp& operator=(const BatchCleanUp&) = delete;
 
   // Called with each new file of the batch, just made in `folder` (with its closing
-  // separator) and showing `ownLook` (see RemoveLeftoversIn).
-  void Enter(const std::wstring& folder, DWORD ownLook);
+  // separator): what it shows is what a leftover of ours there shows (see RemoveLeftoversIn).
+  void Enter(const std::wstring& folder, HANDLE newFile);
 
  private:
   std::vector<std::wstring> spared_;

@@ -64,10 +64,14 @@ std::wstring FolderTakingReplacement(const std::wstring& target) {
 
 }  // namespace
 
-bool CanReplace(const std::wstring& target) {
+bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders) {
   const std::wstring folder = FolderTakingReplacement(target);
+  if (folder.empty()) return false;
+  if (probedFolders && probedFolders->folders.count(folder)) return true;
   std::wstring probePath;
-  return !folder.empty() && CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid();
+  if (!CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid()) return false;
+  if (probedFolders) probedFolders->folders.insert(folder);
+  return true;
 }
 
 ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input,
@@ -78,16 +82,15 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   std::wstring tempPath;
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
-  // The new file shows what every new file of ours in this folder shows.
-  DWORD ownLook = 0;
-  if (!IdentityOf(file_.get(), &ownLook)) ownLook = 0;
   if (batchCleanUp) {
-    batchCleanUp->Enter(folder, ownLook);
+    batchCleanUp->Enter(folder, file_.get());
     return;
   }
   note_.emplace(folder);
+  // The new file shows what every new file of ours in this folder shows.
+  DWORD ownLook = 0;
   const JobFiles own{target, input};
-  RemoveLeftoversIn(folder, ownLook, own);
+  if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }
 

@@ -13,6 +13,8 @@
 #include "jobs/batch_job.h"
 #include "jobs/file_facts.h"
 #include "jobs/replacement_file.h"
+#include "jobs/temp_file.h"
+#include "win32/nt_file.h"
 
 namespace {
 
@@ -118,6 +120,35 @@ int wmain(int argc, wchar_t** argv) {
            [](const vossbar::BatchFile& file) { vossbar::QueryFullFileSize(file.input); });
   TimeStep("FullPath", batch, [](const vossbar::BatchFile& file) { vossbar::FullPath(file.output); });
   TimeStep("IdentityOf(path)", batch, [](const vossbar::BatchFile& file) { vossbar::IdentityOf(file.input); });
+  // The system calls of a file's job, one kind at a time.
+  std::vector<unsigned char> piece(static_cast<std::size_t>(kib) * 1024);
+  TimeStep("open input, stamp, read, close", batch, [&](const vossbar::BatchFile& file) {
+    HANDLE input = CreateFileW(file.input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    vossbar::StampOf(input);
+    DWORD read = 0;
+    ReadFile(input, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr);
+    CloseHandle(input);
+  });
+  TimeStep("temp file made, written, deleted", batch, [&](const vossbar::BatchFile&) {
+    std::wstring path;
+    vossbar::UniqueHandle temp = vossbar::CreateTempIn(folder, path, FILE_FLAG_DELETE_ON_CLOSE);
+    DWORD written = 0;
+    WriteFile(temp.get(), piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+  });
+  TimeStep("temp file made, written, flushed", batch, [&](const vossbar::BatchFile&) {
+    std::wstring path;
+    vossbar::UniqueHandle temp = vossbar::CreateTempIn(folder, path, FILE_FLAG_DELETE_ON_CLOSE);
+    DWORD written = 0;
+    WriteFile(temp.get(), piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+    FlushFileBuffers(temp.get());
+  });
+  TimeStep("temp file made, renamed, attributes", batch, [&](const vossbar::BatchFile& file) {
+    std::wstring path;
+    vossbar::UniqueHandle temp = vossbar::CreateTempIn(folder, path);
+    vossbar::RenameOpenFile(temp.get(), file.output);
+    vossbar::SetOpenFileAttributes(temp.get(), 0);
+  });
   RemoveTree(folder);
   return counts.written == batch.files.size() ? 0 : 1;
 }
