@@ -126,13 +126,9 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
   return std::wstring(folder);
 }
 
-}  // namespace
-
-void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
-  RemoveLeftoversIn(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input});
-}
-
-void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared) {
+// RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
+// file that looks like a leftover is found).
+void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared) {
   if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
@@ -156,18 +152,8 @@ void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const std::vec
   } while (FindNextFileW(search.get(), &found));
 }
 
-DWORD NewFileAttributesIn(const std::wstring& folder) {
-  std::wstring probePath;
-  UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
-  DWORD attributes = 0;
-  return probe && IdentityOf(probe.get(), &attributes) ? attributes : 0;
-}
-
-void CleanAfterEndedJobs(const JobFiles& spared) {
-  CleanAfterEndedJobs(std::vector<std::wstring>{spared.target, spared.input});
-}
-
-void CleanAfterEndedJobs(const std::vector<std::wstring>& spared) {
+// CleanAfterEndedJobs, sparing every file at the paths of `spared`.
+void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared) {
   HKEY key = OpenNotesKey();
   if (!key) return;
   std::vector<std::wstring> ended;
@@ -182,11 +168,28 @@ void CleanAfterEndedJobs(const std::vector<std::wstring>& spared) {
     if (result != ERROR_SUCCESS) continue;
     if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
     const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
-    if (!folder.empty()) RemoveLeftoversIn(folder, NewFileAttributesIn(folder), spared);
+    if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared);
     ended.emplace_back(name.data(), nameLength);
   }
   for (const std::wstring& endedName : ended) RegDeleteValueW(key, endedName.c_str());
   RegCloseKey(key);
+}
+
+}  // namespace
+
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
+  RemoveLeftoversSparing(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input});
+}
+
+DWORD NewFileAttributesIn(const std::wstring& folder) {
+  std::wstring probePath;
+  UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
+  DWORD attributes = 0;
+  return probe && IdentityOf(probe.get(), &attributes) ? attributes : 0;
+}
+
+void CleanAfterEndedJobs(const JobFiles& spared) {
+  CleanAfterEndedJobsSparing(std::vector<std::wstring>{spared.target, spared.input});
 }
 
 // The value's name begins with the process, so that a later job can tell whether this job
@@ -222,10 +225,10 @@ void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile) {
   if (!entered_.insert(std::move(key)).second) return;
   notes_.emplace_back(folder);
   DWORD ownLook = 0;
-  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversIn(folder, ownLook, spared_);
+  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversSparing(folder, ownLook, spared_);
   if (endedJobsCleaned_) return;
   endedJobsCleaned_ = true;
-  CleanAfterEndedJobs(spared_);
+  CleanAfterEndedJobsSparing(spared_);
 }
 
 }  // namespace vossbar

@@ -32,9 +32,6 @@ struct JobFiles {
 // marks kept nothing is provable and nothing goes. A running job holds its new file, and its
 // input, without delete sharing, so neither can be opened here for deletion.
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared);
-// The same, sparing every file at the paths of `spared` (those that exist when a file that
-// looks like a leftover is found).
-void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared);
 
 // The full attributes a new file of ours shows in `folder`, read off one that is gone again
 // at once: the creation marks its file system keeps, and what the system adds (the archive
@@ -46,7 +43,6 @@ DWORD NewFileAttributesIn(const std::wstring& folder);
 // form a job notes (see JobFolderNote); any other value under the key is dropped without a
 // folder being touched.
 void CleanAfterEndedJobs(const JobFiles& spared);
-void CleanAfterEndedJobs(const std::vector<std::wstring>& spared);
 
 // The note of a job's output folder, from its making to its end. Only an absolute folder
 // below a drive's root ("D:\资料\") or a share's ("\\server\share\资料\") is noted, with its
