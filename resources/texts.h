@@ -189,5 +189,8 @@ inline constexpr wchar_t kHelpNotes[] =
 
 // Start-up
 inline constexpr wchar_t kSystemTooOld[] = L"系统版本小于Windows XP，不支持！";
+// A system DLL that does not load from the system folder, or lacks a function; the DLL's
+// name (and the function's) follows on a line of its own.
+inline constexpr wchar_t kSystemDllUnusable[] = L"系统文件缺失或已损坏，程序无法运行：";
 
 }  // namespace vossbar::texts

@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 
 bool RegisterCommonControlClasses(DWORD classes) {
   INITCOMMONCONTROLSEX request = {sizeof request, classes};
-  return InitCommonControlsEx(&request) != FALSE;
+  return dyn::InitCommonControlsEx(&request) != FALSE;
 }
 
 }  // namespace vossbar

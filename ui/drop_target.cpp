@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 namespace {
 
@@ -36,16 +38,16 @@ std::vector<std::wstring> DroppedFilePaths(IDataObject* data) {
   if (data->GetData(&format, &medium) != S_OK) return paths;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
     if (auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal))) {
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      const UINT count = dyn::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        std::wstring path(dyn::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(dyn::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
         paths.push_back(path);
       }
       GlobalUnlock(medium.hGlobal);
     }
   }
-  ReleaseStgMedium(&medium);
+  dyn::ReleaseStgMedium(&medium);
   return paths;
 }
 
@@ -53,14 +55,14 @@ DropTarget* DropTarget::Create(DropHandler onDrop) { return new DropTarget(std::
 
 bool DropTarget::Register(HWND window) {
   if (window_) return false;
-  if (RegisterDragDrop(window, this) != S_OK) return false;
+  if (dyn::RegisterDragDrop(window, this) != S_OK) return false;
   window_ = window;
   return true;
 }
 
 void DropTarget::Revoke() {
   if (!window_) return;
-  RevokeDragDrop(window_);
+  dyn::RevokeDragDrop(window_);
   window_ = nullptr;
 }
 

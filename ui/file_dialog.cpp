@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 
 std::wstring DialogFilter(const std::wstring& filter) {
@@ -57,10 +59,10 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   if (unit.multiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
 
   auto show = [&] {
-    return unit.type == FileDialogUnit::Save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    return unit.type == FileDialogUnit::Save ? dyn::GetSaveFileNameW(&ofn) : dyn::GetOpenFileNameW(&ofn);
   };
   BOOL chosen = show();
-  if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME && name[0] != L'\0') {
+  if (!chosen && dyn::CommDlgExtendedError() == FNERR_INVALIDFILENAME && name[0] != L'\0') {
     // The system refuses to open on a name it cannot parse: open on no name instead.
     name[0] = L'\0';
     chosen = show();

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 namespace {
 
@@ -22,11 +24,11 @@ bool ChooseFolder(HWND owner, const wchar_t* title, std::wstring& folder) {
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   browse.lpfn = SelectStartFolder;
   browse.lParam = folder.empty() ? 0 : reinterpret_cast<LPARAM>(folder.c_str());
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+  PIDLIST_ABSOLUTE chosen = dyn::SHBrowseForFolderW(&browse);
   if (!chosen) return false;
   wchar_t path[MAX_PATH] = {};
-  const bool named = SHGetPathFromIDListW(chosen, path) != FALSE;
-  CoTaskMemFree(chosen);
+  const bool named = dyn::SHGetPathFromIDListW(chosen, path) != FALSE;
+  dyn::CoTaskMemFree(chosen);
   if (!named || path[0] == L'\0') return false;
   folder = path;
   return true;

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 
 TaskbarProgress::TaskbarProgress(HWND button) : button_(button) {
   if (!com_ || !button) return;
   ITaskbarList3* taskbar = nullptr;
   // The class exists since Windows XP; the interface only since Windows 7.
-  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                              reinterpret_cast<void**>(&taskbar)))) {
+  if (FAILED(dyn::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ITaskbarList3, reinterpret_cast<void**>(&taskbar)))) {
     return;
   }
   taskbar_ = ComPtr<ITaskbarList3>(taskbar);

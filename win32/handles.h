@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "win32/late_bound_calls.h"
+
 namespace vossbar {
 
 // Whether `value` stands for nothing to close. Win32 calls disagree on which of nullptr
@@ -162,7 +164,8 @@ struct OpenClipboardOf {
 
 // COM (CoInitialize) or OLE (OleInitialize, which drag and drop needs) on the calling thread,
 // in its single-threaded apartment. A thread that has COM already counts once more, as COM asks.
-template <HRESULT(WINAPI* Initialize)(LPVOID), void(WINAPI* Uninitialize)()>
+// The calls are the late-bound table's entries, read when the session starts.
+template <auto& Initialize, auto& Uninitialize>
 struct Session {
   struct Done {
     bool result;
@@ -181,7 +184,7 @@ using FrameDC = ScopedCall<calls::GetReleasedDC<GetWindowDC>>;  // the whole win
 using PaintingDC = ScopedCall<calls::Paint>;           // a WM_PAINT's DC
 using SavedDCState = ScopedCall<calls::SaveState>;     // selections, colours, clipping
 using OpenedClipboard = ScopedCall<calls::OpenClipboardOf>;
-using ComSession = ScopedCall<calls::Session<CoInitialize, CoUninitialize>>;
-using OleSession = ScopedCall<calls::Session<OleInitialize, OleUninitialize>>;
+using ComSession = ScopedCall<calls::Session<dyn::CoInitialize, dyn::CoUninitialize>>;
+using OleSession = ScopedCall<calls::Session<dyn::OleInitialize, dyn::OleUninitialize>>;
 
 }  // namespace vossbar

@@ -3,7 +3,7 @@
 # 32-bit, GUI subsystem, large-address-aware, manifest embedded, and importing only
 # functions that XP SP3 has, of the system libraries that the system protects from a copy
 # planted beside the program (known DLLs); the others are bound at run time
-# (startup/system_dlls.cpp).
+# (win32/late_bound_calls.h).
 #   check_exe.sh OBJDUMP EXE
 set -uo pipefail
 export LC_ALL=C  # objdump speaks the locale's language
@@ -22,7 +22,7 @@ characteristics=$(awk '/^Characteristics/ {print $2; exit}' <<<"$headers")
 grep -aq 'Microsoft.Windows.Common-Controls' "$exe" || fault "no common-controls manifest embedded"
 
 while read -r dll; do
-  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: bind it in startup/system_dlls.cpp"
+  grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: call it through win32/late_bound_calls.h"
 done < <(awk '/DLL Name:/ {print $3}' <<<"$headers")
 
 imports=$(awk '/DLL Name:/ {in_dll=1; next} in_dll && NF >= 3 && $1 ~ /^[0-9a-f]+$/ {print $NF}' <<<"$headers" | sort -u)
