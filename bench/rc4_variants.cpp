@@ -1,10 +1,10 @@
-// The choices behind the RC4 key stream, each in plain C++ beside the shipped kernel, the
-// kernel before it (and, natively, OpenSSL's RC4): the state as bytes or 32-bit words, steps
-// per loop, how the key-stream bytes meet the data, S[i + 1] read ahead, the state copied
-// into the stack frame. Built natively and for the 32-bit Windows build; run by scripts/bench. The
-// variants take turns within every round on one buffer of 1 MiB; each figure is the best
-// round in MB/s (10^6 bytes per second). Every variant is checked against the shipped
-// kernel first. Prints figures, asserts nothing.
+// The choices behind the RC4 key stream, each in plain C++ beside the shipped kernel (and,
+// natively, OpenSSL's RC4): the state as bytes or 32-bit words, steps per loop, how the
+// key-stream bytes meet the data, S[i + 1] read ahead, the state copied into the stack frame.
+// Built natively and for the 32-bit Windows build; run by scripts/bench. The variants take
+// turns within every round on one buffer of 1 MiB; each figure is the best round in MB/s
+// (10^6 bytes per second). Every variant is checked against the shipped kernel first.
+// Prints figures, asserts nothing.
 //   rc4_variants [rounds, default 7] [OpenSSL RC4 MB/s measured on the host, for the ratio]
 #include <algorithm>
 #include <chrono>
@@ -164,55 +164,6 @@ void OnTheStack(State<T>& st, std::uint8_t* d, std::size_t n) {
   st = local;
 }
 
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-// The kernel before the one that ships: eight steps a loop in assembly, S[i] for the next
-// step read after this step's stores (which may write it), the stream gathered by rotation.
-#define FORMER_STEP(offset)                 \
-  "movl " #offset "(%[at]), %k[a]\n\t"      \
-  "addb %b[a], %b[j]\n\t"                   \
-  "movl (%[s], %[j], 4), %k[b]\n\t"         \
-  "movl %k[a], (%[s], %[j], 4)\n\t"         \
-  "movl %k[b], " #offset "(%[at])\n\t"      \
-  "addb %b[b], %b[a]\n\t"                   \
-  "movb (%[s], %[a], 4), %b[stream]\n\t"    \
-  "ror $8, %k[stream]\n\t"
-#define FORMER_FOUR(offset) \
-  FORMER_STEP(offset) FORMER_STEP(offset + 4) FORMER_STEP(offset + 8) FORMER_STEP(offset + 12)
-void FormerEightSteps(State<std::uint32_t>& st, std::uint8_t* d, std::size_t n) {
-  AlignI(st, d, n);
-  std::uint32_t* const s = st.s;
-  std::uint32_t* const end = s + 256;
-  std::uint32_t* at = s + ((st.i + 1) & 255);
-  std::uintptr_t j = st.j, a = 0, b, stream = 0;
-  std::size_t blocks = n / 8;
-  if (blocks > 0) {
-    asm volatile("1:\n\t" FORMER_FOUR(0) "xorl %k[stream], (%[data])\n\t"
-        FORMER_FOUR(16) "xorl %k[stream], 4(%[data])\n\t"
-        "add $32, %[at]\n\t"
-        "cmp %[end], %[at]\n\t"
-        "jne 2f\n\t"
-        "mov %[s], %[at]\n"
-        "2:\n\t"
-        "add $8, %[data]\n\t"
-#if defined(__x86_64__)
-        "subq $1, %[blocks]\n\t"
-#else
-        "subl $1, %[blocks]\n\t"
-#endif
-        "jne 1b\n\t"
-        : [j] "+q"(j), [a] "+q"(a), [b] "=&q"(b), [stream] "+q"(stream), [at] "+r"(at),
-          [data] "+r"(d), [blocks] "+m"(blocks)
-        : [s] "r"(s), [end] "m"(end)
-        : "memory", "cc");
-  }
-  st.i = (st.i + n / 8 * 8) & 255;
-  st.j = static_cast<std::uint32_t>(j);
-  OneStep(st, d, n % 8);
-}
-#undef FORMER_FOUR
-#undef FORMER_STEP
-#endif
-
 struct Variant {
   const char* name;
   void (*run)(std::uint8_t* data, std::size_t size);
@@ -272,9 +223,6 @@ const Variant kVariants[] = {
     {"OpenSSL RC4", OpenSsl::Run, OpenSsl::Restart},
 #endif
     {"shipped kernel (rc4::Stream)", Shipped::Run, Shipped::Restart},
-#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-    VARIANT("former kernel, asm, 8 steps a loop", std::uint32_t, FormerEightSteps),
-#endif
     VARIANT("bytes, 1 step, byte XOR", std::uint8_t, (OneStep<std::uint8_t>)),
     VARIANT("words, 1 step, byte XOR", std::uint32_t, (OneStep<std::uint32_t>)),
     VARIANT("bytes, 4 steps, 32-bit word", std::uint8_t, (Gathered<std::uint8_t, std::uint32_t>)),

@@ -3,10 +3,13 @@
 # 32-bit, GUI subsystem, large-address-aware, manifest embedded, and importing only
 # functions that XP SP3 has, of the system libraries that the system protects from a copy
 # planted beside the program (known DLLs); the others are bound at run time
-# (win32/late_bound_calls.h).
-#   check_exe.sh OBJDUMP EXE
+# (win32/late_bound_calls.h). A program to ship also carries no debug sections and no COFF
+# symbol table (linked with -s); --with-symbols accepts a build made for debugging.
+#   check_exe.sh [--with-symbols] OBJDUMP EXE
 set -uo pipefail
 export LC_ALL=C  # objdump speaks the locale's language
+with_symbols=0
+if [ "${1-}" = --with-symbols ]; then with_symbols=1; shift; fi
 objdump=$1 exe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 allowed_dlls='^(kernel32|user32|gdi32|advapi32|msvcrt)\.dll$'
@@ -20,6 +23,21 @@ grep -Eq '^Subsystem[[:space:]]+0*2[[:space:]]' <<<"$headers" || fault "not a GU
 characteristics=$(awk '/^Characteristics/ {print $2; exit}' <<<"$headers")
 (( characteristics & 0x20 )) || fault "not large-address-aware (characteristics $characteristics)"
 grep -aq 'Microsoft.Windows.Common-Controls' "$exe" || fault "no common-controls manifest embedded"
+
+# The PE signature's offset is at 0x3c; the COFF file header follows the signature, and
+# its NumberOfSymbols lies 16 bytes after the signature's start.
+coff_word() { od -An -tu4 -j "$1" -N4 "$exe" | tr -d ' '; }
+if (( ! with_symbols )); then
+  debug_sections=$("$objdump" -h "$exe" |
+    awk '/^ *[0-9]+ / {name = $2} /DEBUGGING/ {printf "%s ", name}')
+  [ -z "$debug_sections" ] || fault "carries debug sections: ${debug_sections% }"
+  pe=$(coff_word 60)
+  symbols=$(coff_word $((pe + 16)))
+  (( symbols == 0 )) || fault "carries a symbol table of $symbols entries"
+  # One file that old machines load and users mail: half a MiB at most.
+  size=$(stat -c %s "$exe")
+  (( size <= 512 * 1024 )) || fault "is $size bytes, more than 512 KiB"
+fi
 
 while read -r dll; do
   grep -Eqi "$allowed_dlls" <<<"$dll" || fault "imports from $dll, which is no known DLL: call it through win32/late_bound_calls.h"

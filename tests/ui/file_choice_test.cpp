@@ -141,7 +141,9 @@ TEST(LongPathTest, TheFileNameStaysInViewAndTheTooltipHoldsThePath) {
     tooltip = VisibleTooltip(w.app.pid());
     return tooltip != nullptr;
   }, 500)) << "no tooltip over the file name box";
-  if (tooltip) EXPECT_EQ(WindowText(tooltip), path);
+  if (tooltip) {
+    EXPECT_EQ(WindowText(tooltip), path);
+  }
   PostMessageW(w.main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(w.app.WaitForExit(kWaitMs));
 }
