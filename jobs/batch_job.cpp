@@ -7,6 +7,8 @@
 
 #include "jobs/batch_names.h"
 #include "jobs/file_facts.h"
+#include "jobs/leftovers.h"
+#include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
 #include "win32/handles.h"
 
@@ -117,6 +119,18 @@ void RefuseClashingOutputs(BatchJob& batch) {
   }
 }
 
+// Every input and every output of the batch: its clean-up never takes one for a leftover,
+// whatever its name and marks.
+std::vector<std::wstring> BatchPaths(const BatchJob& batch) {
+  std::vector<std::wstring> paths;
+  paths.reserve(2 * batch.files.size());
+  for (const BatchFile& file : batch.files) {
+    paths.push_back(file.input);
+    paths.push_back(file.output);
+  }
+  return paths;
+}
+
 void PointJobAt(BatchJob& batch, const BatchFile& file) {
   batch.job.inputPath = file.input;
   batch.job.outputPath = file.output;
@@ -132,12 +146,13 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     if (!lister.Add(path)) return false;
   }
   RefuseClashingOutputs(batch);
+  ProbedFolders probedFolders;
   for (BatchFile& file : batch.files) {
     if (progress.Cancelled()) return false;
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
     PointJobAt(batch, file);
-    if (std::optional<JobEnd> refused = CheckFileJob(batch.job)) {
+    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
       continue;
@@ -167,6 +182,7 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
     bytes += file.size;
   }
   progress.SetBatch(count, bytes);
+  BatchCleanUp cleanUp(BatchPaths(batch));
   std::size_t number = 0;
   std::uint64_t before = 0;
   for (BatchFile& file : batch.files) {
@@ -178,7 +194,7 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
     progress.StartFile(++number, before);
     before += file.size;
     PointJobAt(batch, file);
-    const JobResult result = CarryOutFileJob(batch.job, &progress);
+    const JobResult result = CarryOutFileJob(batch.job, &progress, &cleanUp);
     if (result.written()) {
       file.state = BatchFileState::Written;
     } else if (result.end == JobEnd::Cancelled) {

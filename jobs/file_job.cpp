@@ -97,7 +97,10 @@ std::optional<JobEnd> CheckSize(const FileJob& job, std::uint64_t& size) {
 
 // Every check a job makes before it writes anything, in order; what ends the job, or nothing
 // when it may go on with `checked`.
-std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJob& checked) {
+// A batch's job gives what the batch shares among its files: `probedFolders` to the probe,
+// `batchCleanUp` to the made file.
+std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJob& checked,
+                            ProbedFolders* probedFolders, BatchCleanUp* batchCleanUp) {
   const bool encrypt = job.action == JobAction::Encrypt;
   std::uint64_t size = 0;
   if (std::optional<JobEnd> refused = CheckSize(job, size)) return refused;
@@ -111,8 +114,8 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   checked.password = std::move(*password);
   // Before the input is read: a job whose output could never be written does no work.
   if (outputStep == OutputStep::Probe) {
-    if (!CanReplace(job.outputPath)) return WhyOutputFailed(job.outputPath, size);
-  } else if (!checked.output.emplace(job.outputPath, job.inputPath).ok()) {
+    if (!CanReplace(job.outputPath, probedFolders)) return WhyOutputFailed(job.outputPath, size);
+  } else if (!checked.output.emplace(job.outputPath, job.inputPath, batchCleanUp).ok()) {
     return WhyOutputFailed(job.outputPath, size);
   }
 
@@ -204,14 +207,16 @@ std::optional<JobEnd> CheckInputSize(const FileJob& job) {
   return CheckSize(job, size);
 }
 
-std::optional<JobEnd> CheckFileJob(const FileJob& job) {
+std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders) {
   CheckedJob checked;
-  return Check(job, OutputStep::Probe, checked);
+  return Check(job, OutputStep::Probe, checked, probedFolders, nullptr);
 }
 
-JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress) {
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress, BatchCleanUp* batchCleanUp) {
   CheckedJob checked;
-  if (std::optional<JobEnd> refused = Check(job, OutputStep::Make, checked)) return {*refused};
+  if (std::optional<JobEnd> refused = Check(job, OutputStep::Make, checked, nullptr, batchCleanUp)) {
+    return {*refused};
+  }
   JobProgress unwatched;
   JobResult result = Process(job, checked, progress ? *progress : unwatched);
   // Looked at once the new file is gone, so that it takes no room the reason counts.

@@ -12,6 +12,9 @@
 
 namespace vossbar {
 
+class BatchCleanUp;    // jobs/leftovers.h
+struct ProbedFolders;  // jobs/replacement_file.h
+
 enum class JobAction { Encrypt, Decrypt };
 
 struct FileJob {
@@ -79,8 +82,9 @@ struct JobResult {
 // check) by DES, and does not by RC4 (such a file is the DES file of this password) unless
 // the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
-// Reads at most the input's first block.
-std::optional<JobEnd> CheckFileJob(const FileJob& job);
+// Reads at most the input's first block. The checks of a batch give `probedFolders` (see
+// CanReplace).
+std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders = nullptr);
 
 // The first of those checks, which need neither the password nor the output: InputMissing or
 // InputTooLarge, or nothing when the input's size lets the job go on.
@@ -92,6 +96,8 @@ std::optional<JobEnd> CheckInputSize(const FileJob& job);
 // its size still changes, the job ends as InputChanged and writes nothing. `progress`, when
 // given, gets the input's size as its total and the bytes done as pieces complete; a cancel
 // is seen between pieces, and the job then ends as Cancelled with every file as it was.
-JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr);
+// A job of a batch gives the batch's clean-up (see ReplacementFile).
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr,
+                          BatchCleanUp* batchCleanUp = nullptr);
 
 }  // namespace vossbar

@@ -1,9 +1,11 @@
 #include "jobs/leftovers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "jobs/file_facts.h"
@@ -45,6 +47,17 @@ HKEY OpenNotesKey() {
     return nullptr;
   }
   return key;
+}
+
+// The identities of the files at `paths` that exist.
+std::vector<FileIdentity> IdentitiesOf(const std::vector<std::wstring>& paths) {
+  std::vector<FileIdentity> identities;
+  identities.reserve(paths.size());
+  for (const std::wstring& path : paths) {
+    if (path.empty()) continue;
+    if (const std::optional<FileIdentity> identity = IdentityOf(path)) identities.push_back(*identity);
+  }
+  return identities;
 }
 
 bool ProcessRuns(DWORD pid) {
@@ -113,37 +126,34 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
   return std::wstring(folder);
 }
 
-}  // namespace
-
-void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
+// RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
+// file that looks like a leftover is found).
+void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared) {
   if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
   if (!search.valid()) return;
-  const std::optional<FileIdentity> target = IdentityOf(spared.target);
-  const std::optional<FileIdentity> input = IdentityOf(spared.input);
+  // Looked up once something looks like a leftover: most folders hold none.
+  std::optional<std::vector<FileIdentity>> sparedIdentities;
   do {
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
+    // Before the candidate is held without sharing, which could keep a spared file from view.
+    if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
     const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
-    if (!identity || identity == target || identity == input || !LooksOurs(attributes, ownLook)) {
+    if (!identity || !LooksOurs(attributes, ownLook) ||
+        std::find(sparedIdentities->begin(), sparedIdentities->end(), *identity) != sparedIdentities->end()) {
       continue;
     }
     DeleteOpenFile(stale.get());
   } while (FindNextFileW(search.get(), &found));
 }
 
-DWORD NewFileAttributesIn(const std::wstring& folder) {
-  std::wstring probePath;
-  UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
-  DWORD attributes = 0;
-  return probe && IdentityOf(probe.get(), &attributes) ? attributes : 0;
-}
-
-void CleanAfterEndedJobs(const JobFiles& spared) {
+// CleanAfterEndedJobs, sparing every file at the paths of `spared`.
+void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared) {
   HKEY key = OpenNotesKey();
   if (!key) return;
   std::vector<std::wstring> ended;
@@ -158,11 +168,28 @@ void CleanAfterEndedJobs(const JobFiles& spared) {
     if (result != ERROR_SUCCESS) continue;
     if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
     const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
-    if (!folder.empty()) RemoveLeftoversIn(folder, NewFileAttributesIn(folder), spared);
+    if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared);
     ended.emplace_back(name.data(), nameLength);
   }
   for (const std::wstring& endedName : ended) RegDeleteValueW(key, endedName.c_str());
   RegCloseKey(key);
+}
+
+}  // namespace
+
+void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
+  RemoveLeftoversSparing(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input});
+}
+
+DWORD NewFileAttributesIn(const std::wstring& folder) {
+  std::wstring probePath;
+  UniqueHandle probe = CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE);
+  DWORD attributes = 0;
+  return probe && IdentityOf(probe.get(), &attributes) ? attributes : 0;
+}
+
+void CleanAfterEndedJobs(const JobFiles& spared) {
+  CleanAfterEndedJobsSparing(std::vector<std::wstring>{spared.target, spared.input});
 }
 
 // The value's name begins with the process, so that a later job can tell whether this job
@@ -188,6 +215,20 @@ JobFolderNote::~JobFolderNote() {
     RegDeleteValueW(key, name_.c_str());
     RegCloseKey(key);
   }
+}
+
+BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
+
+void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile) {
+  std::wstring key = folder;
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  if (!entered_.insert(std::move(key)).second) return;
+  notes_.emplace_back(folder);
+  DWORD ownLook = 0;
+  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversSparing(folder, ownLook, spared_);
+  if (endedJobsCleaned_) return;
+  endedJobsCleaned_ = true;
+  CleanAfterEndedJobsSparing(spared_);
 }
 
 }  // namespace vossbar

@@ -64,19 +64,28 @@ std::wstring FolderTakingReplacement(const std::wstring& target) {
 
 }  // namespace
 
-bool CanReplace(const std::wstring& target) {
+bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders) {
   const std::wstring folder = FolderTakingReplacement(target);
+  if (folder.empty()) return false;
+  if (probedFolders && probedFolders->folders.count(folder)) return true;
   std::wstring probePath;
-  return !folder.empty() && CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid();
+  if (!CreateTempIn(folder, probePath, FILE_FLAG_DELETE_ON_CLOSE).valid()) return false;
+  if (probedFolders) probedFolders->folders.insert(folder);
+  return true;
 }
 
-ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input)
+ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input,
+                                 BatchCleanUp* batchCleanUp)
     : target_(target) {
   const std::wstring folder = FolderTakingReplacement(target);
   if (folder.empty()) return;
   std::wstring tempPath;
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
+  if (batchCleanUp) {
+    batchCleanUp->Enter(folder, file_.get());
+    return;
+  }
   note_.emplace(folder);
   // The new file shows what every new file of ours in this folder shows.
   DWORD ownLook = 0;

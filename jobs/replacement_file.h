@@ -8,11 +8,17 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "jobs/leftovers.h"
 #include "win32/handles.h"
 
 namespace vossbar {
+
+// The folders in which CanReplace has made a new file.
+struct ProbedFolders {
+  std::unordered_set<std::wstring> folders;
+};
 
 // The new file is open for writing with no sharing, hidden and marked temporary until it has
 // taken the target's place; a file that is not committed is deleted, by its handle, when the
@@ -23,8 +29,10 @@ class ReplacementFile {
   // Not ok() for an empty path, a read-only target or a directory (neither is ever
   // replaced), a target that another program holds against its replacement, or when no new
   // file can be made in the target's folder. `input`, the job's, is spared by the clean-up
-  // as the target is.
-  explicit ReplacementFile(const std::wstring& target, const std::wstring& input = {});
+  // as the target is. A job of a batch gives the batch's clean-up, which does the folder's
+  // clean-up and note once for the batch instead (and spares the batch's files).
+  explicit ReplacementFile(const std::wstring& target, const std::wstring& input = {},
+                           BatchCleanUp* batchCleanUp = nullptr);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
@@ -53,7 +61,9 @@ class ReplacementFile {
 // Whether a new file could take the place of `target`, by what can be seen before any work:
 // what ReplacementFile needs of the target and its folder, with a new file made and gone at
 // once. Cheap, so that a long job that could never be written is refused before it starts;
-// the commit still finds what changes meanwhile.
-bool CanReplace(const std::wstring& target);
+// the commit still finds what changes meanwhile. A batch's checks, which look at many targets
+// in a few folders, give `probedFolders`: the folders where a new file was made, each
+// probed once; each target is still looked at.
+bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders = nullptr);
 
 }  // namespace vossbar

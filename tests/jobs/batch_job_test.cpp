@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jobs/file_facts.h"
+#include "jobs/temp_file.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 
@@ -149,6 +150,62 @@ TEST_F(BatchJobTest, WritesTheSameBytesAsOneFileJobs) {
     EXPECT_EQ(ReadFileBytes(out + L"\\二.bin"), second);
     DeleteFileW((out + L"\\一.txt").c_str());
     DeleteFileW((out + L"\\二.bin").c_str());
+  }
+}
+
+// A batch cleans its output folders of what killed jobs left there, as one-file jobs do, but
+// a file of the batch itself is never taken for a leftover, whatever its name and marks: here
+// an input chosen on its own (encrypting) and the existing target of a file that its checks
+// refused (decrypting), each in a folder where another file of the batch is done first.
+TEST_F(BatchJobTest, LeftoversInEveryOutputFolderGoButNotTheBatchsOwnFiles) {
+  struct Case {
+    JobAction action;
+    const wchar_t* ownName;  // in folder a, with the marks of a new file of ours
+  };
+  const Case cases[] = {
+      {JobAction::Encrypt, L"~vsb11111111.tmp"},  // an input
+      {JobAction::Decrypt, L"~vsb22222222.tmp"},  // the target of ~vsb22222222.tmp.vsb
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action == JobAction::Encrypt ? "encrypting" : "decrypting");
+    const std::wstring a = Folder(L"a"), b = Folder(L"b");
+    std::vector<std::wstring> chosen = {a, b};
+    if (c.action == JobAction::Encrypt) {
+      File(L"a\\first.txt", "done first in a");
+      File(L"b\\second.txt", "done in b");
+      chosen.push_back(File(std::wstring(L"a\\") + c.ownName, "the user's input"));
+    } else {
+      for (const wchar_t* name : {L"a\\first", L"b\\second"}) {
+        const std::wstring plain = File(name, "plain");
+        ASSERT_TRUE(CarryOutFileJob({JobAction::Encrypt, plain, plain + L".vsb", CipherMethod::Des, L"密码"})
+                        .written());
+        DeleteFileW(plain.c_str());
+      }
+      File(std::wstring(L"a\\") + c.ownName + L".vsb", "no DES file");  // refused by its checks
+      File(std::wstring(L"a\\") + c.ownName, "the user's file");
+    }
+    const std::wstring own = a + L"\\" + c.ownName;
+    ASSERT_TRUE(SetFileAttributesW(own.c_str(), kNewFileMarks));
+    const std::wstring leftovers[] = {a + L"\\~vsb0badf00d.tmp", b + L"\\~vsb0badf00e.tmp"};
+    for (const std::wstring& leftover : leftovers) {
+      ASSERT_TRUE(WriteFileBytes(leftover, "a killed job's"));
+      ASSERT_TRUE(SetFileAttributesW(leftover.c_str(), kNewFileMarks));
+    }
+
+    BatchJob batch = Batch(c.action, CipherMethod::Des);
+    ASSERT_TRUE(Run(batch, chosen));
+    const BatchCounts counts = CountBatch(batch);
+    EXPECT_EQ(counts.written, c.action == JobAction::Encrypt ? 3u : 2u);
+    for (const std::wstring& leftover : leftovers) {
+      EXPECT_FALSE(FileExists(leftover)) << ::testing::PrintToString(leftover);
+    }
+    EXPECT_TRUE(FileExists(own));
+    EXPECT_EQ(ReadFileBytes(own), c.action == JobAction::Encrypt ? "the user's input" : "the user's file");
+    SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveTree(a);
+    RemoveTree(b);
+    RemoveDirectoryW(a.c_str());
+    RemoveDirectoryW(b.c_str());
   }
 }
 
