@@ -1,6 +1,7 @@
 // Long command-line jobs of the real program, held to one processor: the progress window on
 // its own, gone before the outcome's message box, a cancel that writes nothing and ends
-// with exit code 1, and an input changed during the job, told as such.
+// with exit code 1, an input changed during the job, told as such, and the new file of a
+// killed job, which the next job removes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,9 +16,11 @@
 namespace vossbar::testing {
 namespace {
 
+// However fast the job, the test holds it (JobThreads) while it looks, so the job's size has
+// only to outlast the moment between its start and the hold, in which it wrote two pieces
+// (512 KiB) at most, on one processor of a busy machine where the whole 256 MiB took 1 to 4 s;
+// a 16 MiB job, over before its window is due, passed these tests there.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
-constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 // A job of that size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
@@ -42,10 +45,13 @@ class LongCliJobTest : public ::testing::Test {
 TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
+  JobThreads job = JobThreads::OfCommandLineJob(app);
+  ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, texts::kEncrypt, kWaitMs);
-  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(progress, nullptr) << "a job that has not ended gets its window";
   EXPECT_EQ(GetWindow(progress, GW_OWNER), nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
+  job.Release();
 
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -63,14 +69,17 @@ TEST_F(LongCliJobTest, ShowsTheProgressWindowOnItsOwnUntilTheOutcomeIsTold) {
 }
 
 TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
-  ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
   const unsigned long long inputDigest = FileDigest(input_);
   const unsigned long long targetDigest = FileDigest(target_);
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
+  JobThreads job = JobThreads::OfCommandLineJob(app);
+  ASSERT_TRUE(job.Hold());
   HWND progress = WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs);
   ASSERT_NE(progress, nullptr);
   ASSERT_TRUE(PressButton(progress, texts::kCancel));
+  ASSERT_TRUE(WaitForPostedMessages(progress)) << "the click is taken before the job runs on";
+  job.Release();
 
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -94,17 +103,35 @@ std::vector<std::wstring> TempFilesIn(const TempFolder& folder) {
   return temps;
 }
 
-// Whether a job is writing its new file into `folder` (a new file with bytes in it: the job
-// also makes and removes an empty one when it checks the folder, before its pass).
+// Whether a job is writing its new file into `folder`: a new file with bytes in it (the job
+// also makes and removes an empty one when it checks the folder, before its pass) that
+// carries its hidden mark, the one of its two creation marks that Wine keeps. The mark
+// comes a moment after the file, and a file without it is never removed: a job killed in
+// between leaves a file that no later job may touch.
 bool WritingInto(const TempFolder& folder) {
   for (const std::wstring& name : TempFilesIn(folder)) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (GetFileAttributesExW((folder / name).c_str(), GetFileExInfoStandard, &data) &&
-        (data.nFileSizeLow | data.nFileSizeHigh) != 0) {
+        (data.nFileSizeLow | data.nFileSizeHigh) != 0 &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) {
       return true;
     }
   }
   return false;
+}
+
+// Holds `job` once it writes into `folder`: past every check it makes before its pass.
+void HoldWhileWriting(JobThreads& job, const TempFolder& folder) {
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder); }, 1));
+  ASSERT_TRUE(job.Hold());
+  ASSERT_TRUE(WritingInto(folder)) << "the job ended before it was held";
+}
+
+// Kills the job of `app` in the middle of its writing into `folder`.
+void KillWhileWriting(AppProcess& app, const TempFolder& folder) {
+  JobThreads job = JobThreads::OfCommandLineJob(app);
+  ASSERT_NO_FATAL_FAILURE(HoldWhileWriting(job, folder));
+  app.Kill();
 }
 
 // A job killed while it writes leaves its new file, hidden; the next job into that folder
@@ -112,8 +139,7 @@ bool WritingInto(const TempFolder& folder) {
 TEST_F(LongCliJobTest, TheNextJobRemovesTheNewFileOfAKilledOne) {
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
-  app.Kill();
+  ASSERT_NO_FATAL_FAILURE(KillWhileWriting(app, folder_));
   ASSERT_TRUE(app.WaitForExit(kWaitMs));
   const std::vector<std::wstring> left = TempFilesIn(folder_);
   ASSERT_EQ(left.size(), 1u) << "the killed job's new file is left behind";
@@ -143,8 +169,7 @@ TEST_F(LongCliJobTest, TheNextJobIntoAnotherFolderRemovesTheNewFileOfAKilledOne)
 
   AppProcess app = StartEncryption();
   ASSERT_TRUE(app.started());
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingInto(folder_); }, 5));
-  app.Kill();
+  ASSERT_NO_FATAL_FAILURE(KillWhileWriting(app, folder_));
   ASSERT_TRUE(app.WaitForExit(kWaitMs));
   ASSERT_EQ(TempFilesIn(folder_).size(), 1u) << "the killed job's new file is left behind";
 
@@ -168,7 +193,6 @@ TEST_F(LongCliJobTest, TheNextJobIntoAnotherFolderRemovesTheNewFileOfAKilledOne)
 TEST_F(LongCliJobTest, AnInputChangedDuringADecryptionIsToldAsSuch) {
   if (UnixPath(folder_.path()).empty()) GTEST_SKIP() << "needs Wine's Unix side";
   constexpr wchar_t kPassword[] = L"命令行 长任务";
-  ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
   const std::wstring des = folder_ / L"input.bin.vsb";
   RunOptions options;
   options.password = kPassword;
@@ -186,8 +210,10 @@ TEST_F(LongCliJobTest, AnInputChangedDuringADecryptionIsToldAsSuch) {
     AppProcess app = StartApp(VOSSBAR_EXE, L"dec " + Quoted(c.file) + L" " + Quoted(target_) + L" " + c.method,
                               {{kPasswordVariable, kPassword}}, L"", kOneProcessor);
     ASSERT_TRUE(app.started());
-    ASSERT_NE(WaitForTopWindow(app.pid(), kProgressWindowClass, nullptr, kWaitMs), nullptr);
-    ASSERT_TRUE(ResizeFromOutside(c.file, kCancelledJobBytes / 2));
+    JobThreads job = JobThreads::OfCommandLineJob(app);
+    ASSERT_NO_FATAL_FAILURE(HoldWhileWriting(job, folder_));
+    ASSERT_TRUE(ResizeFromOutside(c.file, kLongJobBytes / 2));
+    job.Release();
     const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
     ASSERT_NE(box.window, nullptr);
     EXPECT_EQ(box.text, texts::kInputChangedWhileDecrypting);

@@ -4,7 +4,7 @@
 //   screenshot_driver windows STAGE_DIR   stage "main": the main window alone; then
 //                                         stage "help": the help window opened from it; then
 //                                         stage "progress": the progress window of a long
-//                                         job, once it tells the time left
+//                                         job, held, once it tells the time left
 //   screenshot_driver desktop STAGE_DIR   stage "desktop": the main window, the help window
 //                                         beside it and a message box in front (the README's)
 //   screenshot_driver batch STAGE_DIR     stage "batch-progress": the main window with a
@@ -52,17 +52,41 @@ bool Stage(const std::wstring& dir, const wchar_t* stage) {
   return PollUntil(kStageWaitMs, [&] { return FileExists(done); }, 100);
 }
 
-// Until the progress window tells the time left, as it does once the rate is known.
-void WaitForTimeLeft(HWND progress) {
-  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
-  PollUntil(kStageWaitMs, [&] {
-    const std::wstring left = WindowText(GetDlgItem(progress, vossbar::kProgressLeftId));
-    return !left.empty() && left != unknown;
-  }, 100);
+// The bytes the job has written so far into `folder`: the sizes of its new files there.
+unsigned long long WrittenInto(const std::wstring& folder) {
+  unsigned long long bytes = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\~vsb*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    bytes += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return bytes;
 }
 
-// A job long enough to be seen: 1 GiB on the one processor the program is held to, from a
-// folder of the prefix's own (the output is as large, and the job is cancelled once seen).
+// The progress window of the job of `app` once it tells the time left, as it does once the
+// rate is known, with the job held but for steps of a piece or two at a time (its sign: the
+// bytes it writes into `folder`), so that it is still running for the picture however fast
+// the machine; the job is held when this returns. Nullptr when no such window came.
+HWND WaitForTimeLeft(const AppProcess& app, JobThreads& job, const std::wstring& folder) {
+  const std::wstring unknown = std::wstring(t::kTimeLeft) + t::kTimeLeftUnknown;
+  HWND progress = nullptr;
+  const bool told = PollUntil(kStageWaitMs, [&] {
+    const unsigned long long written = WrittenInto(folder);
+    job.Release();
+    PollUntil(kStageWaitMs, [&] { return WrittenInto(folder) != written; }, 1);
+    job.Hold();
+    progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr, 0);
+    const std::wstring left =
+        progress ? WindowText(GetDlgItem(progress, vossbar::kProgressLeftId)) : L"";
+    return !left.empty() && left != unknown;
+  }, 100);
+  return told ? progress : nullptr;
+}
+
+// The progress window of a long job, from a folder of the prefix's own (the output is as
+// large as the input, and the job is cancelled once seen).
 int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   TempFolder folder(L"vossbar-shot");
   const std::wstring input = folder / L"资料 2024 年度报告.doc";
@@ -72,12 +96,15 @@ int ProgressWindow(const AppProcess& app, HWND main, const std::wstring& dir) {
   SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
   // A password in plain sight is not asked for a second time before the job starts.
   if (!Press(main, vossbar::kShowPasswordId)) return Fail("no 可视 box");
+  JobThreads job(app);
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
-  HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr);
+  if (!job.Hold()) return Fail("no job");
+  HWND progress = WaitForTimeLeft(app, job, folder.path());
   if (!progress) return Fail("no progress window");
-  WaitForTimeLeft(progress);
   if (!Stage(dir, L"progress")) return Fail("no picture of the progress window");
   PressButton(progress, t::kCancel);
+  WaitForPostedMessages(progress);
+  job.Release();
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
   if (box.window) AnswerMessageBox(box.window);
   return 0;
@@ -108,8 +135,8 @@ int AllWindows(const AppProcess& app, HWND main, const std::wstring& dir) {
   return 0;
 }
 
-// A folder of documents, one of them empty (which cannot be encrypted) and one of 1 GiB (long
-// enough to be seen on one processor), and two files beside it; cancelled during the big one.
+// A folder of documents, one of them empty (which cannot be encrypted) and one of 1 GiB, and
+// two files beside it; held as a long job is, and cancelled during the big one.
 int Batch(const std::wstring& dir) {
   TempFolder folder(L"vossbar-shot");
   const std::wstring documents = folder / L"文档";
@@ -129,13 +156,17 @@ int Batch(const std::wstring& dir) {
   Place(main, 8, 8);
   SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"password");
   if (!Press(main, vossbar::kShowPasswordId)) return Fail("no 可视 box");
+  JobThreads job(app);
   if (!Press(main, vossbar::kEncryptId)) return Fail("no encrypt button");
-  HWND progress = WaitForTopWindow(app.pid(), vossbar::kProgressWindowClass, nullptr, kStageWaitMs);
+  // The first thread held lists the files; the batch's own is held at the next step.
+  if (!job.Hold()) return Fail("no batch");
+  HWND progress = WaitForTimeLeft(app, job, documents);
   if (!progress) return Fail("no progress window of the batch");
   Place(progress, 420, 60);
-  WaitForTimeLeft(progress);
   if (!Stage(dir, L"batch-progress")) return Fail("no picture of the batch's progress");
   PressButton(progress, t::kCancel);
+  WaitForPostedMessages(progress);
+  job.Release();
   const MessageBoxInfo box = WaitForMessageBox(app.pid(), kStageWaitMs);
   if (!box.window) return Fail("no summary of the batch");
   Place(box.window, 300, 120);

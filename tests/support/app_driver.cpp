@@ -1,5 +1,7 @@
 #include "tests/support/app_driver.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -77,6 +79,7 @@ AppProcess& AppProcess::operator=(AppProcess&& other) noexcept {
     process_ = std::exchange(other.process_, nullptr);
     thread_ = std::exchange(other.thread_, nullptr);
     pid_ = std::exchange(other.pid_, 0);
+    firstThreadId_ = std::exchange(other.firstThreadId_, 0);
   }
   return *this;
 }
@@ -121,12 +124,71 @@ AppProcess StartApp(const std::wstring& exe, const std::wstring& args, const Env
     const bool held = SetProcessAffinityMask(info.hProcess, processors) != FALSE;
     ResumeThread(info.hThread);
     if (!held) {
-      AppProcess(info.hProcess, info.hThread, info.dwProcessId).Kill();
+      AppProcess(info.hProcess, info.hThread, info.dwProcessId, info.dwThreadId).Kill();
       return {};
     }
   }
   WaitForInputIdle(info.hProcess, kWaitMs);
-  return AppProcess(info.hProcess, info.hThread, info.dwProcessId);
+  return AppProcess(info.hProcess, info.hThread, info.dwProcessId, info.dwThreadId);
+}
+
+// The threads of process `pid` now, each as its id.
+template <typename Each>
+void ForEachThreadOf(DWORD pid, Each each) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == pid) each(entry.th32ThreadID);
+  }
+  CloseHandle(snapshot);
+}
+
+JobThreads::JobThreads(const AppProcess& app) : pid_(app.pid()) {
+  ForEachThreadOf(pid_, [&](DWORD id) { others_.push_back(id); });
+}
+
+JobThreads JobThreads::OfCommandLineJob(const AppProcess& app) {
+  return JobThreads(app.pid(), {app.firstThreadId()});
+}
+
+bool JobThreads::Hold() {
+  if (!PollUntil(kWaitMs, [&] { return HoldTheRest() > 0 || !held_.empty(); }, 1)) return false;
+  // A thread may have started another while it was being stopped: until a look finds none.
+  while (HoldTheRest() > 0) continue;
+  return true;
+}
+
+std::size_t JobThreads::HoldTheRest() {
+  std::size_t stopped = 0;
+  ForEachThreadOf(pid_, [&](DWORD id) {
+    if (std::find(others_.begin(), others_.end(), id) != others_.end()) return;
+    if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == id; })) {
+      return;
+    }
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, id);
+    if (!thread) return;  // ended meanwhile
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
+      CloseHandle(thread);
+      return;
+    }
+    // SuspendThread only asks; reading the thread's registers waits until it has stopped.
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(thread, &context);
+    held_.emplace_back(id, thread);
+    ++stopped;
+  });
+  return stopped;
+}
+
+void JobThreads::Release() {
+  for (const auto& [id, thread] : held_) {
+    ResumeThread(thread);
+    CloseHandle(thread);
+  }
+  held_.clear();
 }
 
 HWND WaitForTopWindow(DWORD pid, const wchar_t* className, const wchar_t* caption,
@@ -146,6 +208,10 @@ bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
 bool WaitForWindowThread(HWND window) {
   DWORD_PTR result = 0;
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &result) != 0;
+}
+
+bool WaitForPostedMessages(HWND window) {
+  return WaitForWindowThread(window) && WaitForWindowThread(window);
 }
 
 HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption) {

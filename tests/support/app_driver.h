@@ -18,7 +18,8 @@ using EnvVars = std::vector<std::pair<std::wstring, std::wstring>>;
 class AppProcess {
  public:
   AppProcess() = default;
-  AppProcess(HANDLE process, HANDLE thread, DWORD pid) : process_(process), thread_(thread), pid_(pid) {}
+  AppProcess(HANDLE process, HANDLE thread, DWORD pid, DWORD firstThreadId)
+      : process_(process), thread_(thread), pid_(pid), firstThreadId_(firstThreadId) {}
   AppProcess(AppProcess&& other) noexcept { *this = std::move(other); }
   AppProcess& operator=(AppProcess&& other) noexcept;
   AppProcess(const AppProcess&) = delete;
@@ -27,6 +28,8 @@ class AppProcess {
 
   bool started() const { return process_ != nullptr; }
   DWORD pid() const { return pid_; }
+  // The thread the process started with: the one that runs the program's windows.
+  DWORD firstThreadId() const { return firstThreadId_; }
   HANDLE handle() const { return process_; }
 
   // Waits for the process to end; false on time-out. `exitCode` receives its exit code.
@@ -37,6 +40,37 @@ class AppProcess {
   HANDLE process_ = nullptr;
   HANDLE thread_ = nullptr;
   DWORD pid_ = 0;
+  DWORD firstThreadId_ = 0;
+};
+
+// Holds a program's job as a debugger holds a program: the job's threads are stopped, so a
+// held job cannot end however fast the machine, while the program's other threads (its
+// first runs its windows) go on answering.
+class JobThreads {
+ public:
+  // The job's threads are those `app` starts from now on: a job from the main window.
+  explicit JobThreads(const AppProcess& app);
+  // The job's threads are all but the program's first: a program started for a command-line
+  // job starts no other thread than the job's.
+  static JobThreads OfCommandLineJob(const AppProcess& app);
+  JobThreads(const JobThreads&) = delete;
+  JobThreads& operator=(const JobThreads&) = delete;
+  ~JobThreads() { Release(); }  // lets go
+
+  // Waits until the job has a thread (false when none came within kWaitMs) and returns once
+  // every thread of the job has stopped, those it starts meanwhile too.
+  bool Hold();
+  // Lets the held threads run on.
+  void Release();
+
+ private:
+  JobThreads(DWORD pid, std::vector<DWORD> others) : pid_(pid), others_(std::move(others)) {}
+  // Stops the job's threads not held yet; how many there were.
+  std::size_t HoldTheRest();
+
+  DWORD pid_;
+  std::vector<DWORD> others_;  // the threads that are not the job's
+  std::vector<std::pair<DWORD, HANDLE>> held_;
 };
 
 // Starts `exe` with `args` (the part of the command line after the quoted program path).
@@ -72,6 +106,10 @@ bool WaitForWindowGone(HWND window, DWORD timeoutMs = kWaitMs);
 // this shows exists. A check that something did not happen is made after this. False when
 // the window is gone or did not answer.
 bool WaitForWindowThread(HWND window);
+// Waits until `window`'s thread has handled what was posted to it before: two answers, since
+// a thread answers a sent message before it takes its posted ones, and so answers the second
+// only after it has taken those that were waiting at the first. False as WaitForWindowThread.
+bool WaitForPostedMessages(HWND window);
 
 // A descendant of `parent` whose class and caption match (nullptr: any), depth first.
 HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* caption);

@@ -1,6 +1,6 @@
-// A throw-away window for the driver's own test: an edit box and a button; the button
-// shows the edit's text and the variable DRIVER_GREETING in a message box, and the
-// program then ends with the exit code 7.
+// A throw-away window for the driver's own test: an edit box and two buttons. "按钮" shows
+// the edit's text and the variable DRIVER_GREETING in a message box, and the program then
+// ends with the exit code 7; "计数" starts a thread that counts on and on in the caption.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +9,14 @@ namespace {
 
 constexpr int kEditId = 100;
 constexpr int kButtonId = 101;
+constexpr int kCountId = 102;
+
+DWORD WINAPI Count(void* window) {
+  for (unsigned long count = 1;; ++count) {
+    SetWindowTextW(static_cast<HWND>(window), std::to_wstring(count).c_str());
+    Sleep(1);
+  }
+}
 
 void OnButton(HWND window) {
   wchar_t text[256] = {};
@@ -24,6 +32,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId) OnButton(window);
+      if (LOWORD(wParam) == kCountId) CloseHandle(CreateThread(nullptr, 0, Count, window, 0, nullptr));
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -46,6 +55,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 reinterpret_cast<HMENU>(kEditId), instance, nullptr);
   CreateWindowW(L"BUTTON", L"按钮", WS_CHILD | WS_VISIBLE, 10, 50, 80, 24, window,
                 reinterpret_cast<HMENU>(kButtonId), instance, nullptr);
+  CreateWindowW(L"BUTTON", L"计数", WS_CHILD | WS_VISIBLE, 100, 50, 80, 24, window,
+                reinterpret_cast<HMENU>(kCountId), instance, nullptr);
   ShowWindow(window, SW_SHOW);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);

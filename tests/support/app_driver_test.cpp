@@ -39,6 +39,25 @@ TEST(AppDriver, MissingWindowsAndButtonsAreReportedNotWaitedForever) {
   EXPECT_FALSE(app.WaitForExit(100));
 }
 
+// The counting thread stands for a job: held, it counts no further, while the window's own
+// thread goes on answering; let go, it counts on.
+TEST(AppDriver, HoldsTheThreadsStartedSinceAndLetsThemGo) {
+  AppProcess app = StartApp(DRIVER_TARGET_EXE, L"");
+  ASSERT_TRUE(app.started());
+  HWND window = WaitForTopWindow(app.pid(), L"DriverTarget", nullptr);
+  ASSERT_NE(window, nullptr);
+  JobThreads job(app);
+  ASSERT_TRUE(PressButton(window, L"计数"));
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return Caption(window) != L"驱动目标"; }));
+  ASSERT_TRUE(job.Hold());
+  const std::wstring held = Caption(window);
+  EXPECT_TRUE(WaitForWindowThread(window)) << "the first thread was held too";
+  Sleep(200);  // a hundred counts, were the counter running
+  EXPECT_EQ(Caption(window), held);
+  job.Release();
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return Caption(window) != held; }));
+}
+
 TEST(TempFolder, RemovesItsFilesAndItself) {
   std::wstring path;
   {

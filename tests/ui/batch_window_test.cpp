@@ -25,6 +25,19 @@ bool IsOutputsQuestion(const std::wstring& text) {
          text.find(texts::kReplaceOutputsQuestion) != std::wstring::npos;
 }
 
+// Whether a job is writing a new file of more than `bytes` into `folder`.
+bool WritingMoreThan(const TempFolder& folder, unsigned long long bytes) {
+  for (const std::wstring& name : folder.Names()) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (name.rfind(L"~vsb", 0) == 0 &&
+        GetFileAttributesExW((folder / name).c_str(), GetFileExInfoStandard, &data) &&
+        ((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > bytes) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class BatchWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,8 +156,6 @@ TEST_F(BatchWindowTest, MissingPathsAreNamedOnceAndTheOthersChosen) {
 // 取消 while the second of three files runs: the first stays done, the second leaves its
 // earlier output as it was, the third never starts; the progress window says which file.
 TEST_F(BatchWindowTest, ACancelInTheMiddleKeepsWhatIsDoneAndStartsNothingMore) {
-  // The largest input there is, on one processor: it runs long after the cancel, whatever
-  // the kernels' speed.
   ASSERT_TRUE(WriteLargeFile(inputs_[1], 1ull << 30));
   ASSERT_TRUE(WriteFileBytes(inputs_[1] + L".vsb", "earlier"));
   Start(kOneProcessor);
@@ -152,13 +163,20 @@ TEST_F(BatchWindowTest, ACancelInTheMiddleKeepsWhatIsDoneAndStartsNothingMore) {
   // One question: the earlier output of the big file; 是 replaces it once the batch gets there.
   const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
   ASSERT_TRUE(IsOutputsQuestion(question.text)) << ::testing::PrintToString(question.text);
+  JobThreads batch(w_.app);
   AnswerMessageBox(question.window, IDYES);
-  HWND progress = WaitForTopWindow(w_.app.pid(), kProgressWindowClass, nullptr, 60000);
+  // Held once it writes the big file (more than a piece of it: the first file's is smaller),
+  // the batch cannot end that file before the cancel, however fast the machine.
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return WritingMoreThan(folder_, 256 << 10); }, 1));
+  ASSERT_TRUE(batch.Hold());
+  HWND progress = WaitForTopWindow(w_.app.pid(), kProgressWindowClass, nullptr, kWaitMs);
   ASSERT_NE(progress, nullptr);
   HWND file = GetDlgItem(progress, kProgressFileId);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(file).rfind(L"第 2 / 3 个文件：", 0) == 0; }))
       << ::testing::PrintToString(WindowText(file));
   PostMessageW(GetDlgItem(progress, kProgressCancelId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitForPostedMessages(progress));
+  batch.Release();
   const MessageBoxInfo summary = WaitForMessageBox(w_.app.pid(), 60000);
   ASSERT_NE(summary.window, nullptr);
   EXPECT_EQ(summary.text.rfind(L"加密结束：成功 1 个，失败 0 个，跳过 0 个，未处理 2 个。\n" +

@@ -1,7 +1,8 @@
 // Long jobs started from the real main window, with the program held to one processor so that
 // the job and the window compete for it: the window keeps answering, the progress window comes
 // and goes, and a cancel (from the progress window or by closing the main window) writes
-// nothing.
+// nothing. A long job is held (JobThreads) while a test looks, so that the test looks at a
+// job that is still running however fast the machine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,10 +18,10 @@
 namespace vossbar::testing {
 namespace {
 
-// Long enough on one processor to outlast the progress window's delay many times over.
+// Held, a job's size has only to outlast the moment between its start and the hold: a 16 MiB
+// job, over before its window is due, passed these tests on one processor of a busy machine
+// where the whole 256 MiB took 1 to 4 s.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-// A job to cancel runs as long as any: whatever the kernels' speed, the cancel comes first.
-constexpr unsigned long long kCancelledJobBytes = 1ull << 30;
 constexpr unsigned long long kShortJobBytes = 1ull << 20;
 // A job of the long size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
@@ -72,7 +73,7 @@ class LongJobTest : public MainWindowFixture {
 
   // A large input and a target that exists already, and what they hold.
   void MakeLongJobFiles() {
-    ASSERT_TRUE(WriteLargeFile(input_, kCancelledJobBytes));
+    ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
     ASSERT_TRUE(WriteFileBytes(target_, "the target as it was"));
     inputDigest_ = FileDigest(input_);
     targetDigest_ = FileDigest(target_);
@@ -94,10 +95,12 @@ class LongJobTest : public MainWindowFixture {
 
 TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+  JobThreads job(w_.app);
   StartEncryption(input_, target_);
+  ASSERT_TRUE(job.Hold());
 
   HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
-  ASSERT_NE(progress, nullptr) << "a long job shows the progress window";
+  ASSERT_NE(progress, nullptr) << "a job that has not ended gets its window";
   EXPECT_EQ(GetWindow(progress, GW_OWNER), w_.main);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncrypting);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressCancelId)), texts::kCancel);
@@ -120,16 +123,18 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
     EXPECT_TRUE(IsWindowEnabled(Unit(id))) << "unit " << id << " is locked for no reason";
   }
 
-  // The window is asked, again and again, while the job runs on the one processor: an answer
-  // that comes while the progress window is still there came during the job. A window that
-  // waited for the job would answer only after it.
-  int answeredDuringJob = 0;
-  while (IsWindow(progress) && !WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0)) {
-    ASSERT_TRUE(WaitForWindowThread(w_.main)) << "the window stopped answering";
-    if (IsWindow(progress)) ++answeredDuringJob;
-    Sleep(50);
-  }
-  EXPECT_GT(answeredDuringJob, 3) << "the window answers while the job runs";
+  // The job runs on the window's one processor while the window is asked for its figures
+  // until they move: every answer came while the job ran, since the job is held again
+  // before it could end. A window that waited for the job would answer only once it ended.
+  HWND bytes = GetDlgItem(progress, kProgressBytesId);
+  const std::wstring before = WindowText(bytes);
+  job.Release();
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    return WaitForWindowThread(w_.main) && WindowText(bytes) != before;
+  })) << "the window stopped answering, or the job stood still";
+  ASSERT_TRUE(job.Hold());
+  EXPECT_TRUE(IsWindow(progress)) << "the job ended while the window was asked";
+  job.Release();
 
   const MessageBoxInfo box = WaitForMessageBox(w_.app.pid(), kLongJobTimeoutMs);
   ASSERT_NE(box.window, nullptr);
@@ -182,10 +187,15 @@ TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
   MakeLongJobFiles();
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
+    JobThreads job(w_.app);
     StartEncryption(input_, target_);
+    ASSERT_TRUE(job.Hold());
     HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
     ASSERT_NE(progress, nullptr);
     way.cancel(progress);
+    // A held job is let go only once the stop is taken: it cannot end before.
+    ASSERT_TRUE(WaitForPostedMessages(progress));
+    job.Release();
     EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
     // The job's end has been handled in full once its units take input again.
     EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
@@ -201,7 +211,9 @@ TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
 // open, 是 cancels the job, and the window goes once its end has been told.
 TEST_F(LongJobTest, ClosingTheMainWindowDuringAJobAsksWhetherToCancelIt) {
   MakeLongJobFiles();
+  JobThreads job(w_.app);
   StartEncryption(input_, target_);
+  ASSERT_TRUE(job.Hold());
   HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
   ASSERT_NE(progress, nullptr);
   for (const int answer : {IDNO, IDYES}) {
@@ -216,14 +228,16 @@ TEST_F(LongJobTest, ClosingTheMainWindowDuringAJobAsksWhetherToCancelIt) {
         << "否 is the default";
     AnswerMessageBox(question.window, answer);
     WaitForWindowGone(question.window);
+    // Back in its loop, the window has handled the answer to its end.
+    ASSERT_TRUE(WaitForWindowThread(w_.main));
     if (answer == IDNO) {
       // The job goes on: its progress window stays until it is cancelled there.
-      ASSERT_TRUE(WaitForWindowThread(w_.main));
       EXPECT_TRUE(IsWindow(progress));
       EXPECT_FALSE(w_.app.WaitForExit(0));
       EXPECT_FALSE(IsWindowEnabled(Unit(kEncryptId))) << "the job still runs";
     }
   }
+  job.Release();
   EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
   DWORD exitCode = 1234;
   ASSERT_TRUE(w_.app.WaitForExit(kWaitMs, &exitCode)) << "the program closes after the job";
@@ -235,10 +249,12 @@ TEST_F(LongJobTest, ClosingTheMainWindowDuringAJobAsksWhetherToCancelIt) {
 // keeps the window with all that was typed into it.
 TEST_F(LongJobTest, EscInTheMainWindowCancelsTheJobOnly) {
   MakeLongJobFiles();
+  JobThreads job(w_.app);
   StartEncryption(input_, target_);
-  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return !IsWindowEnabled(Unit(kEncryptId)); }))
-      << "the job did not start";
+  ASSERT_TRUE(job.Hold());
   PostKey(w_.main, VK_ESCAPE);
+  ASSERT_TRUE(WaitForPostedMessages(w_.main));
+  job.Release();
   EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
   EXPECT_FALSE(w_.app.WaitForExit(0)) << "the program goes on";
@@ -251,16 +267,18 @@ TEST_F(LongJobTest, EscInTheMainWindowCancelsTheJobOnly) {
 // A close that reaches the window while the outcome box opens waits for the box to be read.
 TEST_F(LongJobTest, TheOutcomeBoxIsShownWholeBeforeTheWindowGoes) {
   MakeLongJobFiles();
+  JobThreads job(w_.app);
   StartEncryption(input_, target_);
+  ASSERT_TRUE(job.Hold());
   HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
   ASSERT_NE(progress, nullptr);
   PressButton(progress, texts::kCancel);
+  ASSERT_TRUE(WaitForPostedMessages(progress));
+  job.Release();
   HWND box = WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, kLongJobTimeoutMs);
   ASSERT_NE(box, nullptr);
   PostMessageW(w_.main, WM_CLOSE, 0, 0);
-  // Two answers from the box's thread: the close posted before them has been handled.
-  Send(box, WM_NULL);
-  Send(box, WM_NULL);
+  ASSERT_TRUE(WaitForPostedMessages(box));
   ASSERT_TRUE(IsWindow(box)) << "the close took the box away";
   EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
   DWORD exitCode = 1234;
