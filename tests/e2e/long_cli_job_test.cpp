@@ -24,6 +24,18 @@ constexpr unsigned long long kLongJobBytes = 256ull << 20;
 // A job of that size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
+// The job's outcome: one box with `text`, answered, and then the program's end with
+// `exitCode` (a second box, or none, fails the wait).
+void ExpectOneOutcome(AppProcess& app, const std::wstring& text, DWORD exitCode) {
+  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_EQ(box.text, text);
+  AnswerMessageBox(box.window);
+  DWORD ended = 1234;
+  ASSERT_TRUE(app.WaitForExit(kWaitMs, &ended)) << "a second message box, or none";
+  EXPECT_EQ(ended, exitCode);
+}
+
 class LongCliJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,13 +93,7 @@ TEST_F(LongCliJobTest, CancelWritesNothingTellsItOnceAndExitsWithOne) {
   ASSERT_TRUE(WaitForPostedMessages(progress)) << "the click is taken before the job runs on";
   job.Release();
 
-  const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
-  ASSERT_NE(box.window, nullptr);
-  EXPECT_EQ(box.text, texts::kJobCancelled);
-  AnswerMessageBox(box.window);
-  DWORD exitCode = 1234;
-  ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode)) << "a second message box, or none";
-  EXPECT_EQ(exitCode, 1u);
+  ASSERT_NO_FATAL_FAILURE(ExpectOneOutcome(app, texts::kJobCancelled, 1));
   EXPECT_EQ(FileDigest(target_), targetDigest) << "the target is as it was";
   EXPECT_EQ(FileDigest(input_), inputDigest) << "the input is only read";
   EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"input.bin", L"target.vsb"}))
@@ -214,13 +220,7 @@ TEST_F(LongCliJobTest, AnInputChangedDuringADecryptionIsToldAsSuch) {
     ASSERT_NO_FATAL_FAILURE(HoldWhileWriting(job, folder_));
     ASSERT_TRUE(ResizeFromOutside(c.file, kLongJobBytes / 2));
     job.Release();
-    const MessageBoxInfo box = WaitForMessageBox(app.pid(), kLongJobTimeoutMs);
-    ASSERT_NE(box.window, nullptr);
-    EXPECT_EQ(box.text, texts::kInputChangedWhileDecrypting);
-    AnswerMessageBox(box.window);
-    DWORD exitCode = 1234;
-    ASSERT_TRUE(app.WaitForExit(kWaitMs, &exitCode));
-    EXPECT_EQ(exitCode, 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneOutcome(app, texts::kInputChangedWhileDecrypting, 1));
     EXPECT_EQ(ReadFileBytes(target_), "the target as it was");
     EXPECT_EQ(TempFilesIn(folder_), std::vector<std::wstring>{}) << "no new file is left";
   }
