@@ -274,12 +274,17 @@ TEST_F(FileChoiceTest, TheOpenDialogTakesSeveralFilesAndOneAgainReturnsToOneFile
   const std::wstring first = File(L"甲.txt"), second = File(L"乙.txt");
   HWND dialog = OpenDialog(kChooseFileId);
   ASSERT_NE(dialog, nullptr);
-  // A folder typed and confirmed opens it; then both names, quoted, as the dialog takes them.
-  SetControlText(FileNameBox(dialog), folder_.path());
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  ASSERT_TRUE(WaitForWindowThread(dialog));
+  Confirm(dialog, first);
+  const std::wstring one = InputAfter(L"");
+  ASSERT_EQ(_wcsicmp(one.c_str(), first.c_str()), 0);
+
+  // The dialog opens in the chosen file's folder, where both names, quoted as the dialog
+  // takes them, are found. (Typing a folder first would race the dialog's own listing of it,
+  // which clears the name box when it ends.)
+  dialog = OpenDialog(kChooseFileId);
+  ASSERT_NE(dialog, nullptr);
   Confirm(dialog, L"\"甲.txt\" \"乙.txt\"");
-  const std::wstring line = InputAfter(L"");
+  const std::wstring line = InputAfter(one);
   EXPECT_EQ(line.rfind(L"2 个文件：", 0), 0u) << ::testing::PrintToString(line);
   EXPECT_NE(line.find(L"甲.txt"), std::wstring::npos) << ::testing::PrintToString(line);
   EXPECT_EQ(WindowText(Unit(kOutputNameId)), L"") << "a batch's outputs go beside its inputs";
