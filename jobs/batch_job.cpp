@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "jobs/batch_names.h"
@@ -119,6 +120,34 @@ void RefuseClashingOutputs(BatchJob& batch) {
   }
 }
 
+// The names in `folder`, as PathKey has them.
+std::unordered_set<std::wstring> NamesIn(const std::wstring& folder) {
+  std::unordered_set<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+  if (!search) return names;
+  do {
+    names.insert(PathKey(found.cFileName));
+  } while (FindNextFileW(search.get(), &found));
+  return names;
+}
+
+// Which outputs exist, by one listing of each output folder rather than a look at each
+// output: under Wine a look at a name that is not there reads the whole folder, and most of
+// a batch's outputs are not there yet. A folder that cannot be listed shows no output: the
+// outputs there are then never replaced.
+void NoteExistingOutputs(BatchJob& batch) {
+  std::unordered_map<std::wstring, std::unordered_set<std::wstring>> namesByFolder;
+  for (BatchFile& file : batch.files) {
+    const std::wstring folder = FolderOf(file.output);
+    if (folder.empty()) continue;
+    auto [names, added] = namesByFolder.try_emplace(PathKey(folder));
+    if (added) names->second = NamesIn(folder);
+    const std::wstring name = file.output.substr(file.output.find_last_of(L"\\/") + 1);
+    file.outputExisted = names->second.count(PathKey(name)) != 0;
+  }
+}
+
 // Every input and every output of the batch: its clean-up never takes one for a leftover,
 // whatever its name and marks.
 std::vector<std::wstring> BatchPaths(const BatchJob& batch) {
@@ -134,6 +163,7 @@ std::vector<std::wstring> BatchPaths(const BatchJob& batch) {
 void PointJobAt(BatchJob& batch, const BatchFile& file) {
   batch.job.inputPath = file.input;
   batch.job.outputPath = file.output;
+  batch.job.outputSeenAbsent = !file.outputExisted;
 }
 
 }  // namespace
@@ -146,6 +176,7 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     if (!lister.Add(path)) return false;
   }
   RefuseClashingOutputs(batch);
+  NoteExistingOutputs(batch);
   ProbedFolders probedFolders;
   for (BatchFile& file : batch.files) {
     if (progress.Cancelled()) return false;
@@ -166,9 +197,7 @@ std::vector<std::size_t> ExistingOutputs(const BatchJob& batch) {
   std::vector<std::size_t> existing;
   for (std::size_t i = 0; i < batch.files.size(); ++i) {
     const BatchFile& file = batch.files[i];
-    if (file.state == BatchFileState::Pending && GetFileAttributesW(file.output.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      existing.push_back(i);
-    }
+    if (file.state == BatchFileState::Pending && file.outputExisted) existing.push_back(i);
   }
   return existing;
 }
@@ -199,6 +228,8 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
       file.state = BatchFileState::Written;
     } else if (result.end == JobEnd::Cancelled) {
       file.state = BatchFileState::NotStarted;
+    } else if (result.end == JobEnd::OutputAppeared) {
+      file.state = BatchFileState::KeptExisting;
     } else {
       file.state = BatchFileState::Failed;
       file.end = result.end;

@@ -27,6 +27,7 @@ struct BatchFile {
   std::wstring input;   // full path
   std::wstring output;  // full path
   std::uint64_t size = 0;
+  bool outputExisted = false;  // when the batch was prepared
   BatchFileState state = BatchFileState::Pending;
   JobEnd end = JobEnd::Written;  // when Failed: why
 };
@@ -45,11 +46,13 @@ struct BatchJob {
 // reparse points (junctions, symbolic links) and by the folder rules of ClassifyFolderFile;
 // a file chosen on its own is always taken, a file named twice once. Then names each
 // output (BatchOutputPath), refuses clashing outputs and runs every other file's checks
-// (CheckFileJob). `progress` counts the files found as its total and those checked as done,
+// (CheckFileJob), having looked once at each output folder for the outputs there already
+// (outputExisted). `progress` counts the files found as its total and those checked as done,
 // and a cancel is seen between files: false then, with the batch not to run.
 bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobProgress& progress);
 
-// The files still to be done whose outputs exist already.
+// The files still to be done whose outputs existed when the batch was prepared. The others'
+// outputs are never replaced: a file that has come there since is kept (KeptExisting).
 std::vector<std::size_t> ExistingOutputs(const BatchJob& batch);
 
 // Carries out the pending files in order, with one count over their bytes and their number

@@ -13,12 +13,15 @@ std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// Two plain queries rather than GetFileInformationByHandle, which also asks for the volume's
+// serial number: under Wine that is a round trip to its mount manager, a millisecond per look,
+// and a batch of small files looks three times per file.
 std::optional<FileStamp> StampOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  return FileStamp{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
-                   (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                       info.ftLastWriteTime.dwLowDateTime};
+  LARGE_INTEGER size;
+  FILETIME lastWrite;
+  if (!GetFileSizeEx(file, &size) || !GetFileTime(file, nullptr, nullptr, &lastWrite)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(size.QuadPart),
+                   (std::uint64_t{lastWrite.dwHighDateTime} << 32) | lastWrite.dwLowDateTime};
 }
 
 std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes) {

@@ -86,6 +86,10 @@ struct CheckedJob {
 // out makes its new file there and then, so that the output is tried once per job.
 enum class OutputStep { Probe, Make };
 
+TargetState OutputTargetState(const FileJob& job) {
+  return job.outputSeenAbsent ? TargetState::SeenAbsent : TargetState::MayExist;
+}
+
 // The input's size, into `size`, when it lets the job go on; otherwise the end that refuses it.
 std::optional<JobEnd> CheckSize(const FileJob& job, std::uint64_t& size) {
   const std::optional<std::uint64_t> found = QueryFullFileSize(job.inputPath);
@@ -113,9 +117,10 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   if (!password) return JobEnd::PasswordUnusable;
   checked.password = std::move(*password);
   // Before the input is read: a job whose output could never be written does no work.
+  const TargetState target = OutputTargetState(job);
   if (outputStep == OutputStep::Probe) {
-    if (!CanReplace(job.outputPath, probedFolders)) return WhyOutputFailed(job.outputPath, size);
-  } else if (!checked.output.emplace(job.outputPath, job.inputPath, batchCleanUp).ok()) {
+    if (!CanReplace(job.outputPath, probedFolders, target)) return WhyOutputFailed(job.outputPath, size);
+  } else if (!checked.output.emplace(job.outputPath, job.inputPath, batchCleanUp, target).ok()) {
     return WhyOutputFailed(job.outputPath, size);
   }
 
@@ -165,7 +170,10 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
   // to a slow disk is the job's last long wait, and a cancel during it still leaves nothing.
   if (end == StreamEnd::Done && !output.Flush()) end = StreamEnd::WriteFailed;
   if (end == StreamEnd::Done && progress.Cancelled()) end = StreamEnd::Cancelled;
-  if (end == StreamEnd::Done && !output.Commit()) end = StreamEnd::WriteFailed;
+  if (end == StreamEnd::Done && !output.Commit()) {
+    if (job.outputSeenAbsent && GetLastError() == ERROR_ALREADY_EXISTS) return {JobEnd::OutputAppeared};
+    end = StreamEnd::WriteFailed;
+  }
   if (end != StreamEnd::Done) return {EndOf(end)};
   const std::wstring where = FullPath(job.outputPath);
   return {JobEnd::Written, where.empty() ? job.outputPath : where};

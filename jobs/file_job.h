@@ -26,6 +26,10 @@ struct FileJob {
   // To decrypt by RC4 a file that passes the DES check all the same (EncryptedByDes): an RC4
   // file passes it by chance, or by design, and must stay readable.
   bool rc4EvenIfDesFile = false;
+  // Set by a batch for an output it found absent when it listed the output's folder: the
+  // output is not looked at again, and a file that appears there meanwhile is kept
+  // (OutputAppeared), never replaced unasked.
+  bool outputSeenAbsent = false;
 };
 
 // The largest input an encryption takes: 1 GB, counted as 2^30 bytes of the file's full size.
@@ -59,6 +63,7 @@ enum class JobEnd {
   OutputReadOnly,       // the output is a read-only file
   OutputHeld,           // another program holds the output open
   DiskFull,             // the output's disk has no room for it
+  OutputAppeared,       // a file has come to an output seen absent (outputSeenAbsent)
   Cancelled,         // JobProgress::Cancel
 };
 

@@ -5,7 +5,6 @@
 
 #include "jobs/file_facts.h"
 #include "jobs/temp_file.h"
-#include "win32/nt_file.h"
 
 namespace vossbar {
 namespace {
@@ -43,8 +42,10 @@ bool NeverReplaced(DWORD attributes) {
 }
 
 // The target's folder when a new file there may take the target's place; empty otherwise.
-std::wstring FolderTakingReplacement(const std::wstring& target) {
+// A target seen absent is not looked at again: its commit keeps whatever has come there.
+std::wstring FolderTakingReplacement(const std::wstring& target, TargetState targetState) {
   if (target.empty()) return {};
+  if (targetState == TargetState::SeenAbsent) return FolderOf(target);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (NeverReplaced(attributes)) return {};
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -64,8 +65,8 @@ std::wstring FolderTakingReplacement(const std::wstring& target) {
 
 }  // namespace
 
-bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders) {
-  const std::wstring folder = FolderTakingReplacement(target);
+bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders, TargetState targetState) {
+  const std::wstring folder = FolderTakingReplacement(target, targetState);
   if (folder.empty()) return false;
   if (probedFolders && probedFolders->folders.count(folder)) return true;
   std::wstring probePath;
@@ -75,9 +76,10 @@ bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders) {
 }
 
 ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input,
-                                 BatchCleanUp* batchCleanUp)
-    : target_(target) {
-  const std::wstring folder = FolderTakingReplacement(target);
+                                 BatchCleanUp* batchCleanUp, TargetState targetState)
+    : target_(target),
+      atTarget_(targetState == TargetState::SeenAbsent ? FileAtName::Keep : FileAtName::Replace) {
+  const std::wstring folder = FolderTakingReplacement(target, targetState);
   if (folder.empty()) return;
   std::wstring tempPath;
   file_ = CreateTempIn(folder, tempPath);
@@ -113,7 +115,7 @@ bool ReplacementFile::Commit() {
   // the same target hold it for moments.
   if ((!flushed_ && !Flush()) ||
       !TriedWhileBrieflyHeld({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
-                             [&] { return RenameOpenFile(file_.get(), target_); })) {
+                             [&] { return RenameOpenFile(file_.get(), target_, atTarget_); })) {
     return Discard();
   }
   // In place: the output is a file like any other. Failing that, it is the user's complete

@@ -12,12 +12,21 @@
 
 #include "jobs/leftovers.h"
 #include "win32/handles.h"
+#include "win32/nt_file.h"
 
 namespace vossbar {
 
 // The folders in which CanReplace has made a new file.
 struct ProbedFolders {
   std::unordered_set<std::wstring> folders;
+};
+
+// What is known of a target before its job starts.
+enum class TargetState {
+  MayExist,    // it is looked at, and a file there is replaced
+  SeenAbsent,  // the caller listed its folder a moment ago and found no file of its name: it
+               // is not looked at again, and a file that has taken the name since is kept
+               // (the commit fails with ERROR_ALREADY_EXISTS)
 };
 
 // The new file is open for writing with no sharing, hidden and marked temporary until it has
@@ -32,7 +41,8 @@ class ReplacementFile {
   // as the target is. A job of a batch gives the batch's clean-up, which does the folder's
   // clean-up and note once for the batch instead (and spares the batch's files).
   explicit ReplacementFile(const std::wstring& target, const std::wstring& input = {},
-                           BatchCleanUp* batchCleanUp = nullptr);
+                           BatchCleanUp* batchCleanUp = nullptr,
+                           TargetState targetState = TargetState::MayExist);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
@@ -46,13 +56,15 @@ class ReplacementFile {
   // Moves the new file over the target in one step, flushed, and gives it a user file's
   // attributes there. A move that another job onto the same target holds up for a moment is
   // tried again. False when that fails; the new file is then deleted and the target is as
-  // it was.
+  // it was (for a target SeenAbsent that another file has taken meanwhile, with
+  // ERROR_ALREADY_EXISTS).
   bool Commit();
 
  private:
   bool Discard();
 
   std::wstring target_;
+  FileAtName atTarget_;
   std::optional<JobFolderNote> note_;  // while the new file may be left in the folder
   UniqueHandle file_;
   bool flushed_ = false;
@@ -63,7 +75,8 @@ class ReplacementFile {
 // once. Cheap, so that a long job that could never be written is refused before it starts;
 // the commit still finds what changes meanwhile. A batch's checks, which look at many targets
 // in a few folders, give `probedFolders`: the folders where a new file was made, each
-// probed once; each target is still looked at.
-bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders = nullptr);
+// probed once; each target is still looked at unless SeenAbsent.
+bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders = nullptr,
+                TargetState targetState = TargetState::MayExist);
 
 }  // namespace vossbar

@@ -58,6 +58,8 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return OutputFailedBecause(texts::kOutputHeld);
     case JobEnd::DiskFull:
       return OutputFailedBecause(texts::kDiskFull);
+    case JobEnd::OutputAppeared:
+      return texts::kOutputKept;
     case JobEnd::Cancelled:
       return texts::kJobCancelled;
     case JobEnd::InputChanged:

@@ -32,7 +32,7 @@ class NtFileCalls {
     return Set(file, &basic, sizeof basic, kBasicClass);
   }
 
-  bool RenameOver(HANDLE file, const std::wstring& path) const {
+  bool RenameTo(HANDLE file, const std::wstring& path, FileAtName atName) const {
     if (!toNtPath_ || !freeString_) return Fail(ERROR_PROC_NOT_FOUND);
     NtString ntPath{};
     if (!toNtPath_(path.c_str(), &ntPath, nullptr, nullptr)) return Fail(ERROR_INVALID_NAME);
@@ -40,7 +40,7 @@ class NtFileCalls {
     try {
       std::vector<std::uint8_t> buffer(offsetof(Rename, name) + ntPath.length + sizeof(wchar_t));
       auto* rename = reinterpret_cast<Rename*>(buffer.data());
-      rename->replaceIfExists = TRUE;
+      rename->replaceIfExists = atName == FileAtName::Replace;
       rename->nameBytes = ntPath.length;
       std::memcpy(rename->name, ntPath.buffer, ntPath.length);
       renamed = Set(file, rename, static_cast<ULONG>(buffer.size()), kRenameClass);
@@ -123,6 +123,8 @@ bool SetOpenFileAttributes(HANDLE file, DWORD attributes) {
   return Nt().SetAttributes(file, attributes);
 }
 
-bool RenameOpenFile(HANDLE file, const std::wstring& path) { return Nt().RenameOver(file, path); }
+bool RenameOpenFile(HANDLE file, const std::wstring& path, FileAtName atName) {
+  return Nt().RenameTo(file, path, atName);
+}
 
 }  // namespace vossbar

@@ -18,7 +18,11 @@ bool DeleteOpenFile(HANDLE file);
 // Sets the attributes of an open file (0 clears them all); its times stay as they are.
 bool SetOpenFileAttributes(HANDLE file, DWORD attributes);
 
-// Gives an open file, opened with DELETE access, the name `path`, replacing a file there.
-bool RenameOpenFile(HANDLE file, const std::wstring& path);
+// What a rename does with a file already at its new name: replaces it, or keeps it and fails
+// with ERROR_ALREADY_EXISTS.
+enum class FileAtName { Replace, Keep };
+
+// Gives an open file, opened with DELETE access, the name `path`.
+bool RenameOpenFile(HANDLE file, const std::wstring& path, FileAtName atName = FileAtName::Replace);
 
 }  // namespace vossbar

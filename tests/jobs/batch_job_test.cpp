@@ -277,6 +277,28 @@ TEST_F(BatchJobTest, AFileThatFailsWhileTheBatchRunsIsRecordedAndTheNextDone) {
   EXPECT_TRUE(FileExists(root / L"2.txt.vsb"));
 }
 
+// The user was asked about the outputs that existed when the batch was prepared, and only
+// about those: a file that comes to another output afterwards (another program's, another
+// copy of this one) is kept, whatever its name's case, and its input's file counted skipped.
+TEST_F(BatchJobTest, AFileThatComesToAnOutputAfterThePreparationIsKept) {
+  const std::wstring first = File(L"甲.txt", "first"), second = File(L"乙.txt", "second");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {first, second}, listing));
+  ASSERT_TRUE(ExistingOutputs(batch).empty());
+  File(L"甲.TXT.VSB", "come since");
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(batch.files[0].state, BatchFileState::KeptExisting);
+  EXPECT_EQ(ReadFileBytes(root / L"甲.txt.vsb"), "come since");
+  EXPECT_EQ(batch.files[1].state, BatchFileState::Written);
+  for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+
+  // An output there when the batch is prepared is one the user is asked about.
+  BatchJob again = Batch(JobAction::Encrypt, CipherMethod::Des);
+  ASSERT_TRUE(PrepareBatch(again, {first, second}, listing));
+  EXPECT_EQ(ExistingOutputs(again), (std::vector<std::size_t>{0, 1}));
+}
+
 TEST_F(BatchJobTest, ClashingOutputsAreRefusedBeforeAnythingIsWritten) {
   Folder(L"甲");
   Folder(L"乙");
