@@ -127,8 +127,10 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
 }
 
 // RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
-// file that looks like a leftover is found).
-void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared) {
+// file that looks like a leftover is found), and passing over the cleaning job's own new
+// file at `newFile`.
+void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std::vector<std::wstring>& spared,
+                            const std::wstring& newFile) {
   if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
   UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
@@ -137,6 +139,9 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
   std::optional<std::vector<FileIdentity>> sparedIdentities;
   do {
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
+    // The job's own new file always looks like a leftover, and no open would get it: seen as
+    // a candidate, it would cost a look at each spared file, the thousands of a batch's.
+    if (lstrcmpiW((folder + found.cFileName).c_str(), newFile.c_str()) == 0) continue;
     // Before the candidate is held without sharing, which could keep a spared file from view.
     if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
@@ -152,8 +157,8 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
   } while (FindNextFileW(search.get(), &found));
 }
 
-// CleanAfterEndedJobs, sparing every file at the paths of `spared`.
-void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared) {
+// CleanAfterEndedJobs, sparing every file at the paths of `spared` and passing over `newFile`.
+void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared, const std::wstring& newFile) {
   HKEY key = OpenNotesKey();
   if (!key) return;
   std::vector<std::wstring> ended;
@@ -168,7 +173,7 @@ void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared) {
     if (result != ERROR_SUCCESS) continue;
     if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
     const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
-    if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared);
+    if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared, newFile);
     ended.emplace_back(name.data(), nameLength);
   }
   for (const std::wstring& endedName : ended) RegDeleteValueW(key, endedName.c_str());
@@ -178,7 +183,8 @@ void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared) {
 }  // namespace
 
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared) {
-  RemoveLeftoversSparing(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input});
+  RemoveLeftoversSparing(folder, ownLook, std::vector<std::wstring>{spared.target, spared.input},
+                         spared.newFile);
 }
 
 DWORD NewFileAttributesIn(const std::wstring& folder) {
@@ -189,7 +195,7 @@ DWORD NewFileAttributesIn(const std::wstring& folder) {
 }
 
 void CleanAfterEndedJobs(const JobFiles& spared) {
-  CleanAfterEndedJobsSparing(std::vector<std::wstring>{spared.target, spared.input});
+  CleanAfterEndedJobsSparing(std::vector<std::wstring>{spared.target, spared.input}, spared.newFile);
 }
 
 // The value's name begins with the process, so that a later job can tell whether this job
@@ -219,16 +225,16 @@ JobFolderNote::~JobFolderNote() {
 
 BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
 
-void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile) {
+void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath) {
   std::wstring key = folder;
   if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   if (!entered_.insert(std::move(key)).second) return;
   notes_.emplace_back(folder);
   DWORD ownLook = 0;
-  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversSparing(folder, ownLook, spared_);
+  if (IdentityOf(newFile, &ownLook)) RemoveLeftoversSparing(folder, ownLook, spared_, newFilePath);
   if (endedJobsCleaned_) return;
   endedJobsCleaned_ = true;
-  CleanAfterEndedJobsSparing(spared_);
+  CleanAfterEndedJobsSparing(spared_, newFilePath);
 }
 
 }  // namespace vossbar

@@ -18,10 +18,12 @@
 namespace vossbar {
 
 // The files of the job that cleans up: its target and its input are never leftovers, whatever
-// their names and marks.
+// their names and marks, and its own new file (its full path), which it holds, is passed
+// over without a look.
 struct JobFiles {
   std::wstring target;
   std::wstring input;
+  std::wstring newFile;
 };
 
 // Deletes in `folder` (with its closing separator) the files of the temporary name whose
@@ -74,8 +76,9 @@ class BatchCleanUp {
   BatchCleanUp& operator=(const BatchCleanUp&) = delete;
 
   // Called with each new file of the batch, just made in `folder` (with its closing
-  // separator): what it shows is what a leftover of ours there shows (see RemoveLeftoversIn).
-  void Enter(const std::wstring& folder, HANDLE newFile);
+  // separator) at `newFilePath`: what it shows is what a leftover of ours there shows (see
+  // RemoveLeftoversIn).
+  void Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath);
 
  private:
   std::vector<std::wstring> spared_;

@@ -85,13 +85,13 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   file_ = CreateTempIn(folder, tempPath);
   if (!file_) return;
   if (batchCleanUp) {
-    batchCleanUp->Enter(folder, file_.get());
+    batchCleanUp->Enter(folder, file_.get(), tempPath);
     return;
   }
   note_.emplace(folder);
   // The new file shows what every new file of ours in this folder shows.
   DWORD ownLook = 0;
-  const JobFiles own{target, input};
+  const JobFiles own{target, input, tempPath};
   if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }
