@@ -321,6 +321,42 @@ TEST_F(BatchJobTest, ClashingOutputsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadFileBytes(encrypted), "12345678");
 }
 
+// Small files are done two at a time on two processors: each exactly once, its output the
+// bytes of its own one-file job, a failure among them its own, and the count over the batch
+// whole at the end.
+TEST_F(BatchJobTest, SmallFilesDoneTogetherAreEachDoneOnceAndCountedWhole) {
+  constexpr int kFiles = 48;
+  std::vector<std::wstring> inputs;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string content(100 + 37 * i, static_cast<char>('a' + i % 26));
+    inputs.push_back(File(L"小" + std::to_wstring(i) + L".txt", content));
+    bytes += content.size();
+  }
+  File(L"小7.txt.vsb", "an earlier output, held");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, inputs, listing));
+  const HeldOpen held(root / L"小7.txt.vsb");
+  ASSERT_TRUE(held.ok());
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(running.FileNumber(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(running.Done(), bytes);
+  EXPECT_EQ(running.Total(), bytes);
+  const std::wstring alone = Folder(L"单个") + L"\\one.vsb";
+  for (int i = 0; i < kFiles; ++i) {
+    const BatchFile& file = batch.files[i];
+    if (i == 7) {
+      EXPECT_EQ(file.state, BatchFileState::Failed);
+      continue;
+    }
+    ASSERT_EQ(file.state, BatchFileState::Written) << ::testing::PrintToString(file.input);
+    ASSERT_TRUE(CarryOutFileJob({JobAction::Encrypt, file.input, alone, CipherMethod::Des, L"密码"}).written());
+    EXPECT_EQ(ReadFileBytes(file.output), ReadFileBytes(alone)) << ::testing::PrintToString(file.input);
+  }
+  for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+}
+
 // A cancel while the second of three files runs: the first stays done, the second leaves
 // nothing and its target as it was, the third never starts.
 TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
