@@ -10,11 +10,8 @@
 #include "jobs/file_facts.h"
 #include "jobs/leftovers.h"
 #include "jobs/replacement_file.h"
-#include "jobs/stream_plan.h"
 #include "jobs/temp_file.h"
-#include "jobs/thread_runner.h"
 #include "win32/handles.h"
-#include "win32/secure_wipe.h"
 
 namespace vossbar {
 namespace {
@@ -163,83 +160,11 @@ std::vector<std::wstring> BatchPaths(const BatchJob& batch) {
   return paths;
 }
 
-void PointJobAt(FileJob& job, const BatchFile& file) {
-  job.inputPath = file.input;
-  job.outputPath = file.output;
-  job.outputSeenAbsent = !file.outputExisted;
+void PointJobAt(BatchJob& batch, const BatchFile& file) {
+  batch.job.inputPath = file.input;
+  batch.job.outputPath = file.output;
+  batch.job.outputSeenAbsent = !file.outputExisted;
 }
-
-// Whether a file is small enough for its job to run beside another one: the work of a small
-// file is mostly the file system's (making the new file, flushing it, moving it into place),
-// much of it waiting on the disk or on the system, which the other job's work fills.
-bool IsSmall(const BatchFile& file) { return file.size < kParallelBytes; }
-
-// How many small files are carried out at the same time: two where there are two processors
-// or more. On one processor a second job only takes turns with the first.
-std::size_t SmallFileWorkers() { return std::min<std::size_t>(ProcessorsOfProcess(), 2); }
-
-// The carrying out of a batch's pending files, `pending[k]` as the batch's file k + 1.
-class BatchRun {
- public:
-  BatchRun(BatchJob& batch, JobProgress& progress, BatchCleanUp& cleanUp,
-           const std::vector<std::size_t>& pending)
-      : batch_(batch), progress_(progress), cleanUp_(cleanUp), pending_(pending) {}
-
-  // Carries out the files pending[first, end), on SmallFileWorkers() threads when there are
-  // several, each taking the next file when it is done with one.
-  void Carry(std::size_t first, std::size_t end) {
-    next_ = static_cast<LONG>(first);
-    end_ = static_cast<LONG>(end);
-    UniqueHandle helper;
-    if (end - first > 1 && SmallFileWorkers() > 1) helper = StartThread(HelperMain, this);
-    TakeFiles();
-    if (helper) WaitForSingleObject(helper.get(), INFINITE);
-  }
-
- private:
-  static DWORD WINAPI HelperMain(void* run) {
-    static_cast<BatchRun*>(run)->TakeFiles();
-    return 0;
-  }
-
-  void TakeFiles() {
-    // The paths change with each file; the password is this thread's copy, wiped at the end.
-    FileJob job = batch_.job;
-    WipeOnExit<std::wstring> wipePassword(job.password);
-    for (LONG k; (k = InterlockedIncrement(&next_) - 1) < end_;) CarryOut(job, static_cast<std::size_t>(k));
-  }
-
-  void CarryOut(FileJob& job, std::size_t k) {
-    BatchFile& file = batch_.files[pending_[k]];
-    if (progress_.Cancelled()) {
-      file.state = BatchFileState::NotStarted;
-      return;
-    }
-    progress_.StartFile(k + 1);
-    PointJobAt(job, file);
-    JobProgress fileProgress(progress_);
-    const JobResult result = CarryOutFileJob(job, &fileProgress, &cleanUp_);
-    // The whole file is behind the batch, whatever share of it a failed job got through.
-    if (fileProgress.Done() < file.size) progress_.Add(file.size - fileProgress.Done());
-    if (result.written()) {
-      file.state = BatchFileState::Written;
-    } else if (result.end == JobEnd::Cancelled) {
-      file.state = BatchFileState::NotStarted;
-    } else if (result.end == JobEnd::OutputAppeared) {
-      file.state = BatchFileState::KeptExisting;
-    } else {
-      file.state = BatchFileState::Failed;
-      file.end = result.end;
-    }
-  }
-
-  BatchJob& batch_;
-  JobProgress& progress_;
-  BatchCleanUp& cleanUp_;
-  const std::vector<std::size_t>& pending_;
-  volatile LONG next_ = 0;
-  LONG end_ = 0;
-};
 
 }  // namespace
 
@@ -257,7 +182,7 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     if (progress.Cancelled()) return false;
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
-    PointJobAt(batch.job, file);
+    PointJobAt(batch, file);
     if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
@@ -278,23 +203,39 @@ std::vector<std::size_t> ExistingOutputs(const BatchJob& batch) {
 }
 
 void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
-  std::vector<std::size_t> pending;
+  std::size_t count = 0;
   std::uint64_t bytes = 0;
-  for (std::size_t i = 0; i < batch.files.size(); ++i) {
-    if (batch.files[i].state != BatchFileState::Pending) continue;
-    pending.push_back(i);
-    bytes += batch.files[i].size;
+  for (const BatchFile& file : batch.files) {
+    if (file.state != BatchFileState::Pending) continue;
+    ++count;
+    bytes += file.size;
   }
-  progress.SetBatch(pending.size(), bytes);
+  progress.SetBatch(count, bytes);
   BatchCleanUp cleanUp(BatchPaths(batch));
-  BatchRun run{batch, progress, cleanUp, pending};
-  for (std::size_t first = 0; first < pending.size();) {
-    std::size_t end = first;
-    while (end < pending.size() && IsSmall(batch.files[pending[end]])) ++end;
-    if (end == first) ++end;  // a large file, alone: its own pass shares it among the processors
-    run.Carry(first, end);
-    first = end;
+  std::size_t number = 0;
+  std::uint64_t before = 0;
+  for (BatchFile& file : batch.files) {
+    if (file.state != BatchFileState::Pending) continue;
+    if (progress.Cancelled()) {
+      file.state = BatchFileState::NotStarted;
+      continue;
+    }
+    progress.StartFile(++number, before);
+    before += file.size;
+    PointJobAt(batch, file);
+    const JobResult result = CarryOutFileJob(batch.job, &progress, &cleanUp);
+    if (result.written()) {
+      file.state = BatchFileState::Written;
+    } else if (result.end == JobEnd::Cancelled) {
+      file.state = BatchFileState::NotStarted;
+    } else if (result.end == JobEnd::OutputAppeared) {
+      file.state = BatchFileState::KeptExisting;
+    } else {
+      file.state = BatchFileState::Failed;
+      file.end = result.end;
+    }
   }
+  progress.StartFile(number, before);
 }
 
 BatchCounts CountBatch(const BatchJob& batch) {

@@ -56,9 +56,8 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
 std::vector<std::size_t> ExistingOutputs(const BatchJob& batch);
 
 // Carries out the pending files in order, with one count over their bytes and their number
-// in `progress` (SetBatch, StartFile): small files two at a time where the process has two
-// processors or more, a large one alone. A file that fails is recorded and the next one goes
-// on; a cancel ends the files under way with nothing written for them, and no other starts.
+// in `progress` (SetBatch, StartFile). A file that fails is recorded and the next one goes on;
+// a cancel ends the file under way with nothing written for it, and no other starts.
 void CarryOutBatch(BatchJob& batch, JobProgress& progress);
 
 struct BatchCounts {

@@ -8,7 +8,6 @@
 #include "jobs/rc4_pipeline.h"
 #include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
-#include "win32/critical_section.h"
 #include "win32/handles.h"
 
 namespace vossbar {
@@ -20,7 +19,10 @@ namespace {
 // the calls on one synchronous handle anyway.
 class SharedFile {
  public:
-  explicit SharedFile(HANDLE file) : file_(file) {}
+  explicit SharedFile(HANDLE file) : file_(file) { InitializeCriticalSection(&lock_); }
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile() { DeleteCriticalSection(&lock_); }
 
   ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
     Locked locked(lock_);
@@ -32,8 +34,13 @@ class SharedFile {
   }
 
  private:
+  struct Locked {
+    explicit Locked(CRITICAL_SECTION& lock) : lock(lock) { EnterCriticalSection(&lock); }
+    ~Locked() { LeaveCriticalSection(&lock); }
+    CRITICAL_SECTION& lock;
+  };
   HANDLE file_;
-  CriticalSection lock_;
+  CRITICAL_SECTION lock_;
 };
 
 // One DES pass over a file: what every worker shares.

@@ -12,33 +12,29 @@ namespace vossbar {
 class JobProgress {
  public:
   JobProgress() = default;
-  // The progress of one file of a batch: its bytes count in the batch's too, and a cancel
-  // of the batch cancels it.
-  explicit JobProgress(JobProgress& batch) : batch_(&batch) {}
   JobProgress(const JobProgress&) = delete;
   JobProgress& operator=(const JobProgress&) = delete;
 
-  // Set by the job once it knows how many bytes it will work through.
-  void SetTotal(std::uint64_t bytes) { total_.store(bytes, std::memory_order_relaxed); }
+  // Set by the job once it knows how many bytes it will work through. Within a batch the
+  // total is the batch's, and a file's job leaves it alone.
+  void SetTotal(std::uint64_t bytes) {
+    if (files_.load(std::memory_order_relaxed) == 0) total_.store(bytes, std::memory_order_relaxed);
+  }
   // A batch of `files` files and `bytes` bytes in all: one count over its files' jobs.
   void SetBatch(std::size_t files, std::uint64_t bytes) {
     total_.store(bytes, std::memory_order_relaxed);
     files_.store(files, std::memory_order_relaxed);
   }
-  // The batch's file `number` (from 1) starts. Of files started together, the one started
-  // last is the one shown.
-  void StartFile(std::size_t number) {
-    std::size_t shown = file_.load(std::memory_order_relaxed);
-    while (number > shown && !file_.compare_exchange_weak(shown, number, std::memory_order_relaxed)) {
-    }
+  // The batch's file `number` (from 1) starts, with `doneBefore` bytes of files before it
+  // behind the batch, whatever share of them a failed file got through.
+  void StartFile(std::size_t number, std::uint64_t doneBefore) {
+    done_.store(doneBefore, std::memory_order_relaxed);
+    file_.store(number, std::memory_order_relaxed);
   }
   std::size_t Files() const { return files_.load(std::memory_order_relaxed); }
   std::size_t FileNumber() const { return file_.load(std::memory_order_relaxed); }
   // Called by the job's threads as pieces are done.
-  void Add(std::uint64_t bytes) {
-    done_.fetch_add(bytes, std::memory_order_relaxed);
-    if (batch_) batch_->Add(bytes);
-  }
+  void Add(std::uint64_t bytes) { done_.fetch_add(bytes, std::memory_order_relaxed); }
 
   std::uint64_t Total() const { return total_.load(std::memory_order_relaxed); }
   std::uint64_t Done() const { return done_.load(std::memory_order_relaxed); }
@@ -46,9 +42,7 @@ class JobProgress {
   // Any thread: the job stops at its next piece, deletes what it has written and ends as
   // cancelled.
   void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
-  bool Cancelled() const {
-    return cancelled_.load(std::memory_order_relaxed) || (batch_ && batch_->Cancelled());
-  }
+  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<std::uint64_t> total_{0};
@@ -56,7 +50,6 @@ class JobProgress {
   std::atomic<bool> cancelled_{false};
   std::atomic<std::size_t> files_{0};  // 0: one file's job
   std::atomic<std::size_t> file_{0};
-  JobProgress* const batch_ = nullptr;
 };
 
 }  // namespace vossbar

@@ -225,10 +225,7 @@ JobFolderNote::~JobFolderNote() {
 
 BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
 
-// Another job of the batch that makes its new file in the folder meanwhile goes on: the
-// clean-up cannot open a file that a running job holds.
 void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath) {
-  Locked locked(lock_);
   std::wstring key = folder;
   if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
   if (!entered_.insert(std::move(key)).second) return;

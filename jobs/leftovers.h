@@ -15,8 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "win32/critical_section.h"
-
 namespace vossbar {
 
 // The files of the job that cleans up: its target and its input are never leftovers, whatever
@@ -79,11 +77,10 @@ class BatchCleanUp {
 
   // Called with each new file of the batch, just made in `folder` (with its closing
   // separator) at `newFilePath`: what it shows is what a leftover of ours there shows (see
-  // RemoveLeftoversIn). The batch's jobs may call it at the same time.
+  // RemoveLeftoversIn).
   void Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath);
 
  private:
-  CriticalSection lock_;
   std::vector<std::wstring> spared_;
   std::unordered_set<std::wstring> entered_;  // folders, in upper case
   std::list<JobFolderNote> notes_;

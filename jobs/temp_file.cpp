@@ -1,7 +1,5 @@
 #include "jobs/temp_file.h"
 
-#include <atomic>
-
 namespace vossbar {
 
 bool IsTempName(std::wstring_view name) {
@@ -16,7 +14,7 @@ bool IsTempName(std::wstring_view name) {
 }
 
 UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath, DWORD flags) {
-  static std::atomic<unsigned> counter{0};
+  static unsigned counter = 0;
   const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t name[32];

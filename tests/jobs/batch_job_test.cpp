@@ -321,10 +321,10 @@ TEST_F(BatchJobTest, ClashingOutputsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadFileBytes(encrypted), "12345678");
 }
 
-// Small files are done two at a time on two processors: each exactly once, its output the
-// bytes of its own one-file job, a failure among them its own, and the count over the batch
-// whole at the end.
-TEST_F(BatchJobTest, SmallFilesDoneTogetherAreEachDoneOnceAndCountedWhole) {
+// Many small files, one failing among them: each of the others done once, its output the
+// bytes of its own one-file job, and the count over the batch whole at the end, the failed
+// file's share included.
+TEST_F(BatchJobTest, ManySmallFilesAreEachDoneOnceAndCountedWhole) {
   constexpr int kFiles = 48;
   std::vector<std::wstring> inputs;
   std::uint64_t bytes = 0;
