@@ -16,13 +16,6 @@
 namespace vossbar {
 namespace {
 
-// A path as the file system compares it: the same file whatever the case of its letters.
-std::wstring PathKey(const std::wstring& fullPath) {
-  std::wstring key = fullPath;
-  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-  return key;
-}
-
 // What a folder holds, each part by name: the files it brings and its subfolders.
 struct FolderEntries {
   std::vector<std::wstring> files;
@@ -55,10 +48,8 @@ class BatchLister {
   bool Add(const std::wstring& chosen) {
     std::wstring path = FullPath(chosen);
     if (path.empty()) path = chosen;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     // A missing file stays in the list: its check names it in the summary.
-    if (!folder) {
+    if (!IsFolder(path)) {
       Take(path);
       return true;
     }

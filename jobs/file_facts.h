@@ -40,6 +40,12 @@ std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes = nullptr)
 // that no other program's way of holding it stands in the way.
 std::optional<FileIdentity> IdentityOf(const std::wstring& path);
 
+// Whether `path` names an existing folder.
+bool IsFolder(const std::wstring& path);
+
+// A path as the file system compares it: the same file whatever the case of its letters.
+std::wstring PathKey(const std::wstring& path);
+
 // The absolute form of `path` against the current directory; empty when it has none.
 std::wstring FullPath(const std::wstring& path);
 

@@ -99,6 +99,20 @@ std::optional<JobEnd> CheckSize(const FileJob& job, std::uint64_t& size) {
   return std::nullopt;
 }
 
+// The password's GBK bytes, into `bytes`, when it lets the job go on; otherwise the end that
+// refuses it.
+std::optional<JobEnd> PasswordBytes(const FileJob& job, ByteString& bytes) {
+  // An empty key leaves RC4's data as it is and gives DES the all-zero key: no encryption.
+  // Files made that way before still decrypt.
+  if (job.action == JobAction::Encrypt && job.password.empty()) return JobEnd::EmptyPassword;
+  // A character GBK lacks would be changed on its way to the cipher, and passwords that
+  // differ would open each other's files.
+  std::optional<ByteString> password = ToGbk(job.password);
+  if (!password) return JobEnd::PasswordUnusable;
+  bytes = std::move(*password);
+  return std::nullopt;
+}
+
 // Every check a job makes before it writes anything, in order; what ends the job, or nothing
 // when it may go on with `checked`.
 // A batch's job gives what the batch shares among its files: `probedFolders` to the probe,
@@ -108,14 +122,7 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   const bool encrypt = job.action == JobAction::Encrypt;
   std::uint64_t size = 0;
   if (std::optional<JobEnd> refused = CheckSize(job, size)) return refused;
-  // An empty key leaves RC4's data as it is and gives DES the all-zero key: no encryption.
-  // Files made that way before still decrypt.
-  if (encrypt && job.password.empty()) return JobEnd::EmptyPassword;
-  // A character GBK lacks would be changed on its way to the cipher, and passwords that
-  // differ would open each other's files.
-  std::optional<ByteString> password = ToGbk(job.password);
-  if (!password) return JobEnd::PasswordUnusable;
-  checked.password = std::move(*password);
+  if (std::optional<JobEnd> refused = PasswordBytes(job, checked.password)) return refused;
   // Before the input is read: a job whose output could never be written does no work.
   const TargetState target = OutputTargetState(job);
   if (outputStep == OutputStep::Probe) {
@@ -213,6 +220,13 @@ std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
 std::optional<JobEnd> CheckInputSize(const FileJob& job) {
   std::uint64_t size = 0;
   return CheckSize(job, size);
+}
+
+std::optional<JobEnd> CheckPassword(const FileJob& job) {
+  ByteString bytes;
+  const std::optional<JobEnd> refused = PasswordBytes(job, bytes);
+  SecureWipe(bytes);
+  return refused;
 }
 
 std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders) {

@@ -95,6 +95,10 @@ std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFold
 // InputTooLarge, or nothing when the input's size lets the job go on.
 std::optional<JobEnd> CheckInputSize(const FileJob& job);
 
+// The checks of the password alone, which hold for every file of a batch: EmptyPassword or
+// PasswordUnusable, or nothing when the password lets the job go on.
+std::optional<JobEnd> CheckPassword(const FileJob& job);
+
 // Carries out the job (CheckFileJob's checks, the work, the safe replace of the output) and
 // tells nothing: it touches no window, so it may run on a thread of its own. The input is
 // read, ciphered and written in pieces, and other programs may not write to it meanwhile; if

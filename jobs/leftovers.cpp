@@ -141,7 +141,7 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
     // The job's own new file always looks like a leftover, and no open would get it: seen as
     // a candidate, it would cost a look at each spared file, the thousands of a batch's.
-    if (lstrcmpiW((folder + found.cFileName).c_str(), newFile.c_str()) == 0) continue;
+    if (PathKey(folder + found.cFileName) == PathKey(newFile)) continue;
     // Before the candidate is held without sharing, which could keep a spared file from view.
     if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
@@ -226,9 +226,7 @@ JobFolderNote::~JobFolderNote() {
 BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_(std::move(spared)) {}
 
 void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath) {
-  std::wstring key = folder;
-  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-  if (!entered_.insert(std::move(key)).second) return;
+  if (!entered_.insert(PathKey(folder)).second) return;
   notes_.emplace_back(folder);
   DWORD ownLook = 0;
   if (IdentityOf(newFile, &ownLook)) RemoveLeftoversSparing(folder, ownLook, spared_, newFilePath);

@@ -43,7 +43,7 @@ JobEnd WhyOutputFailed(const std::wstring& target, std::uint64_t size) {
   const wchar_t last = target.back();
   if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
   const std::wstring folder = FolderOf(target);
-  if (folder.empty() || !IsFolder(GetFileAttributesW(folder.c_str()))) {
+  if (folder.empty() || !IsFolder(folder)) {
     return JobEnd::OutputFolderMissing;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {

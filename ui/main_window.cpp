@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <string>
@@ -25,7 +26,6 @@
 #include "ui/text_measure.h"
 #include "ui/unit_model.h"
 #include "ui/unit_tooltip.h"
-#include "jobs/gbk_text.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"
@@ -33,14 +33,6 @@
 
 namespace vossbar {
 namespace {
-
-// Whether GBK holds `password` exactly; its bytes are wiped at once.
-bool GbkHolds(const std::wstring& password) {
-  std::optional<ByteString> bytes = ToGbk(password);
-  if (!bytes) return false;
-  SecureWipe(*bytes);
-  return true;
-}
 
 class MainWindow {
  public:
@@ -321,14 +313,8 @@ bool MainWindow::RunWindowBatch(JobAction action) {
   ReadJobSettings(batch.job);
   WipeOnExit<std::wstring> wipePassword(batch.job.password);
   // What would refuse every file is told once, as for one file.
-  const FileJob& job = batch.job;
-  std::optional<JobEnd> refused;
-  if (action == JobAction::Encrypt && job.password.empty()) refused = JobEnd::EmptyPassword;
-  else if (!GbkHolds(job.password)) refused = JobEnd::PasswordUnusable;
-  if (refused) return TellOutcome(action, {*refused});
-  const DWORD folder = GetFileAttributesW(batch.outputFolder.c_str());
-  if (!batch.outputFolder.empty() &&
-      (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))) {
+  if (std::optional<JobEnd> refused = CheckPassword(batch.job)) return TellOutcome(action, {*refused});
+  if (!batch.outputFolder.empty() && !IsFolder(batch.outputFolder)) {
     Tell(texts::kChosenOutputFolderMissing, kOutputNameId);
     return false;
   }
@@ -457,9 +443,7 @@ void MainWindow::ChooseOutput() {
 
 void MainWindow::TakeInputs(const std::vector<std::wstring>& paths) {
   if (paths.empty()) return;
-  const DWORD attributes = GetFileAttributesW(paths.front().c_str());
-  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (paths.size() > 1 || folder) {
+  if (paths.size() > 1 || IsFolder(paths.front())) {
     TakeBatch(paths);
     return;
   }
@@ -472,14 +456,7 @@ void MainWindow::TakeInputs(const std::vector<std::wstring>& paths) {
 }
 
 void MainWindow::TakeBatch(const std::vector<std::wstring>& paths) {
-  bool folderAmong = false;
-  for (const std::wstring& path : paths) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      folderAmong = true;
-      break;
-    }
-  }
+  const bool folderAmong = std::any_of(paths.begin(), paths.end(), IsFolder);
   // The output box held one file's output: a batch's is a folder, empty beside each input.
   if (!Batch()) {
     window_.SetText(kOutputNameId, L"");
