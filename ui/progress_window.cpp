@@ -97,32 +97,27 @@ std::wstring DurationText(std::uint64_t seconds) {
   return hours ? std::to_wstring(hours) + L":" + minutesAndSeconds : minutesAndSeconds;
 }
 
-ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
-    : shows_(Shows::OneFile),
-      action_(job.action),
-      fileName_(FileNameOf(job.inputPath)),
-      progress_(progress),
-      owner_(owner),
-      start_(GetTickCount()),
-      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
-
-ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
-    : shows_(Shows::BatchList),
+ProgressWindow::ProgressWindow(Shows shows, JobAction action, JobProgress& progress, HWND owner)
+    : shows_(shows),
       action_(action),
       progress_(progress),
       owner_(owner),
       start_(GetTickCount()),
       window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
+
+ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
+    : ProgressWindow(Shows::OneFile, job.action, progress, owner) {
+  fileName_ = FileNameOf(job.inputPath);
+}
+
+ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
+    : ProgressWindow(Shows::BatchList, action, progress, owner) {}
 
 ProgressWindow::ProgressWindow(JobAction action, const std::vector<std::wstring>& names,
                                JobProgress& progress, HWND owner)
-    : shows_(Shows::Batch),
-      action_(action),
-      batchNames_(&names),
-      progress_(progress),
-      owner_(owner),
-      start_(GetTickCount()),
-      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
+    : ProgressWindow(Shows::Batch, action, progress, owner) {
+  batchNames_ = &names;
+}
 
 ProgressWindow::~ProgressWindow() { Close(); }
 

@@ -97,6 +97,8 @@ class ProgressWindow {
 
   // What the window is for: one file, the list of a batch, or a batch under way.
   enum class Shows { OneFile, BatchList, Batch };
+  ProgressWindow(Shows shows, JobAction action, JobProgress& progress, HWND owner);
+
   Shows shows_;
   JobAction action_;
   std::wstring fileName_;
