@@ -22,10 +22,7 @@ std::wstring ChosenFilesText(const std::vector<std::wstring>& paths, bool folder
 }
 
 std::wstring ChosenFilesTip(const std::vector<std::wstring>& paths) {
-  std::vector<std::wstring> lines(paths.begin(),
-                                  paths.size() > kListedFiles ? paths.begin() + kListedFiles : paths.end());
-  lines.resize(paths.size());  // the rest only counted
-  std::wstring tip = ListedNames(lines);
+  std::wstring tip = ListedNames(paths);
   // The tooltip breaks its lines at CR LF.
   for (std::size_t at = tip.find(L'\n'); at != std::wstring::npos; at = tip.find(L'\n', at + 2)) {
     tip.insert(at, 1, L'\r');

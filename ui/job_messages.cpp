@@ -89,10 +89,7 @@ std::wstring ListedNames(const std::vector<std::wstring>& names) {
 
 std::wstring ReplaceOutputsQuestion(const BatchJob& batch, const std::vector<std::size_t>& existing) {
   std::vector<std::wstring> names;
-  for (std::size_t i = 0; i < existing.size() && i < kListedFiles; ++i) {
-    names.push_back(FileNameOf(batch.files[existing[i]].output));
-  }
-  names.resize(existing.size());  // the rest only counted
+  for (std::size_t i : existing) names.push_back(FileNameOf(batch.files[i].output));
   return std::to_wstring(existing.size()) + texts::kOutputsExistAfterCount + L'\n' +
          ListedNames(names) + L'\n' + texts::kReplaceOutputsQuestion;
 }
