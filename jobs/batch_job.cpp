@@ -9,6 +9,7 @@
 #include "jobs/batch_names.h"
 #include "jobs/file_facts.h"
 #include "jobs/leftovers.h"
+#include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
 #include "win32/handles.h"
@@ -16,17 +17,31 @@
 namespace vossbar {
 namespace {
 
-// What a folder holds, each part by name: the files it brings and its subfolders.
+// What a folder holds, each part by name: the files it brings and its subfolders. Nothing
+// when it cannot be listed, the reason in `failure`.
 struct FolderEntries {
   std::vector<std::wstring> files;
   std::vector<std::wstring> folders;
 };
 
-FolderEntries ReadFolder(const std::wstring& folder) {
+FolderFailure FailureOf(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED: return FolderFailure::NoAccess;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DIRECTORY: return FolderFailure::Gone;
+    default: return FolderFailure::ReadFailed;
+  }
+}
+
+std::optional<FolderEntries> ReadFolder(const std::wstring& folder, FolderFailure& failure) {
   FolderEntries entries;
   WIN32_FIND_DATAW found;
-  UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (!search) return entries;
+  UniqueFindHandle search(FindFirstFileW(ExtendedForm(JoinPath(folder, L"*")).c_str(), &found));
+  if (!search) {
+    failure = FailureOf(GetLastError());
+    return std::nullopt;
+  }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -35,88 +50,134 @@ FolderEntries ReadFolder(const std::wstring& folder) {
     auto& list = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? entries.folders : entries.files;
     list.emplace_back(name);
   } while (FindNextFileW(search.get(), &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES) {
+    failure = FailureOf(GetLastError());
+    return std::nullopt;
+  }
   std::sort(entries.files.begin(), entries.files.end());
   std::sort(entries.folders.begin(), entries.folders.end());
   return entries;
 }
 
+// What tells files apart: an existing file's identity; a path's key where there is none.
+std::wstring IdentityKey(const FileIdentity& identity) {
+  return L"#" + std::to_wstring(identity.volume) + L":" + std::to_wstring(identity.indexHigh) +
+         L":" + std::to_wstring(identity.indexLow);
+}
+
+// A folder being walked: its full path, its place (below the chosen folder, with a closing
+// separator, empty for the chosen folder itself) and the tree its outputs keep below an
+// output folder.
+struct WalkedFolder {
+  std::wstring path;
+  std::wstring place;
+  std::wstring tree;
+};
+
 class BatchLister {
  public:
-  BatchLister(BatchJob& batch, JobProgress& progress) : batch_(batch), progress_(progress) {}
+  // `several`: more than one file or folder was chosen, so that a file's place begins with
+  // its chosen folder's name.
+  BatchLister(BatchJob& batch, JobProgress& progress, bool several)
+      : batch_(batch), progress_(progress), several_(several) {}
+
+  // The keys of the inputs (IdentityKey, or PathKey where there is no identity), in the
+  // order of `batch.files`.
+  const std::vector<std::wstring>& InputKeys() const { return inputKeys_; }
 
   // False when cancelled.
   bool Add(const std::wstring& chosen) {
-    std::wstring path = FullPath(chosen);
+    std::wstring path = LongPath(chosen);
     if (path.empty()) path = chosen;
     // A missing file stays in the list: its check names it in the summary.
     if (!IsFolder(path)) {
-      Take(path);
+      const std::optional<FileIdentity> identity = IdentityOf(path);
+      const std::wstring name(NameOf(path));
+      Take(path, name, {}, identity);
       return true;
     }
     return Walk(path);
   }
 
  private:
-  // Depth first, a folder's files before its subfolders, each by name.
+  // Depth first, a folder's files before its subfolders, each by name. The files of one walk
+  // are all on the chosen folder's volume: the walk enters no reparse point.
   bool Walk(std::wstring top) {
-    while (!top.empty() && (top.back() == L'\\' || top.back() == L'/')) top.pop_back();
-    std::vector<std::wstring> pending{top};
+    while (top.size() > RootLength(top) && (top.back() == L'\\' || top.back() == L'/')) top.pop_back();
+    const std::optional<FileIdentity> topIdentity = IdentityOf(top);
+    const DWORD volume = topIdentity ? topIdentity->volume : 0;
+    // A drive's root has no name to keep: its tree goes into the output folder itself.
+    const std::wstring topName(NameOf(top));
+    const std::wstring topPlace = several_ && !topName.empty() ? topName + L"\\" : std::wstring();
+    std::vector<WalkedFolder> pending{{top, topPlace, topName}};
     while (!pending.empty()) {
       if (progress_.Cancelled()) return false;
-      const std::wstring folder = std::move(pending.back());
+      const WalkedFolder folder = std::move(pending.back());
       pending.pop_back();
-      FolderEntries entries = ReadFolder(folder);
-      for (const std::wstring& name : entries.files) {
+      FolderFailure failure = FolderFailure::ReadFailed;
+      const std::optional<FolderEntries> entries = ReadFolder(folder.path, failure);
+      if (!entries) {
+        batch_.unlisted.push_back({folder.path == top ? JoinPath(top, L"") : folder.place, failure});
+        continue;
+      }
+      for (const std::wstring& name : entries->files) {
         if (IsTempName(name)) continue;  // a job's new file, not yet in its target's place
         switch (ClassifyFolderFile(name, batch_.job.action)) {
-          case FolderFile::Taken: Take(folder + L"\\" + name); break;
+          case FolderFile::Taken: {
+            const std::wstring path = JoinPath(folder.path, name);
+            std::optional<FileIdentity> identity;
+            if (topIdentity) identity = IdentityOnVolume(path, volume);
+            Take(path, folder.place + name, folder.tree, identity);
+            break;
+          }
           case FolderFile::SkippedEncrypted: ++batch_.skippedEncrypted; break;
-          case FolderFile::Ignored: break;
+          case FolderFile::Ignored: ++batch_.ignoredPlain; break;
         }
       }
-      for (auto name = entries.folders.rbegin(); name != entries.folders.rend(); ++name) {
-        pending.push_back(folder + L"\\" + *name);
+      for (auto name = entries->folders.rbegin(); name != entries->folders.rend(); ++name) {
+        pending.push_back({JoinPath(folder.path, *name), folder.place + *name + L"\\",
+                           JoinPath(folder.tree, *name)});
       }
     }
     return true;
   }
 
-  void Take(const std::wstring& path) {
-    if (!seen_.insert(PathKey(path)).second) return;
+  // A file named twice is the same file under the same name: a second name of it (a hard
+  // link) is a file of its own to the user, with an output of its own.
+  void Take(const std::wstring& path, const std::wstring& place, const std::wstring& tree,
+            const std::optional<FileIdentity>& identity) {
+    const std::wstring key = identity ? IdentityKey(*identity) + L"|" + PathKey(std::wstring(NameOf(path)))
+                                      : PathKey(path);
+    if (!seen_.insert(key).second) return;
     BatchFile file;
     file.input = path;
+    file.place = place;
+    file.output = BatchOutputPath(path, tree, batch_.job.action, batch_.outputFolder);
+    file.outputPlace = batch_.outputFolder.empty()
+                           ? std::wstring(FolderPartOf(place)) + std::wstring(NameOf(file.output))
+                           : JoinPath(tree, NameOf(file.output));
     batch_.files.push_back(std::move(file));
+    inputKeys_.push_back(identity ? IdentityKey(*identity) : PathKey(path));
     progress_.SetTotal(batch_.files.size());
   }
 
   BatchJob& batch_;
   JobProgress& progress_;
+  const bool several_;
   std::unordered_set<std::wstring> seen_;
+  std::vector<std::wstring> inputKeys_;
 };
 
-void RefuseClashingOutputs(BatchJob& batch) {
-  std::vector<std::wstring> inputKeys, outputKeys;
-  inputKeys.reserve(batch.files.size());
-  outputKeys.reserve(batch.files.size());
-  for (BatchFile& file : batch.files) {
-    file.output = BatchOutputPath(file.input, batch.job.action, batch.outputFolder);
-    const std::wstring full = FullPath(file.output);
-    if (!full.empty()) file.output = full;
-    inputKeys.push_back(PathKey(file.input));
-    outputKeys.push_back(PathKey(file.output));
-  }
-  const std::vector<bool> clashing = ClashingOutputs(inputKeys, outputKeys);
-  for (std::size_t i = 0; i < batch.files.size(); ++i) {
-    if (clashing[i]) batch.files[i].state = BatchFileState::OutputClash;
-  }
-}
-
-// The names in `folder`, as PathKey has them.
-std::unordered_set<std::wstring> NamesIn(const std::wstring& folder) {
-  std::unordered_set<std::wstring> names;
+// The names in `folder`, as PathKey has them; nothing when the folder is not there.
+std::optional<std::unordered_set<std::wstring>> NamesIn(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
-  UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
-  if (!search) return names;
+  UniqueFindHandle search(FindFirstFileW(ExtendedForm(JoinPath(folder, L"*")).c_str(), &found));
+  if (!search) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return std::unordered_set<std::wstring>{};
+  }
+  std::unordered_set<std::wstring> names;
   do {
     names.insert(PathKey(found.cFileName));
   } while (FindNextFileW(search.get(), &found));
@@ -126,16 +187,33 @@ std::unordered_set<std::wstring> NamesIn(const std::wstring& folder) {
 // Which outputs exist, by one listing of each output folder rather than a look at each
 // output: under Wine a look at a name that is not there reads the whole folder, and most of
 // a batch's outputs are not there yet. A folder that cannot be listed shows no output: the
-// outputs there are then never replaced.
+// outputs there are then never replaced. A folder below the output folder that is not there
+// yet is made when its first file is written.
 void NoteExistingOutputs(BatchJob& batch) {
-  std::unordered_map<std::wstring, std::unordered_set<std::wstring>> namesByFolder;
+  std::unordered_map<std::wstring, std::optional<std::unordered_set<std::wstring>>> namesByFolder;
   for (BatchFile& file : batch.files) {
-    const std::wstring folder = FolderOf(file.output);
+    const std::wstring folder(FolderPartOf(file.output));
     if (folder.empty()) continue;
     auto [names, added] = namesByFolder.try_emplace(PathKey(folder));
     if (added) names->second = NamesIn(folder);
-    const std::wstring name = file.output.substr(file.output.find_last_of(L"\\/") + 1);
-    file.outputExisted = names->second.count(PathKey(name)) != 0;
+    file.outputFolderMissing = !names->second && !batch.outputFolder.empty();
+    file.outputExisted = names->second && names->second->count(PathKey(std::wstring(NameOf(file.output)))) != 0;
+  }
+}
+
+// The outputs that are another file's input, or another file's output too, refused. An
+// output that exists is told apart by its identity, as the inputs are.
+void RefuseClashingOutputs(BatchJob& batch, const std::vector<std::wstring>& inputKeys) {
+  std::vector<std::wstring> outputKeys;
+  outputKeys.reserve(batch.files.size());
+  for (const BatchFile& file : batch.files) {
+    const std::optional<FileIdentity> identity =
+        file.outputExisted ? IdentityOf(file.output) : std::nullopt;
+    outputKeys.push_back(identity ? IdentityKey(*identity) : PathKey(file.output));
+  }
+  const std::vector<bool> clashing = ClashingOutputs(inputKeys, outputKeys);
+  for (std::size_t i = 0; i < batch.files.size(); ++i) {
+    if (clashing[i]) batch.files[i].state = BatchFileState::OutputClash;
   }
 }
 
@@ -157,23 +235,74 @@ void PointJobAt(BatchJob& batch, const BatchFile& file) {
   batch.job.outputSeenAbsent = !file.outputExisted;
 }
 
+// The checks of a file whose output folder is still to be made look at the output folder
+// instead, where that folder will be made: its output is surely absent.
+void PointChecksAt(BatchJob& batch, const BatchFile& file) {
+  PointJobAt(batch, file);
+  if (file.outputFolderMissing) batch.job.outputPath = JoinPath(batch.outputFolder, NameOf(file.output));
+}
+
+// The folders from the output folder down to `folder` that are not there, made; those made go
+// to `made`, deepest last. False when one cannot be made.
+bool MakeOutputFolders(const std::wstring& outputFolder, const std::wstring& folder,
+                       std::vector<std::wstring>& made) {
+  std::wstring below = folder.substr(std::min(folder.size(), JoinPath(outputFolder, L"").size()));
+  std::wstring at = JoinPath(outputFolder, L"");
+  while (!below.empty()) {
+    const std::size_t end = below.find(L'\\');
+    at += below.substr(0, end == std::wstring::npos ? below.size() : end + 1);
+    below.erase(0, end == std::wstring::npos ? below.size() : end + 1);
+    if (CreateDirectoryW(ExtendedForm(at).c_str(), nullptr)) {
+      made.push_back(at);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS || !IsFolder(at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The folders a file's job made and left empty go again, deepest first.
+void RemoveEmptyFolders(const std::vector<std::wstring>& made) {
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+    RemoveDirectoryW(ExtendedForm(*folder).c_str());
+  }
+}
+
+// Carries out one file's job, its output folders made first where they are missing.
+JobResult CarryOutBatchFile(BatchJob& batch, const BatchFile& file, JobProgress& progress,
+                            BatchCleanUp& cleanUp) {
+  PointJobAt(batch, file);
+  std::vector<std::wstring> made;
+  if (file.outputFolderMissing &&
+      !MakeOutputFolders(batch.outputFolder, std::wstring(FolderPartOf(file.output)), made)) {
+    RemoveEmptyFolders(made);
+    return {JobEnd::WriteFailed};
+  }
+  JobResult result = CarryOutFileJob(batch.job, &progress, &cleanUp);
+  if (!result.written()) RemoveEmptyFolders(made);
+  return result;
+}
+
 }  // namespace
 
 bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobProgress& progress) {
   batch.files.clear();
   batch.skippedEncrypted = 0;
-  BatchLister lister(batch, progress);
+  batch.ignoredPlain = 0;
+  batch.unlisted.clear();
+  if (!batch.outputFolder.empty()) batch.outputFolder = LongPath(batch.outputFolder);
+  BatchLister lister(batch, progress, chosen.size() > 1);
   for (const std::wstring& path : chosen) {
     if (!lister.Add(path)) return false;
   }
-  RefuseClashingOutputs(batch);
   NoteExistingOutputs(batch);
+  RefuseClashingOutputs(batch, lister.InputKeys());
   ProbedFolders probedFolders;
   for (BatchFile& file : batch.files) {
     if (progress.Cancelled()) return false;
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
-    PointJobAt(batch, file);
+    PointChecksAt(batch, file);
     if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
@@ -213,14 +342,13 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
     }
     progress.StartFile(++number, before);
     before += file.size;
-    PointJobAt(batch, file);
-    const JobResult result = CarryOutFileJob(batch.job, &progress, &cleanUp);
+    const JobResult result = CarryOutBatchFile(batch, file, progress, cleanUp);
     if (result.written()) {
       file.state = BatchFileState::Written;
     } else if (result.end == JobEnd::Cancelled) {
       file.state = BatchFileState::NotStarted;
     } else if (result.end == JobEnd::OutputAppeared) {
-      file.state = BatchFileState::KeptExisting;
+      file.state = BatchFileState::OutputAppeared;
     } else {
       file.state = BatchFileState::Failed;
       file.end = result.end;
@@ -232,12 +360,14 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
 BatchCounts CountBatch(const BatchJob& batch) {
   BatchCounts counts;
   counts.skipped = batch.skippedEncrypted;
+  counts.failed = batch.unlisted.size();
   for (const BatchFile& file : batch.files) {
     switch (file.state) {
       case BatchFileState::Written: ++counts.written; break;
       case BatchFileState::Failed:
       case BatchFileState::OutputClash: ++counts.failed; break;
-      case BatchFileState::KeptExisting: ++counts.skipped; break;
+      case BatchFileState::KeptByChoice:
+      case BatchFileState::OutputAppeared: ++counts.skipped; break;
       case BatchFileState::Pending:
       case BatchFileState::NotStarted: ++counts.notStarted; break;
     }

@@ -15,21 +15,37 @@
 namespace vossbar {
 
 enum class BatchFileState {
-  Pending,       // listed and checked: to be carried out
+  Pending,         // listed and checked: to be carried out
   Written,
-  Failed,        // refused by its checks or ended without an output; `end` says how
-  OutputClash,   // its output is another file's input, or another file's output too
-  KeptExisting,  // its output exists, and the user chose to keep it
-  NotStarted,    // the batch was cancelled before this file was done
+  Failed,          // refused by its checks or ended without an output; `end` says how
+  OutputClash,     // its output is another file's input, or another file's output too
+  KeptByChoice,    // its output exists, and the user chose to keep it
+  OutputAppeared,  // a file came to its output after the list was made, and was kept
+  NotStarted,      // the batch was cancelled before this file was done
 };
 
 struct BatchFile {
-  std::wstring input;   // full path
-  std::wstring output;  // full path
+  // Full paths in the plain form, with long names (jobs/paths.h): each is exactly the name
+  // that was listed or handed over.
+  std::wstring input;
+  std::wstring output;
+  // What the user is shown: the input's path below its chosen folder ("子05\小文件000.txt"),
+  // or its name when it was chosen by itself; and the output's below the output folder, or
+  // beside the input as the input's.
+  std::wstring place;
+  std::wstring outputPlace;
   std::uint64_t size = 0;
-  bool outputExisted = false;  // when the batch was prepared
+  bool outputExisted = false;       // when the batch was prepared
+  bool outputFolderMissing = false;  // below the output folder, made when the file is written
   BatchFileState state = BatchFileState::Pending;
   JobEnd end = JobEnd::Written;  // when Failed: why
+};
+
+// A folder of the batch whose files could not be listed, and why.
+enum class FolderFailure { NoAccess, Gone, ReadFailed };
+struct UnlistedFolder {
+  std::wstring place;  // as BatchFile::place, with its closing separator
+  FolderFailure failure = FolderFailure::ReadFailed;
 };
 
 struct BatchJob {
@@ -39,31 +55,37 @@ struct BatchJob {
   std::wstring outputFolder;  // empty: each output beside its input
   std::vector<BatchFile> files;
   std::size_t skippedEncrypted = 0;  // .vsb files a folder brought to an encryption
+  std::size_t ignoredPlain = 0;      // other files a folder brought to a decryption
+  std::vector<UnlistedFolder> unlisted;
 };
 
 // Lists the files that `chosen` (files and folders, in the user's order) stand for into
 // `batch.files`: a folder's files and those of its subfolders, by name, without following
 // reparse points (junctions, symbolic links) and by the folder rules of ClassifyFolderFile;
-// a file chosen on its own is always taken, a file named twice once. Then names each
-// output (BatchOutputPath), refuses clashing outputs and runs every other file's checks
-// (CheckFileJob), having looked once at each output folder for the outputs there already
-// (outputExisted). `progress` counts the files found as its total and those checked as done,
+// a file chosen on its own is always taken, a file named twice (the same file, by its
+// identity, under the same name) once; a folder that cannot be listed goes to
+// `batch.unlisted`. Each output is named (BatchOutputPath, the chosen folders' trees kept
+// below an output folder); clashing outputs, found by the files' identities, are refused;
+// every other file's checks are run (CheckFileJob), having looked once at each output folder
+// for the outputs there already (outputExisted). `progress` counts the files found as its total and those checked as done,
 // and a cancel is seen between files: false then, with the batch not to run.
 bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobProgress& progress);
 
 // The files still to be done whose outputs existed when the batch was prepared. The others'
-// outputs are never replaced: a file that has come there since is kept (KeptExisting).
+// outputs are never replaced: a file that has come there since is kept (OutputAppeared).
 std::vector<std::size_t> ExistingOutputs(const BatchJob& batch);
 
 // Carries out the pending files in order, with one count over their bytes and their number
-// in `progress` (SetBatch, StartFile). A file that fails is recorded and the next one goes on;
-// a cancel ends the file under way with nothing written for it, and no other starts.
+// in `progress` (SetBatch, StartFile). The folders below the output folder are made as a file
+// needs them, and go again when its job writes nothing. A file that fails is recorded and the
+// next one goes on; a cancel ends the file under way with nothing written for it, and no
+// other starts.
 void CarryOutBatch(BatchJob& batch, JobProgress& progress);
 
 struct BatchCounts {
   std::size_t written = 0;
-  std::size_t failed = 0;      // Failed and OutputClash
-  std::size_t skipped = 0;     // KeptExisting and the .vsb files a folder brought
+  std::size_t failed = 0;      // Failed and OutputClash, and the folders that could not be listed
+  std::size_t skipped = 0;     // KeptByChoice, OutputAppeared and the .vsb files a folder brought
   std::size_t notStarted = 0;  // NotStarted, and Pending in a batch that never ran
 };
 BatchCounts CountBatch(const BatchJob& batch);

@@ -4,24 +4,10 @@
 #include <unordered_set>
 
 #include "jobs/file_job.h"
+#include "jobs/paths.h"
 #include "resources/texts.h"
-#include "win32/ascii_case.h"
 
 namespace vossbar {
-namespace {
-
-constexpr std::wstring_view kExtension = texts::kEncryptedExtension;
-
-bool HasEncryptedExtension(std::wstring_view name) {
-  return name.size() > kExtension.size() && EndsWithAsciiNoCase(name, kExtension);
-}
-
-std::size_t NameStart(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/:");
-  return separator == std::wstring::npos ? 0 : separator + 1;
-}
-
-}  // namespace
 
 FolderFile ClassifyFolderFile(std::wstring_view name, JobAction action) {
   const bool encrypted = HasEncryptedExtension(name);
@@ -30,6 +16,7 @@ FolderFile ClassifyFolderFile(std::wstring_view name, JobAction action) {
 }
 
 std::wstring BatchOutputName(std::wstring_view inputName, JobAction action) {
+  constexpr std::wstring_view kExtension = texts::kEncryptedExtension;
   if (action == JobAction::Encrypt) return std::wstring(inputName) + std::wstring(kExtension);
   if (HasEncryptedExtension(inputName)) {
     return std::wstring(inputName.substr(0, inputName.size() - kExtension.size()));
@@ -41,16 +28,12 @@ std::wstring BatchOutputName(std::wstring_view inputName, JobAction action) {
          std::wstring(inputName.substr(at));
 }
 
-std::wstring BatchOutputPath(const std::wstring& input, JobAction action,
-                             const std::wstring& outputFolder) {
-  const std::size_t start = NameStart(input);
-  const std::wstring name = BatchOutputName(std::wstring_view(input).substr(start), action);
-  if (outputFolder.empty()) return input.substr(0, start) + name;
-  const wchar_t last = outputFolder.back();
-  const bool closed = last == L'\\' || last == L'/';
-  return outputFolder + (closed ? L"" : L"\\") + name;
+std::wstring BatchOutputPath(std::wstring_view input, std::wstring_view tree, JobAction action,
+                             std::wstring_view outputFolder) {
+  const std::wstring name = BatchOutputName(NameOf(input), action);
+  if (outputFolder.empty()) return std::wstring(FolderPartOf(input)) + name;
+  return JoinPath(tree.empty() ? std::wstring(outputFolder) : JoinPath(outputFolder, tree), name);
 }
-
 std::vector<bool> ClashingOutputs(const std::vector<std::wstring>& inputKeys,
                                   const std::vector<std::wstring>& outputKeys) {
   const std::unordered_set<std::wstring> inputs(inputKeys.begin(), inputKeys.end());

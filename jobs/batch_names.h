@@ -27,13 +27,15 @@ FolderFile ClassifyFolderFile(std::wstring_view name, JobAction action);
 // extension, "报告.doc" giving "报告(解密).doc", so that the output is never the input.
 std::wstring BatchOutputName(std::wstring_view inputName, JobAction action);
 
-// Where a file's output goes: into `outputFolder` when one is given, else beside the input.
+// Where a file's output goes: beside the input, or when an output folder is given into it,
+// in the folders `tree` (its chosen folder's name and the steps below it to the input's folder,
+// "资料\2024"; empty for a file chosen by itself), as a folder is copied into another.
 // `input` is a full path.
-std::wstring BatchOutputPath(const std::wstring& input, JobAction action,
-                             const std::wstring& outputFolder);
+std::wstring BatchOutputPath(std::wstring_view input, std::wstring_view tree, JobAction action,
+                             std::wstring_view outputFolder);
 
-// Which files of a batch may not be written, by their inputs' and outputs' keys (full paths
-// as the file system compares them, case folded): a file whose output is another file's
+// Which files of a batch may not be written, by their inputs' and outputs' keys (what tells
+// files apart: an existing file's identity, else its full path as the file system compares it): a file whose output is another file's
 // input, and every file whose output another file would write too. True at a file's index
 // when it is refused.
 std::vector<bool> ClashingOutputs(const std::vector<std::wstring>& inputKeys,

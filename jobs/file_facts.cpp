@@ -1,12 +1,14 @@
 #include "jobs/file_facts.h"
 
+#include "jobs/paths.h"
 #include "win32/handles.h"
+#include "win32/nt_file.h"
 
 namespace vossbar {
 
 std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (path.empty() || !GetFileAttributesExW(ExtendedPath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::nullopt;
   }
@@ -31,38 +33,34 @@ std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+namespace {
+
+// `path` opened for no access at all, so that no other program's way of holding it stands in
+// the way.
+UniqueHandle OpenToIdentify(const std::wstring& path) {
+  return UniqueHandle(CreateFileW(ExtendedPath(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueHandle file = OpenToIdentify(path);
   return file ? IdentityOf(file.get()) : std::nullopt;
 }
 
+std::optional<FileIdentity> IdentityOnVolume(const std::wstring& path, DWORD volume) {
+  UniqueHandle file = OpenToIdentify(path);
+  const std::optional<std::uint64_t> index = file ? FileIndexOf(file.get()) : std::nullopt;
+  if (!index) return std::nullopt;
+  return FileIdentity{volume, static_cast<DWORD>(*index >> 32), static_cast<DWORD>(*index)};
+}
+
 bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring PathKey(const std::wstring& path) {
-  std::wstring key = path;
-  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-  return key;
-}
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return {};
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return {};
-  full.resize(length);
-  return full;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-  const std::wstring full = FullPath(path);
-  const std::size_t slash = full.find_last_of(L"\\/");
-  if (slash == std::wstring::npos || slash + 1 == full.size()) return {};
-  return full.substr(0, slash + 1);
-}
 
 }  // namespace vossbar

@@ -1,6 +1,6 @@
 // What a job needs to know of a file without reading it: its size, its stamp, which file a
 // handle or a path refers to, and its full path. Paths are UTF-16 and go to the wide Win32
-// calls unchanged; relative paths refer to the process's current directory. Failures are
+// calls in their extended form (jobs/paths.h), so that each names exactly its own file. Failures are
 // reported by the result, never thrown.
 #pragma once
 
@@ -40,16 +40,11 @@ std::optional<FileIdentity> IdentityOf(HANDLE file, DWORD* attributes = nullptr)
 // that no other program's way of holding it stands in the way.
 std::optional<FileIdentity> IdentityOf(const std::wstring& path);
 
+// The identity of the file at `path` on the volume of serial number `volume`, known to hold it
+// (a file found in a folder of that volume): cheaper than IdentityOf, which asks the volume.
+std::optional<FileIdentity> IdentityOnVolume(const std::wstring& path, DWORD volume);
+
 // Whether `path` names an existing folder.
 bool IsFolder(const std::wstring& path);
-
-// A path as the file system compares it: the same file whatever the case of its letters.
-std::wstring PathKey(const std::wstring& path);
-
-// The absolute form of `path` against the current directory; empty when it has none.
-std::wstring FullPath(const std::wstring& path);
-
-// The folder of `path` in full, with its closing separator; empty when it has none.
-std::wstring FolderOf(const std::wstring& path);
 
 }  // namespace vossbar

@@ -8,6 +8,7 @@
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
 #include "jobs/output_failure.h"
+#include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "win32/handles.h"
 #include "win32/secure_wipe.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The input, opened so that no other program can write to it while the job reads it.
 UniqueHandle OpenInput(const std::wstring& path) {
-  return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  return UniqueHandle(CreateFileW(ExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 

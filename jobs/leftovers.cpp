@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "jobs/temp_file.h"
 #include "win32/handles.h"
 #include "win32/nt_file.h"
@@ -133,7 +134,7 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
                             const std::wstring& newFile) {
   if ((ownLook & kNewFileMarks) == 0) return;
   WIN32_FIND_DATAW found;
-  UniqueFindHandle search(FindFirstFileW((folder + L"~vsb*.tmp").c_str(), &found));
+  UniqueFindHandle search(FindFirstFileW(ExtendedPath(folder + L"~vsb*.tmp").c_str(), &found));
   if (!search.valid()) return;
   // Looked up once something looks like a leftover: most folders hold none.
   std::optional<std::vector<FileIdentity>> sparedIdentities;
@@ -144,7 +145,7 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
     if (PathKey(folder + found.cFileName) == PathKey(newFile)) continue;
     // Before the candidate is held without sharing, which could keep a spared file from view.
     if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
-    UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+    UniqueHandle stale(CreateFileW(ExtendedPath(folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
@@ -204,11 +205,13 @@ JobFolderNote::JobFolderNote(const std::wstring& folder) {
   static std::atomic<unsigned> counter{0};
   wchar_t name[64];
   wsprintfW(name, L"%lu-%lu-%u", GetCurrentProcessId(), GetTickCount(), counter++);
-  if (!IsNotableFolder(folder)) return;
+  // Noted as the user reads it, whatever form the job's file calls give it.
+  const std::wstring plain = PlainForm(folder);
+  if (!IsNotableFolder(plain)) return;
   HKEY key = OpenNotesKey();
   if (!key) return;
-  const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
-  if (RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), bytes) ==
+  const auto bytes = static_cast<DWORD>((plain.size() + 1) * sizeof(wchar_t));
+  if (RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(plain.c_str()), bytes) ==
       ERROR_SUCCESS) {
     name_ = name;
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "jobs/temp_file.h"
 #include "win32/handles.h"
 
@@ -37,8 +38,9 @@ bool TooLittleRoom(const std::wstring& folder, std::uint64_t size) {
 
 }  // namespace
 
-JobEnd WhyOutputFailed(const std::wstring& target, std::uint64_t size) {
-  if (target.empty()) return JobEnd::NoOutput;
+JobEnd WhyOutputFailed(const std::wstring& given, std::uint64_t size) {
+  if (given.empty()) return JobEnd::NoOutput;
+  const std::wstring target = ExtendedPath(given);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const wchar_t last = target.back();
   if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;

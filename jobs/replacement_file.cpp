@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "jobs/temp_file.h"
 
 namespace vossbar {
@@ -45,22 +46,24 @@ bool NeverReplaced(DWORD attributes) {
 // A target seen absent is not looked at again: its commit keeps whatever has come there.
 std::wstring FolderTakingReplacement(const std::wstring& target, TargetState targetState) {
   if (target.empty()) return {};
-  if (targetState == TargetState::SeenAbsent) return FolderOf(target);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+  // What the rest of the job calls it: the new file and the move name the target exactly.
+  const std::wstring path = ExtendedPath(target);
+  if (targetState == TargetState::SeenAbsent) return FolderOf(path);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (NeverReplaced(attributes)) return {};
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // What the replacing move needs of the target: delete access, which a program that
     // holds the file without delete sharing refuses. Held for no longer than the look, so
     // that another job's move onto the target is kept waiting as little as can be.
     const bool replaceable = TriedWhileBrieflyHeld({ERROR_SHARING_VIOLATION}, [&] {
-      return UniqueHandle(CreateFileW(target.c_str(), DELETE,
+      return UniqueHandle(CreateFileW(path.c_str(), DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
           .valid();
     });
     if (!replaceable) return {};
   }
-  return FolderOf(target);
+  return FolderOf(path);
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders, Target
 
 ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring& input,
                                  BatchCleanUp* batchCleanUp, TargetState targetState)
-    : target_(target),
+    : target_(ExtendedPath(target)),
       atTarget_(targetState == TargetState::SeenAbsent ? FileAtName::Keep : FileAtName::Replace) {
   const std::wstring folder = FolderTakingReplacement(target, targetState);
   if (folder.empty()) return;

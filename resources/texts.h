@@ -86,6 +86,9 @@ inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|�
 // Batches of several files: the replace question, the summary at the end.
 // “3 个输出文件已存在：” with the first names, then the question.
 inline constexpr wchar_t kOutputsExistAfterCount[] = L" 个输出文件已存在：";
+// Before it, for an RC4 decryption: nothing checks its password.
+inline constexpr wchar_t kReplaceOutputsUncheckedRc4[] =
+    L"加密B（RC4）无法检查密码是否正确：密码错误时，这些文件会被错误的内容替换。";
 inline constexpr wchar_t kReplaceOutputsQuestion[] =
     L"要替换它们吗？选“是”全部替换，选“否”跳过这些文件，选“取消”什么也不做。";
 // All done: “加密成功！3 个文件已经输出到D:\出” (or “…到各自原文件所在的文件夹”).
@@ -107,9 +110,27 @@ inline constexpr wchar_t kCountUnit[] = L" 个";
 inline constexpr wchar_t kCountsEnd[] = L"。";
 inline constexpr wchar_t kBatchCancelled[] = L"已取消：未处理的文件没有输出。";
 inline constexpr wchar_t kFilesNotSucceeded[] = L"以下文件没有成功：";
+inline constexpr wchar_t kFilesSkipped[] = L"以下文件已跳过：";
 inline constexpr wchar_t kFileReasonSeparator[] = L"：";
-inline constexpr wchar_t kOutputClash[] = L"输出文件与本次的其他文件冲突，未处理！";
-inline constexpr wchar_t kOutputKept[] = L"输出文件已存在，已跳过。";
+// Many files with one reason: “12 个文件：reason” and under it “　　子01\a.vsb、子02\a.vsb、子03\a.vsb 等”.
+inline constexpr wchar_t kGroupedFilesAfterCount[] = L" 个文件：";
+inline constexpr wchar_t kGroupedPlacesIndent[] = L"　　";
+inline constexpr wchar_t kAndTheOthers[] = L" 等";
+inline constexpr wchar_t kOutputClash[] =
+    L"输出文件与本次的其他文件冲突（同名，或者就是本次要处理的文件），不能输出！";
+inline constexpr wchar_t kOutputKeptByChoice[] = L"输出文件已存在，按您的选择保留，没有替换。";
+inline constexpr wchar_t kOutputKept[] = L"开始处理后输出位置出现了同名文件，已保留该文件，没有替换。";
+// A folder of the batch whose files could not be listed: “子05\：没有权限读取这个文件夹。”
+inline constexpr wchar_t kFolderNoAccess[] = L"没有权限读取这个文件夹。";
+inline constexpr wchar_t kFolderGone[] = L"这个文件夹已不存在。";
+inline constexpr wchar_t kFolderReadFailed[] = L"读取文件夹失败！";
+// A batch that found nothing to work on.
+inline constexpr wchar_t kNothingToEncryptEmpty[] = L"所选的文件夹中没有文件，没有要加密的文件。";
+inline constexpr wchar_t kNothingToEncryptOnlyEncrypted[] = L"没有要加密的文件：";
+inline constexpr wchar_t kNothingToDecryptEmpty[] = L"所选的文件夹中没有文件，没有要解密的文件。";
+// “没有找到要解密的 .vsb 文件：所选文件夹中的 5 个文件都不是 .vsb 文件。”
+inline constexpr wchar_t kNothingToDecryptBefore[] = L"没有找到要解密的 .vsb 文件：所选文件夹中的 ";
+inline constexpr wchar_t kNothingToDecryptAfter[] = L" 个文件都不是 .vsb 文件。";
 inline constexpr wchar_t kMoreFilesBefore[] = L"…另有 ";
 inline constexpr wchar_t kMoreFilesAfter[] = L" 个";
 // 文件名 with several chosen: “3 个文件：报告.doc、预算.xls、照片.jpg”, or “2 项：文档、报告.doc”

@@ -2,7 +2,7 @@
 
 #include "resources/texts.h"
 #include "ui/job_messages.h"
-#include "ui/output_path.h"
+#include "jobs/paths.h"
 
 namespace vossbar {
 
@@ -13,7 +13,7 @@ std::wstring ChosenFilesText(const std::vector<std::wstring>& paths, bool folder
       (folderAmong ? texts::kChosenItemsAfterCount : texts::kChosenFilesAfterCount);
   std::wstring shown = lead;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::wstring longer = shown + (i > 0 ? texts::kNameSeparator : L"") + FileNameOf(paths[i]);
+    std::wstring longer = shown + (i > 0 ? texts::kNameSeparator : L"") + std::wstring(NameOf(paths[i]));
     const bool last = i + 1 == paths.size();
     if (!fits(last ? longer : longer + texts::kShortened)) return shown + texts::kShortened;
     shown = std::move(longer);

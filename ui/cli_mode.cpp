@@ -4,6 +4,7 @@
 
 #include "jobs/command_line.h"
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "resources/texts.h"
 #include "ui/help_window.h"
 #include "ui/job_messages.h"

@@ -89,9 +89,15 @@ std::wstring ListedNames(const std::vector<std::wstring>& names) {
 
 std::wstring ReplaceOutputsQuestion(const BatchJob& batch, const std::vector<std::size_t>& existing) {
   std::vector<std::wstring> names;
-  for (std::size_t i : existing) names.push_back(FileNameOf(batch.files[i].output));
-  return std::to_wstring(existing.size()) + texts::kOutputsExistAfterCount + L'\n' +
-         ListedNames(names) + L'\n' + texts::kReplaceOutputsQuestion;
+  for (std::size_t i : existing) names.push_back(batch.files[i].outputPlace);
+  std::wstring question = std::to_wstring(existing.size()) + texts::kOutputsExistAfterCount + L'\n' +
+                          ListedNames(names) + L'\n';
+  // An RC4 decryption under a wrong password writes random bytes over each of them.
+  if (batch.job.action == JobAction::Decrypt && batch.job.method == CipherMethod::Rc4) {
+    question += texts::kReplaceOutputsUncheckedRc4;
+    question += L'\n';
+  }
+  return question + texts::kReplaceOutputsQuestion;
 }
 
 namespace {
@@ -103,18 +109,120 @@ bool EveryFileWritten(const BatchJob& batch, const BatchCounts& counts) {
          counts.skipped == batch.skippedEncrypted;
 }
 
-// Why a file did not succeed, in the one-file box's words, on one line of the list: each of
-// its lines ends in its own punctuation.
+// Why a file did not succeed or was skipped, in the one-file box's words, on one line of the
+// list: each of its lines ends in its own punctuation.
 std::wstring ReasonOf(JobAction action, const BatchFile& file) {
   if (file.state == BatchFileState::OutputClash) return texts::kOutputClash;
-  if (file.state == BatchFileState::KeptExisting) return texts::kOutputKept;
+  if (file.state == BatchFileState::KeptByChoice) return texts::kOutputKeptByChoice;
+  if (file.state == BatchFileState::OutputAppeared) return texts::kOutputKept;
   std::wstring text = JobResultText(action, {file.end});
   text.erase(std::remove(text.begin(), text.end(), L'\n'), text.end());
   return text;
 }
 
+std::wstring ReasonOf(FolderFailure failure) {
+  switch (failure) {
+    case FolderFailure::NoAccess: return texts::kFolderNoAccess;
+    case FolderFailure::Gone: return texts::kFolderGone;
+    case FolderFailure::ReadFailed: break;
+  }
+  return texts::kFolderReadFailed;
+}
+
 std::wstring Count(const wchar_t* label, std::size_t n) {
   return label + std::to_wstring(n) + texts::kCountUnit;
+}
+
+// The places that share one reason, in the order of their first.
+struct ReasonGroup {
+  std::wstring reason;
+  std::vector<std::wstring> places;
+};
+
+// A reason shared by this many files or more is told once for all of them: a list of the
+// same long reason would make the box taller than the screen.
+constexpr std::size_t kGroupedFrom = 3;
+// How many of a group's places its line names.
+constexpr std::size_t kGroupNamed = 3;
+
+void AddToGroup(std::vector<ReasonGroup>& groups, std::wstring reason, std::wstring place) {
+  for (ReasonGroup& group : groups) {
+    if (group.reason == reason) {
+      group.places.push_back(std::move(place));
+      return;
+    }
+  }
+  groups.push_back({std::move(reason), {std::move(place)}});
+}
+
+// The lines of a list of groups: a small group as one line a place ("报告.doc：reason"), a
+// larger one as "12 个文件：reason" and a line naming its first places; at most kListedFiles
+// entries, then "…另有 N 个" for the places not named.
+std::wstring GroupedLines(const std::vector<ReasonGroup>& groups) {
+  std::vector<std::wstring> entries;
+  std::size_t unnamed = 0;
+  for (const ReasonGroup& group : groups) {
+    if (group.places.size() < kGroupedFrom) {
+      for (const std::wstring& place : group.places) {
+        if (entries.size() < kListedFiles) entries.push_back(place + texts::kFileReasonSeparator + group.reason);
+        else ++unnamed;
+      }
+      continue;
+    }
+    if (entries.size() >= kListedFiles) {
+      unnamed += group.places.size();
+      continue;
+    }
+    std::wstring entry = std::to_wstring(group.places.size()) + texts::kGroupedFilesAfterCount +
+                         group.reason + L'\n' + texts::kGroupedPlacesIndent;
+    for (std::size_t i = 0; i < kGroupNamed && i < group.places.size(); ++i) {
+      if (i > 0) entry += texts::kNameSeparator;
+      entry += group.places[i];
+    }
+    if (group.places.size() > kGroupNamed) entry += texts::kAndTheOthers;
+    entries.push_back(std::move(entry));
+  }
+  std::wstring lines;
+  for (const std::wstring& entry : entries) {
+    if (!lines.empty()) lines += L'\n';
+    lines += entry;
+  }
+  if (unnamed > 0) {
+    lines += L'\n';
+    lines += texts::kMoreFilesBefore + std::to_wstring(unnamed) + texts::kMoreFilesAfter;
+  }
+  return lines;
+}
+
+// The section of a summary under `heading`, or nothing when it has no lines.
+std::wstring Section(const wchar_t* heading, const std::wstring& lines) {
+  if (lines.empty()) return {};
+  return std::wstring(L"\n") + heading + L'\n' + lines;
+}
+
+std::wstring EncryptedSkippedLine(const BatchJob& batch) {
+  return texts::kEncryptedSkippedBefore + std::to_wstring(batch.skippedEncrypted) +
+         texts::kEncryptedSkippedAfter;
+}
+
+// What a batch that found no file to work on says: the folders were empty, or held only
+// files that the action passes over.
+std::wstring NothingFoundText(const BatchJob& batch) {
+  const bool encrypt = batch.job.action == JobAction::Encrypt;
+  if (encrypt) {
+    if (batch.skippedEncrypted == 0) return texts::kNothingToEncryptEmpty;
+    return texts::kNothingToEncryptOnlyEncrypted + EncryptedSkippedLine(batch);
+  }
+  if (batch.ignoredPlain == 0) return texts::kNothingToDecryptEmpty;
+  return texts::kNothingToDecryptBefore + std::to_wstring(batch.ignoredPlain) +
+         texts::kNothingToDecryptAfter;
+}
+
+// Under an RC4 decryption that wrote anything: nothing could check its password.
+std::wstring UncheckedNote(const BatchJob& batch, const BatchCounts& counts) {
+  const bool unchecked = batch.job.action == JobAction::Decrypt &&
+                         batch.job.method == CipherMethod::Rc4 && counts.written > 0;
+  return unchecked ? std::wstring(L"\n") + texts::kRc4PasswordUnchecked : std::wstring();
 }
 
 }  // namespace
@@ -122,17 +230,14 @@ std::wstring Count(const wchar_t* label, std::size_t n) {
 std::wstring BatchResultText(const BatchJob& batch) {
   const bool encrypt = batch.job.action == JobAction::Encrypt;
   const BatchCounts counts = CountBatch(batch);
+  if (batch.files.empty() && batch.unlisted.empty()) return NothingFoundText(batch);
   if (EveryFileWritten(batch, counts)) {
     std::wstring text = (encrypt ? texts::kBatchEncryptSucceeded : texts::kBatchDecryptSucceeded) +
                         std::to_wstring(counts.written) + texts::kFilesWrittenTo +
                         (batch.outputFolder.empty() ? std::wstring(texts::kBesideTheirInputs)
                                                     : batch.outputFolder);
-    if (batch.skippedEncrypted > 0) {
-      text += L'\n';
-      text += texts::kEncryptedSkippedBefore + std::to_wstring(batch.skippedEncrypted) +
-              texts::kEncryptedSkippedAfter;
-    }
-    return text;
+    if (batch.skippedEncrypted > 0) text += L'\n' + EncryptedSkippedLine(batch);
+    return text + UncheckedNote(batch, counts);
   }
   std::wstring text = (encrypt ? texts::kBatchEncryptEnded : texts::kBatchDecryptEnded) +
                       Count(texts::kCountSucceeded, counts.written) +
@@ -140,27 +245,28 @@ std::wstring BatchResultText(const BatchJob& batch) {
                       Count(texts::kCountSkipped, counts.skipped) +
                       Count(texts::kCountNotDone, counts.notStarted) + texts::kCountsEnd;
   bool cancelled = false;
-  std::vector<std::wstring> notSucceeded;
+  std::vector<ReasonGroup> failed, skipped;
+  for (const UnlistedFolder& folder : batch.unlisted) AddToGroup(failed, ReasonOf(folder.failure), folder.place);
   for (const BatchFile& file : batch.files) {
-    if (file.state == BatchFileState::NotStarted) cancelled = true;
-    const bool listed = file.state == BatchFileState::Failed ||
-                        file.state == BatchFileState::OutputClash ||
-                        file.state == BatchFileState::KeptExisting;
-    if (!listed) continue;
-    notSucceeded.push_back(FileNameOf(file.input) + texts::kFileReasonSeparator +
-                           ReasonOf(batch.job.action, file));
+    switch (file.state) {
+      case BatchFileState::NotStarted: cancelled = true; break;
+      case BatchFileState::Failed:
+      case BatchFileState::OutputClash: AddToGroup(failed, ReasonOf(batch.job.action, file), file.place); break;
+      case BatchFileState::KeptByChoice:
+      case BatchFileState::OutputAppeared: AddToGroup(skipped, ReasonOf(batch.job.action, file), file.place); break;
+      case BatchFileState::Pending:
+      case BatchFileState::Written: break;
+    }
   }
   if (cancelled) {
     text += L'\n';
     text += texts::kBatchCancelled;
   }
-  if (!notSucceeded.empty()) {
-    text += L'\n';
-    text += texts::kFilesNotSucceeded;
-    text += L'\n';
-    text += ListedNames(notSucceeded);
-  }
-  return text;
+  text += Section(texts::kFilesNotSucceeded, GroupedLines(failed));
+  std::wstring skippedLines = GroupedLines(skipped);
+  if (batch.skippedEncrypted > 0) skippedLines += (skippedLines.empty() ? L"" : L"\n") + EncryptedSkippedLine(batch);
+  text += Section(texts::kFilesSkipped, skippedLines);
+  return text + UncheckedNote(batch, counts);
 }
 
 bool TellBatchResult(const BatchJob& batch, HWND owner, const MessageSink& sink) {

@@ -19,6 +19,7 @@
 #include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/main_window_units.h"
+#include "jobs/paths.h"
 #include "ui/output_path.h"
 #include "ui/password_generator.h"
 #include "ui/password_prompt.h"
@@ -288,6 +289,19 @@ int UnitToChange(JobEnd end) {
   }
 }
 
+// The unit to change after a batch: the one that its failed files' ends all point at, as
+// after the same failure of one file; 0 when they point at none or at several.
+int UnitToChange(const BatchJob& batch) {
+  int unit = 0;
+  for (const BatchFile& file : batch.files) {
+    if (file.state != BatchFileState::Failed) continue;
+    const int fileUnit = UnitToChange(file.end);
+    if (fileUnit == 0 || (unit != 0 && fileUnit != unit)) return 0;
+    unit = fileUnit;
+  }
+  return unit;
+}
+
 // Tells how the job ended and leaves the keyboard where the user has to change something.
 bool MainWindow::TellOutcome(JobAction action, const JobResult& result) {
   const bool written = TellJobResult(action, result, window_.hwnd());
@@ -339,7 +353,9 @@ bool MainWindow::RunWindowBatch(JobAction action) {
   JobProgress progress;
   WithUnitsLocked(progress, [&] { RunBatchWithProgress(batch, window_.hwnd(), progress); });
   SecureWipe(batch.job.password);
-  return TellBatchResult(batch, window_.hwnd());
+  const bool written = TellBatchResult(batch, window_.hwnd());
+  if (const int unit = UnitToChange(batch)) window_.FocusUnit(unit);
+  return written;
 }
 
 // One question for all the outputs that exist: 是 replaces them, 否 keeps them and skips
@@ -352,7 +368,7 @@ bool MainWindow::AskToReplaceOutputs(BatchJob& batch) {
                                      texts::kMessageTitle, window_.hwnd()});
   if (answer == IDYES) return true;
   if (answer != IDNO) return false;
-  for (std::size_t i : existing) batch.files[i].state = BatchFileState::KeptExisting;
+  for (std::size_t i : existing) batch.files[i].state = BatchFileState::KeptByChoice;
   return true;
 }
 
@@ -378,7 +394,7 @@ bool MainWindow::AskToReplace(const FileJob& job) {
                                   job.method == CipherMethod::Rc4 && input &&
                                   input == IdentityOf(job.outputPath);
   const std::wstring question =
-      texts::kReplaceQuestionBefore + FileNameOf(job.outputPath) +
+      texts::kReplaceQuestionBefore + std::wstring(NameOf(job.outputPath)) +
       (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
@@ -427,7 +443,7 @@ void MainWindow::ChooseOutput() {
     if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
     return;
   }
-  const bool decrypting = IsEncryptedFileName(window_.Text(kFileNameId));
+  const bool decrypting = HasEncryptedExtension(NameOf(window_.Text(kFileNameId)));
   outputDialog_.type = FileDialogUnit::Save;
   outputDialog_.filter = texts::kFileDialogFilter;
   outputDialog_.filterIndex = decrypting ? 1 : 0;

@@ -10,10 +10,4 @@ namespace vossbar {
 // sensible proposal (an empty input, or a name that is the extension alone).
 std::wstring ProposeOutputPath(const std::wstring& input);
 
-// Whether `path` ends in ".vsb" (any case), the name of a file this program encrypted.
-bool IsEncryptedFileName(const std::wstring& path);
-
-// The last part of `path`, the file's own name: what follows its last "\", "/" or ":".
-std::wstring FileNameOf(const std::wstring& path);
-
 }  // namespace vossbar

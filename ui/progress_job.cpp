@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "ui/output_path.h"
+#include "jobs/paths.h"
 #include "ui/progress_window.h"
 #include "ui/unit_model.h"
 #include "jobs/thread_runner.h"
@@ -95,7 +95,7 @@ bool PrepareBatchWithProgress(BatchJob& batch, const std::vector<std::wstring>& 
 void RunBatchWithProgress(BatchJob& batch, HWND owner, JobProgress& progress) {
   std::vector<std::wstring> names;
   for (const BatchFile& file : batch.files) {
-    if (file.state == BatchFileState::Pending) names.push_back(FileNameOf(file.input));
+    if (file.state == BatchFileState::Pending) names.push_back(file.place);
   }
   ProgressWindow window(batch.job.action, names, progress, owner);
   RunOnWorker([&] { CarryOutBatch(batch, progress); }, window, progress, owner, true);

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "resources/texts.h"
-#include "ui/output_path.h"
+#include "jobs/paths.h"
 #include "ui/text_measure.h"
 #include "win32/handles.h"
 
@@ -107,7 +107,7 @@ ProgressWindow::ProgressWindow(Shows shows, JobAction action, JobProgress& progr
 
 ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
     : ProgressWindow(Shows::OneFile, job.action, progress, owner) {
-  fileName_ = FileNameOf(job.inputPath);
+  fileName_ = NameOf(job.inputPath);
 }
 
 ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)

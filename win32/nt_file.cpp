@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vossbar {
@@ -15,6 +16,7 @@ class NtFileCalls {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (!ntdll) return;
     setInformation_ = Function<SetInformationFn>(ntdll, "NtSetInformationFile");
+    queryInformation_ = Function<QueryInformationFn>(ntdll, "NtQueryInformationFile");
     toNtPath_ = Function<ToNtPathFn>(ntdll, "RtlDosPathNameToNtPathName_U");
     freeString_ = Function<FreeStringFn>(ntdll, "RtlFreeUnicodeString");
     toWin32Error_ = Function<ToWin32ErrorFn>(ntdll, "RtlNtStatusToDosError");
@@ -30,6 +32,14 @@ class NtFileCalls {
     Basic basic{};
     basic.attributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
     return Set(file, &basic, sizeof basic, kBasicClass);
+  }
+
+  std::optional<std::uint64_t> FileIndex(HANDLE file) const {
+    if (!queryInformation_) return std::nullopt;
+    IoStatus status{};
+    LARGE_INTEGER index{};
+    if (queryInformation_(file, &status, &index, sizeof index, kInternalClass) < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(index.QuadPart);
   }
 
   bool RenameTo(HANDLE file, const std::wstring& path, FileAtName atName) const {
@@ -77,9 +87,10 @@ class NtFileCalls {
     WCHAR name[1];
   };
   // FILE_INFORMATION_CLASS values
-  static constexpr int kBasicClass = 4, kRenameClass = 10, kDispositionClass = 13;
+  static constexpr int kBasicClass = 4, kInternalClass = 6, kRenameClass = 10, kDispositionClass = 13;
 
   using SetInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  using QueryInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
   using ToNtPathFn = BOOLEAN(WINAPI*)(PCWSTR, NtString*, PWSTR*, void*);
   using FreeStringFn = void(WINAPI*)(NtString*);
   using ToWin32ErrorFn = ULONG(WINAPI*)(LONG);
@@ -105,6 +116,7 @@ class NtFileCalls {
   }
 
   SetInformationFn setInformation_ = nullptr;
+  QueryInformationFn queryInformation_ = nullptr;
   ToNtPathFn toNtPath_ = nullptr;
   FreeStringFn freeString_ = nullptr;
   ToWin32ErrorFn toWin32Error_ = nullptr;
@@ -122,6 +134,8 @@ bool DeleteOpenFile(HANDLE file) { return Nt().Delete(file); }
 bool SetOpenFileAttributes(HANDLE file, DWORD attributes) {
   return Nt().SetAttributes(file, attributes);
 }
+
+std::optional<std::uint64_t> FileIndexOf(HANDLE file) { return Nt().FileIndex(file); }
 
 bool RenameOpenFile(HANDLE file, const std::wstring& path, FileAtName atName) {
   return Nt().RenameTo(file, path, atName);

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vossbar {
@@ -17,6 +19,10 @@ bool DeleteOpenFile(HANDLE file);
 
 // Sets the attributes of an open file (0 clears them all); its times stay as they are.
 bool SetOpenFileAttributes(HANDLE file, DWORD attributes);
+
+// The file's index on its volume (the file system's number for it, as GetFileInformationByHandle
+// tells it), without the question about the volume that call also asks.
+std::optional<std::uint64_t> FileIndexOf(HANDLE file);
 
 // What a rename does with a file already at its new name: replaces it, or keeps it and fails
 // with ERROR_ALREADY_EXISTS.

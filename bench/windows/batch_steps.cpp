@@ -12,6 +12,7 @@
 
 #include "jobs/batch_job.h"
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
 #include "win32/nt_file.h"

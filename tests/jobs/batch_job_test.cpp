@@ -288,7 +288,7 @@ TEST_F(BatchJobTest, AFileThatComesToAnOutputAfterThePreparationIsKept) {
   ASSERT_TRUE(ExistingOutputs(batch).empty());
   File(L"甲.TXT.VSB", "come since");
   CarryOutBatch(batch, running);
-  EXPECT_EQ(batch.files[0].state, BatchFileState::KeptExisting);
+  EXPECT_EQ(batch.files[0].state, BatchFileState::OutputAppeared);
   EXPECT_EQ(ReadFileBytes(root / L"甲.txt.vsb"), "come since");
   EXPECT_EQ(batch.files[1].state, BatchFileState::Written);
   for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;

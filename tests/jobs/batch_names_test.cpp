@@ -42,10 +42,28 @@ TEST(BatchOutputName, AddsOrTakesOffTheExtensionAndNeverGivesTheInput) {
   }
 }
 
-TEST(BatchOutputPath, GoesBesideTheInputOrIntoTheOutputFolder) {
-  EXPECT_EQ(BatchOutputPath(L"C:\\文档\\报告.doc", kEnc, L""), L"C:\\文档\\报告.doc.vsb");
-  EXPECT_EQ(BatchOutputPath(L"C:\\文档\\子\\a.vsb", kDec, L"D:\\出"), L"D:\\出\\a");
-  EXPECT_EQ(BatchOutputPath(L"C:\\文档\\a.txt", kDec, L"D:\\"), L"D:\\a(解密).txt");
+// Into an output folder a chosen folder goes with its name and its tree, as a copy of it
+// would: same names in two subfolders stay apart.
+TEST(BatchOutputPath, GoesBesideTheInputOrIntoTheOutputFolderWithItsTree) {
+  const struct {
+    const wchar_t* input;
+    const wchar_t* tree;
+    JobAction action;
+    const wchar_t* outputFolder;
+    const wchar_t* output;
+  } cases[] = {
+      {L"C:\\文档\\报告.doc", L"文档", kEnc, L"", L"C:\\文档\\报告.doc.vsb"},
+      {L"C:\\文档\\a.", L"", kEnc, L"", L"C:\\文档\\a..vsb"},
+      {L"C:\\文档\\子\\a.vsb", L"", kDec, L"D:\\出", L"D:\\出\\a"},
+      {L"C:\\文档\\a.txt", L"", kDec, L"D:\\", L"D:\\a(解密).txt"},
+      {L"C:\\资料\\2024\\报告.doc", L"资料\\2024", kEnc, L"D:\\出\\", L"D:\\出\\资料\\2024\\报告.doc.vsb"},
+      {L"C:\\资料\\2025\\报告.doc", L"资料\\2025", kEnc, L"D:\\出", L"D:\\出\\资料\\2025\\报告.doc.vsb"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(BatchOutputPath(c.input, c.tree, c.action, c.outputFolder), c.output) << "case #" << i;
+    ++i;
+  }
 }
 
 struct FolderCase {

@@ -1,4 +1,5 @@
 #include "jobs/file_facts.h"
+#include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 
 #include <gtest/gtest.h>

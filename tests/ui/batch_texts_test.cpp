@@ -37,10 +37,12 @@ TEST(ChosenFilesTip, ListsTheFirstPathsAndCountsTheRest) {
   EXPECT_EQ(ChosenFilesTip({L"a", L"b"}), L"a\r\nb");
 }
 
-BatchFile Outcome(const wchar_t* input, BatchFileState state, JobEnd end = JobEnd::Written) {
+BatchFile Outcome(const wchar_t* place, BatchFileState state, JobEnd end = JobEnd::Written) {
   BatchFile file;
-  file.input = std::wstring(L"C:\\in\\") + input;
+  file.input = std::wstring(L"C:\\in\\") + place;
   file.output = file.input + L".vsb";
+  file.place = place;
+  file.outputPlace = file.place + L".vsb";
   file.state = state;
   file.end = end;
   return file;
@@ -48,39 +50,80 @@ BatchFile Outcome(const wchar_t* input, BatchFileState state, JobEnd end = JobEn
 
 struct SummaryCase {
   const char* what;
+  JobAction action;
+  CipherMethod method;
   std::vector<BatchFile> files;
   std::size_t skippedEncrypted;
+  std::size_t ignoredPlain;
+  std::vector<UnlistedFolder> unlisted;
   std::wstring outputFolder;
   std::wstring text;
   bool allWritten;
 };
 
-TEST(BatchResultText, CountsAndNamesEveryFileThatDidNotSucceed) {
+const std::wstring kUnchecked =
+    L"加密B（RC4）无法检查密码是否正确，请打开文件查看内容；如果内容不对，请用正确的密码和方法重新解密原来的加密文件。";
+
+// The counts and the lines agree: every failure and every skip is counted where its line
+// stands, and each is named by its place below the chosen folder.
+TEST(BatchResultText, SaysWhatHappenedToEveryFile) {
   using S = BatchFileState;
+  const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
+  const CipherMethod des = CipherMethod::Des, rc4 = CipherMethod::Rc4;
   const SummaryCase cases[] = {
-      {"all written, beside their inputs",
-       {Outcome(L"a", S::Written), Outcome(L"b", S::Written)}, 0, L"",
+      {"all written, beside their inputs", enc, des,
+       {Outcome(L"a", S::Written), Outcome(L"b", S::Written)}, 0, 0, {}, L"",
        L"加密成功！2 个文件已经输出到各自原文件所在的文件夹", true},
-      {"all written into a folder, .vsb files of a folder passed over",
-       {Outcome(L"a", S::Written)}, 4, L"D:\\出",
+      {"all written into a folder, .vsb files of a folder passed over", enc, des,
+       {Outcome(L"a", S::Written)}, 4, 0, {}, L"D:\\出",
        L"加密成功！1 个文件已经输出到D:\\出\n文件夹中已加密的 4 个 .vsb 文件已跳过。", true},
-      {"a failure, a clash, a kept output",
-       {Outcome(L"a", S::Written), Outcome(L"b", S::Failed, JobEnd::ReadFailed),
-        Outcome(L"c", S::OutputClash), Outcome(L"d", S::KeptExisting)},
-       1, L"",
-       std::wstring(L"加密结束：成功 1 个，失败 2 个，跳过 2 个，未处理 0 个。\n以下文件没有成功：\nb：") +
-           texts::kReadFailed + L"\nc：" + texts::kOutputClash + L"\nd：" + texts::kOutputKept,
+      {"failures and skips of every kind, each in its own list", enc, des,
+       {Outcome(L"a", S::Written), Outcome(L"子\\b", S::Failed, JobEnd::ReadFailed),
+        Outcome(L"c", S::OutputClash), Outcome(L"d", S::KeptByChoice), Outcome(L"e", S::OutputAppeared)},
+       1, 0, {{L"锁着\\", FolderFailure::NoAccess}}, L"",
+       L"加密结束：成功 1 个，失败 3 个，跳过 3 个，未处理 0 个。\n"
+       L"以下文件没有成功：\n"
+       L"锁着\\：没有权限读取这个文件夹。\n"
+       L"子\\b：读取文件失败！请确认文件没有被其他程序占用后重试！\n"
+       L"c：输出文件与本次的其他文件冲突（同名，或者就是本次要处理的文件），不能输出！\n"
+       L"以下文件已跳过：\n"
+       L"d：输出文件已存在，按您的选择保留，没有替换。\n"
+       L"e：开始处理后输出位置出现了同名文件，已保留该文件，没有替换。\n"
+       L"文件夹中已加密的 1 个 .vsb 文件已跳过。",
        false},
-      {"cancelled in the middle",
-       {Outcome(L"a", S::Written), Outcome(L"b", S::NotStarted), Outcome(L"c", S::NotStarted)}, 0,
+      {"cancelled in the middle", enc, des,
+       {Outcome(L"a", S::Written), Outcome(L"b", S::NotStarted), Outcome(L"c", S::NotStarted)}, 0, 0, {},
        L"", L"加密结束：成功 1 个，失败 0 个，跳过 0 个，未处理 2 个。\n已取消：未处理的文件没有输出。",
        false},
-      {"nothing to do", {}, 3, L"", L"加密结束：成功 0 个，失败 0 个，跳过 3 个，未处理 0 个。", false},
+      {"an empty folder to encrypt", enc, des, {}, 0, 0, {}, L"",
+       L"所选的文件夹中没有文件，没有要加密的文件。", false},
+      {"only .vsb files to encrypt", enc, des, {}, 3, 0, {}, L"",
+       L"没有要加密的文件：文件夹中已加密的 3 个 .vsb 文件已跳过。", false},
+      {"an empty folder to decrypt", dec, des, {}, 0, 0, {}, L"",
+       L"所选的文件夹中没有文件，没有要解密的文件。", false},
+      {"no .vsb file to decrypt", dec, des, {}, 0, 5, {}, L"",
+       L"没有找到要解密的 .vsb 文件：所选文件夹中的 5 个文件都不是 .vsb 文件。", false},
+      {"an RC4 decryption: nothing checked its password", dec, rc4, {Outcome(L"a", S::Written)}, 0, 0, {},
+       L"", L"解密成功！1 个文件已经输出到各自原文件所在的文件夹\n" + kUnchecked, true},
+      {"an RC4 decryption with a failure", dec, rc4,
+       {Outcome(L"a", S::Written), Outcome(L"b", S::Failed, JobEnd::ReadFailed)}, 0, 0, {}, L"",
+       L"解密结束：成功 1 个，失败 1 个，跳过 0 个，未处理 0 个。\n以下文件没有成功：\n"
+       L"b：读取文件失败！请确认文件没有被其他程序占用后重试！\n" + kUnchecked,
+       false},
+      {"an RC4 decryption that wrote nothing says nothing of passwords", dec, rc4,
+       {Outcome(L"b", S::Failed, JobEnd::ReadFailed)}, 0, 0, {}, L"",
+       L"解密结束：成功 0 个，失败 1 个，跳过 0 个，未处理 0 个。\n以下文件没有成功：\n"
+       L"b：读取文件失败！请确认文件没有被其他程序占用后重试！",
+       false},
   };
   for (const SummaryCase& c : cases) {
     BatchJob batch;
+    batch.job.action = c.action;
+    batch.job.method = c.method;
     batch.files = c.files;
     batch.skippedEncrypted = c.skippedEncrypted;
+    batch.ignoredPlain = c.ignoredPlain;
+    batch.unlisted = c.unlisted;
     batch.outputFolder = c.outputFolder;
     EXPECT_EQ(BatchResultText(batch), c.text) << c.what;
     bool told = false;
@@ -91,29 +134,60 @@ TEST(BatchResultText, CountsAndNamesEveryFileThatDidNotSucceed) {
   }
 }
 
-TEST(BatchResultText, AReasonIsTheOneFileBoxsWordsOnOneLineAndALongListEndsInACount) {
+// Twelve files with one reason are one entry, so that the box stays short at any size of
+// text; a reason of fewer files names each.
+TEST(BatchResultText, ManyFilesWithOneReasonAreToldOnce) {
   BatchJob batch;
   batch.job.action = JobAction::Decrypt;
   for (int i = 0; i < 12; ++i) {
-    batch.files.push_back(Outcome((L"f" + std::to_wstring(i)).c_str(), BatchFileState::Failed, JobEnd::NoDesFile));
+    batch.files.push_back(
+        Outcome((L"子" + std::to_wstring(i) + L"\\a.vsb").c_str(), BatchFileState::Failed, JobEnd::NoDesFile));
+  }
+  batch.files.push_back(Outcome(L"b.vsb", BatchFileState::Failed, JobEnd::ReadFailed));
+  EXPECT_EQ(BatchResultText(batch),
+            L"解密结束：成功 0 个，失败 13 个，跳过 0 个，未处理 0 个。\n以下文件没有成功：\n"
+            L"12 个文件：出错！算法错误！可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。\n"
+            L"　　子0\\a.vsb、子1\\a.vsb、子2\\a.vsb 等\n"
+            L"b.vsb：读取文件失败！请确认文件没有被其他程序占用后重试！");
+}
+
+// Past ten entries the rest are counted, not named.
+TEST(BatchResultText, ALongListEndsInACount) {
+  BatchJob batch;
+  const JobEnd ends[] = {JobEnd::ReadFailed, JobEnd::InputMissing, JobEnd::EmptyInput, JobEnd::InputChanged,
+                         JobEnd::OutputHeld, JobEnd::OutputReadOnly, JobEnd::DiskFull, JobEnd::NoMemory};
+  for (int i = 0; i < 16; ++i) {
+    batch.files.push_back(Outcome((L"f" + std::to_wstring(i)).c_str(), BatchFileState::Failed, ends[i / 2]));
   }
   const std::wstring text = BatchResultText(batch);
-  const std::wstring reason = L"出错！算法错误！可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
-  EXPECT_NE(text.find(L"\nf0：" + reason + L"\nf1："), std::wstring::npos) << ::testing::PrintToString(text);
-  EXPECT_NE(text.find(L"\nf9：" + reason + L"\n…另有 2 个"), std::wstring::npos);
+  EXPECT_NE(text.find(L"\nf9："), std::wstring::npos) << ::testing::PrintToString(text);
+  EXPECT_EQ(text.find(L"\nf10："), std::wstring::npos);
+  EXPECT_EQ(text.substr(text.rfind(L'\n')), L"\n…另有 6 个");
 }
 
 TEST(ReplaceOutputsQuestion, NamesHowManyAndTheFirstOnes) {
   BatchJob batch;
   std::vector<std::size_t> existing;
   for (int i = 0; i < 11; ++i) {
-    batch.files.push_back(Outcome((L"f" + std::to_wstring(i)).c_str(), BatchFileState::Pending));
+    batch.files.push_back(Outcome((L"子\\f" + std::to_wstring(i)).c_str(), BatchFileState::Pending));
     existing.push_back(i);
   }
   const std::wstring question = ReplaceOutputsQuestion(batch, existing);
-  EXPECT_EQ(question.rfind(L"11 个输出文件已存在：\nf0.vsb\n", 0), 0u) << ::testing::PrintToString(question);
-  EXPECT_NE(question.find(L"\nf9.vsb\n…另有 1 个\n" + std::wstring(texts::kReplaceOutputsQuestion)),
-            std::wstring::npos);
+  EXPECT_EQ(question.rfind(L"11 个输出文件已存在：\n子\\f0.vsb\n", 0), 0u) << ::testing::PrintToString(question);
+  EXPECT_NE(question.find(L"\n子\\f9.vsb\n…另有 1 个\n要替换它们吗？"), std::wstring::npos);
+  EXPECT_EQ(question.find(L"RC4"), std::wstring::npos);
+}
+
+// Under a wrong password RC4 writes random bytes over every file replaced.
+TEST(ReplaceOutputsQuestion, AnRc4DecryptionSaysThatNothingChecksItsPassword) {
+  BatchJob batch;
+  batch.job.action = JobAction::Decrypt;
+  batch.job.method = CipherMethod::Rc4;
+  batch.files.push_back(Outcome(L"a", BatchFileState::Pending));
+  EXPECT_EQ(ReplaceOutputsQuestion(batch, {0}),
+            L"1 个输出文件已存在：\na.vsb\n"
+            L"加密B（RC4）无法检查密码是否正确：密码错误时，这些文件会被错误的内容替换。\n"
+            L"要替换它们吗？选“是”全部替换，选“否”跳过这些文件，选“取消”什么也不做。");
 }
 
 TEST(SelectedPaths, OneFullPathOrAFolderAndItsNames) {

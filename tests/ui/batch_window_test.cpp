@@ -132,8 +132,9 @@ TEST_F(BatchWindowTest, TheReplaceQuestionsThreeAnswers) {
     if (c.answer == IDNO) {
       EXPECT_NE(run.outcome.find(L"成功 2 个，失败 0 个，跳过 1 个，未处理 0 个"), std::wstring::npos)
           << ::testing::PrintToString(run.outcome);
-      EXPECT_NE(run.outcome.find(std::wstring(L"预算.xls") + texts::kFileReasonSeparator + texts::kOutputKept),
-                std::wstring::npos);
+      EXPECT_NE(run.outcome.find(L"以下文件已跳过：\n预算.xls：输出文件已存在，按您的选择保留，没有替换。"),
+                std::wstring::npos)
+          << ::testing::PrintToString(run.outcome);
     }
     TearDown();
   }

@@ -104,13 +104,6 @@ TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten
   EXPECT_EQ(shown[1].content, texts::kJobCancelled);
 }
 
-TEST(FileNameOf, IsWhatFollowsTheLastSeparator) {
-  EXPECT_EQ(FileNameOf(L"C:\\资料\\报告.doc"), L"报告.doc");
-  EXPECT_EQ(FileNameOf(L"D:/a/b.vsb"), L"b.vsb");
-  EXPECT_EQ(FileNameOf(L"C:name.txt"), L"name.txt");
-  EXPECT_EQ(FileNameOf(L"relative.txt"), L"relative.txt");
-}
-
 TEST(ProposeOutputPath, EncryptedInputLosesItsExtensionOtherInputGainsIt) {
   struct Case {
     const wchar_t* input;
@@ -193,12 +186,6 @@ TEST(ProgressFigures, DurationsShowMinutesAndSecondsThenHours) {
       {3600, L"1:00:00"}, {3723, L"1:02:03"}, {100 * 3600 + 1, L"100:00:01"},
   };
   for (const Case& c : cases) EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
-}
-
-TEST(ProgressFigures, TheFileIsNamedWithoutItsFolders) {
-  EXPECT_EQ(FileNameOf(L"Z:\\tmp\\资料 2024\\报告.doc"), L"报告.doc");
-  EXPECT_EQ(FileNameOf(L"C:/a/b.txt"), L"b.txt");
-  EXPECT_EQ(FileNameOf(L"b.txt"), L"b.txt");
 }
 
 TEST(DialogFilter, BarsBecomeZerosWithTheDoubleEnd) {
