@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "jobs/file_facts.h"
+#include "jobs/gbk_text.h"
+#include "jobs/paths.h"
 #include "jobs/temp_file.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/linux_side.h"
 
 namespace vossbar::testing {
 namespace {
@@ -21,12 +24,12 @@ namespace {
 // TempFolder removes its own files; a batch's fixture has folders in folders.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  HANDLE search = FindFirstFileW(ExtendedPath(folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    const std::wstring path = folder + L"\\" + name;
+    const std::wstring path = ExtendedPath(folder + L"\\" + name);
     const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) RemoveTree(path);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -42,13 +45,20 @@ class BatchJobTest : public ::testing::Test {
 
   std::wstring Folder(const std::wstring& relative) {
     const std::wstring path = root / relative;
-    CreateDirectoryW(path.c_str(), nullptr);
+    CreateDirectoryW(ExtendedPath(path).c_str(), nullptr);
     return path;
   }
+  // Made by its exact name (trailing dots and spaces kept), past 260 characters too.
   std::wstring File(const std::wstring& relative, const std::string& bytes) {
     const std::wstring path = root / relative;
-    EXPECT_TRUE(WriteFileBytes(path, bytes)) << ::testing::PrintToString(path);
+    EXPECT_TRUE(WriteFileBytes(ExtendedPath(path), bytes)) << ::testing::PrintToString(path);
     return path;
+  }
+  static std::string Read(const std::wstring& path) { return ReadFileBytes(ExtendedPath(path)); }
+  // What the program's formats make of `data` under the batch's password.
+  static std::string Encrypted(CipherMethod method, const std::string& data) {
+    const ByteString file = reference::Encrypt(Bytes(data), *ToGbk(L"密码"), method);
+    return std::string(file.begin(), file.end());
   }
   BatchJob Batch(JobAction action, CipherMethod method, const std::wstring& password = L"密码") {
     BatchJob batch;
@@ -386,6 +396,158 @@ TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
 }
 
 // The private memory of this process and its handles, as the system counts them.
+// Names from a share, an archive or the Linux side: the Win32 layer would take "a." and
+// "b " for "a" and "b", and encrypt one file's bytes under another's name.
+TEST_F(BatchJobTest, EveryNameIsTheFileOfThatExactName) {
+  const std::wstring top = Folder(L"名字");
+  File(L"名字\\a", "plain a");
+  File(L"名字\\a.", "dotted a");
+  File(L"名字\\b ", "spaced b");
+  Folder(L"名字\\x.");
+  File(L"名字\\x.\\c.", "inside x.");
+  BatchJob encrypt = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  ASSERT_TRUE(Run(encrypt, {top}));
+  const struct {
+    const wchar_t* input;
+    const char* bytes;
+  } cases[] = {{L"a", "plain a"}, {L"a.", "dotted a"}, {L"b ", "spaced b"}, {L"x.\\c.", "inside x."}};
+  ASSERT_EQ(encrypt.files.size(), std::size(cases));
+  for (const auto& c : cases) {
+    const BatchFile* file = Find(encrypt, top + L"\\" + c.input);
+    ASSERT_NE(file, nullptr) << ::testing::PrintToString(std::wstring(c.input));
+    EXPECT_EQ(file->state, BatchFileState::Written) << ::testing::PrintToString(std::wstring(c.input));
+    EXPECT_EQ(file->place, c.input);
+    EXPECT_EQ(Read(file->output), Encrypted(CipherMethod::Rc4, c.bytes))
+        << ::testing::PrintToString(std::wstring(c.input));
+  }
+
+  // And back, from the .vsb files alone, each to the name it came from.
+  for (const auto& c : cases) DeleteFileW(ExtendedPath(top + L"\\" + c.input).c_str());
+  BatchJob decrypt = Batch(JobAction::Decrypt, CipherMethod::Rc4);
+  ASSERT_TRUE(Run(decrypt, {top}));
+  EXPECT_EQ(CountBatch(decrypt).written, std::size(cases));
+  for (const auto& c : cases) EXPECT_EQ(Read(top + L"\\" + c.input), c.bytes);
+}
+
+// Past 260 characters the plain form stops on Windows; the extended form goes on.
+TEST_F(BatchJobTest, ATreeDeeperThanTwoHundredAndSixtyCharacters) {
+  std::wstring relative = L"深";
+  Folder(relative);
+  while ((root / relative).size() < 300) {
+    relative += L"\\很长的文件夹名字很长的文件夹名字";
+    Folder(relative);
+  }
+  File(relative + L"\\底.txt", "deep");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  ASSERT_TRUE(Run(batch, {root / L"深"}));
+  ASSERT_EQ(batch.files.size(), 1u);
+  EXPECT_EQ(batch.files[0].state, BatchFileState::Written);
+  EXPECT_EQ(Read(root / relative + L"\\底.txt.vsb"), Encrypted(CipherMethod::Des, "deep"));
+}
+
+// The same file under another spelling is the same file: its output is no new file, and a
+// file named twice is done once.
+TEST_F(BatchJobTest, FilesAreToldApartByWhatTheyAreNotHowTheyAreSpelled) {
+  const std::wstring original = File(L"一个相当长的文件名字.txt", "original");
+  const std::wstring encrypted = File(L"一个相当长的文件名字.txt.vsb", "the user's own .vsb file");
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(encrypted.c_str(), shortName, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortName), encrypted);
+  const struct {
+    const char* what;
+    std::wstring spelling;
+  } spellings[] = {{"8.3 short name", shortName}, {"extended form", L"\\\\?\\" + encrypted}};
+  for (const auto& c : spellings) {
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+    ASSERT_TRUE(Run(batch, {original, c.spelling, encrypted})) << c.what;
+    ASSERT_EQ(batch.files.size(), 2u) << c.what << ": the .vsb file named twice is one file";
+    EXPECT_EQ(batch.files[0].state, BatchFileState::OutputClash) << c.what;
+    EXPECT_EQ(batch.files[1].input, encrypted) << c.what << ": named by its long, plain name";
+    EXPECT_EQ(Read(encrypted), "the user's own .vsb file") << c.what;
+    DeleteFileW((encrypted + L".vsb").c_str());
+  }
+}
+
+// A folder of the Linux side (or a share's) may hold names that differ only in case.
+TEST_F(BatchJobTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
+  const std::wstring top = Folder(L"大小写");
+  ASSERT_TRUE(RunShellInFolder(top, "printf upper > Ab.txt && printf lower > ab.txt",
+                               [&] { return FileExists(top + L"\\ab.txt") && root.Names().size() == 1; }));
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+    JobProgress listing;
+    return PrepareBatch(batch, {top}, listing) && batch.files.size() == 2;
+  }, 1)) << batch.files.size();
+  std::vector<std::wstring> places;
+  for (const BatchFile& file : batch.files) places.push_back(file.place);
+  EXPECT_EQ(places, (std::vector<std::wstring>{L"Ab.txt", L"ab.txt"}));
+  // Their outputs would be one file where names are compared without case: neither is written.
+  EXPECT_EQ(CountBatch(batch).failed, 2u);
+}
+
+// A folder whose listing fails (here a name of the Linux side that no Windows path can
+// spell) is a failure of the batch, not a silent gap in it.
+TEST_F(BatchJobTest, AFolderThatCannotBeListedIsAFailureOfTheBatch) {
+  const std::wstring top = Folder(L"列不出");
+  File(L"列不出\\好.txt", "fine");
+  ASSERT_TRUE(RunShellInFolder(top, "mkdir 'x\\y' && printf lost > 'x\\y/f.txt'", [&] {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((top + L"\\x*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+  }));
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  ASSERT_TRUE(Run(batch, {top}));
+  ASSERT_EQ(batch.unlisted.size(), 1u);
+  EXPECT_EQ(batch.unlisted[0].place, L"x\\y\\");
+  const BatchCounts counts = CountBatch(batch);
+  EXPECT_EQ(counts.written, 1u);
+  EXPECT_EQ(counts.failed, 1u);
+}
+
+// Into an output folder each chosen folder goes with its name and its tree, so that the same
+// names in two subfolders are no clash; a folder is made only where a file is written.
+TEST_F(BatchJobTest, TheTreeIsKeptBelowTheOutputFolder) {
+  Folder(L"资料");
+  Folder(L"资料\\2024");
+  Folder(L"资料\\2025");
+  Folder(L"资料\\空的");
+  File(L"资料\\2024\\报告.doc", "2024");
+  File(L"资料\\2025\\报告.doc", "2025");
+  File(L"资料\\空的\\零.txt", "");
+  const std::wstring alone = File(L"单独.txt", "alone");
+  const std::wstring out = Folder(L"出");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  batch.outputFolder = out;
+  ASSERT_TRUE(Run(batch, {root / L"资料", alone}));
+  const BatchCounts counts = CountBatch(batch);
+  EXPECT_EQ(counts.written, 3u);
+  EXPECT_EQ(counts.failed, 1u);  // the empty file
+  EXPECT_EQ(Read(out + L"\\资料\\2024\\报告.doc.vsb"), Encrypted(CipherMethod::Rc4, "2024"));
+  EXPECT_EQ(Read(out + L"\\资料\\2025\\报告.doc.vsb"), Encrypted(CipherMethod::Rc4, "2025"));
+  EXPECT_EQ(Read(out + L"\\单独.txt.vsb"), Encrypted(CipherMethod::Rc4, "alone"));
+  EXPECT_FALSE(IsFolder(out + L"\\资料\\空的"));
+  // Several chosen: a place begins with its chosen folder's name.
+  std::vector<std::wstring> places, outputPlaces;
+  for (const BatchFile& file : batch.files) {
+    places.push_back(file.place);
+    outputPlaces.push_back(file.outputPlace);
+  }
+  EXPECT_EQ(places, (std::vector<std::wstring>{L"资料\\2024\\报告.doc", L"资料\\2025\\报告.doc",
+                                               L"资料\\空的\\零.txt", L"单独.txt"}));
+  EXPECT_EQ(outputPlaces[0], L"资料\\2024\\报告.doc.vsb");
+
+  // Decrypted into another folder: the tree again, from the output folder's own tree.
+  const std::wstring back = Folder(L"回");
+  BatchJob decrypt = Batch(JobAction::Decrypt, CipherMethod::Rc4);
+  decrypt.outputFolder = back;
+  ASSERT_TRUE(Run(decrypt, {out + L"\\资料"}));
+  EXPECT_EQ(CountBatch(decrypt).written, 2u);
+  EXPECT_EQ(Read(back + L"\\资料\\2025\\报告.doc"), "2025");
+  EXPECT_EQ(decrypt.files[0].place, L"2024\\报告.doc.vsb");
+}
+
 struct Footprint {
   long long privateBytes = 0;
   DWORD handles = 0;
