@@ -54,14 +54,17 @@ bool IsWordOfTheCall(std::u16string_view word) {
 }
 
 bool QuietRequested() {
-  wchar_t value[4];
-  return GetEnvironmentVariableW(kQuietVariable, value, 4) == 1 && value[0] == L'1';
+  const DWORD needed = GetEnvironmentVariableW(kQuietVariable, nullptr, 0);
+  if (needed == 0) return false;
+  std::wstring value(needed, L'\0');
+  const DWORD length = GetEnvironmentVariableW(kQuietVariable, value.data(), needed);
+  value.resize(length < needed ? length : 0);
+  return MeansQuiet(value);
 }
 
-// An unattended run's sink: each message a line of text for the script.
-int WriteToConsole(const MessageRequest& request) {
-  WriteToParentConsole(request.content);
-  return IDOK;
+// An unattended run's text, for the script's output or its error output.
+void WriteToConsole(const std::wstring& line, bool failure) {
+  WriteToParentConsole(line, failure ? ConsoleStream::Error : ConsoleStream::Output);
 }
 
 // An unattended run carries out its job here: there is no window to keep answering.
@@ -99,16 +102,9 @@ bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const Message
 
 // One argument alone that is no file to hand to the window: a call for help, or a file that
 // is missing. Nothing when it is neither, an invalid call.
-std::optional<int> RunLoneArgument(const std::u16string& argument, const MessageSink& sink,
-                                   bool unattended) {
+std::optional<int> RunLoneArgument(const std::u16string& argument, const MessageSink& sink) {
   if (AsksForHelp(argument)) {
-    if (unattended) {
-      sink(MessageRequest{std::wstring(texts::kHelpFormatLabel) + L"\n" +
-                              texts::kHelpCallFormat + L"\n" + texts::kHelpNotes,
-                          0, texts::kMessageTitle, nullptr});
-    } else {
-      ShowHelpWindowAlone(GetModuleHandleW(nullptr));
-    }
+    ShowHelpWindowAlone(GetModuleHandleW(nullptr));
     return kExitSuccess;
   }
   if (argument.empty() || IsWordOfTheCall(argument)) return std::nullopt;
@@ -118,33 +114,34 @@ std::optional<int> RunLoneArgument(const std::u16string& argument, const Message
   return kExitInvalidCall;
 }
 
-}  // namespace
+// The call's format as the help window shows it, as text.
+std::wstring CallFormat() {
+  return std::wstring(texts::kHelpFormatLabel) + L"\n" + texts::kHelpCallFormat;
+}
 
-std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
-                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths,
-                                  bool unattended) {
-  const std::u16string_view line(reinterpret_cast<const char16_t*>(commandLine.data()),
-                                 commandLine.size());
-  const std::vector<std::u16string> arguments = SplitCommandLine(line);
-  if (arguments.empty()) return std::nullopt;
-  std::vector<std::wstring> handed;
-  if (TakeHandedPaths(arguments, sink, handed)) {
-    if (handedPaths) *handedPaths = std::move(handed);
-    return std::nullopt;
-  }
-  if (arguments.size() == 1) {
-    if (std::optional<int> told = RunLoneArgument(arguments[0], sink, unattended)) return told;
-  }
+// The help as a script reads it.
+std::wstring HelpAsText() { return CallFormat() + L"\n" + texts::kHelpNotes; }
 
-  auto refuse = [&](const wchar_t* text) {
+// An invalid call; unattended, for someone who reads it later in a log, the call's format
+// under it.
+std::wstring InvalidCallText(bool unattended) {
+  if (!unattended) return texts::kCommandLineInvalid;
+  return texts::kCommandLineInvalid + (L"\n" + CallFormat());
+}
+
+// The four-argument call, or its refusal; every message goes to `sink`. `unattended`: no
+// password is asked for.
+int RunCall(const std::vector<std::u16string>& arguments, const MessageSink& sink,
+            FileJobRunner runner, bool unattended) {
+  auto refuse = [&](const std::wstring& text) {
     sink(MessageRequest{text, 0, texts::kMessageTitle, nullptr});
     return kExitInvalidCall;
   };
-  if (arguments.size() != 4) return refuse(texts::kCommandLineInvalid);
+  if (arguments.size() != 4) return refuse(InvalidCallText(unattended));
   FileJob job;
   if (EqualsIgnoringCase(arguments[0], u"enc")) job.action = JobAction::Encrypt;
   else if (EqualsIgnoringCase(arguments[0], u"dec")) job.action = JobAction::Decrypt;
-  else return refuse(texts::kCommandLineInvalid);
+  else return refuse(InvalidCallText(unattended));
   if (EqualsIgnoringCase(arguments[3], u"des")) job.method = CipherMethod::Des;
   else if (EqualsIgnoringCase(arguments[3], u"rc4")) job.method = CipherMethod::Rc4;
   else return refuse(texts::kCommandLineMethodInvalid);
@@ -175,11 +172,68 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
   return run();
 }
 
-std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths) {
-  if (QuietRequested()) {
-    return RunCommandLine(GetCommandLineW(), WriteToConsole, CarryOutUnattended, handedPaths,
-                          true);
+std::vector<std::u16string> ArgumentsOf(std::wstring_view commandLine) {
+  return SplitCommandLine(std::u16string_view(
+      reinterpret_cast<const char16_t*>(commandLine.data()), commandLine.size()));
+}
+
+// The file an unattended run's text is about: the first argument that is none of the call's
+// words nor a help word, so the input of a well-formed call, the first path of paths alone.
+// Empty when there is none, or when it is empty.
+std::wstring InputNamed(const std::vector<std::u16string>& arguments) {
+  for (const std::u16string& argument : arguments) {
+    if (!IsWordOfTheCall(argument) && !AsksForHelp(argument)) return ToWide(argument);
   }
+  return {};
+}
+
+// An unattended run's text about `input`: "D:\报告.doc：加密成功！…".
+std::wstring AboutInput(const std::wstring& input, const std::wstring& text) {
+  return input.empty() ? text : input + texts::kFileReasonSeparator + text;
+}
+
+}  // namespace
+
+bool MeansQuiet(std::wstring_view value) {
+  const std::size_t first = value.find_first_not_of(L" \t");
+  if (first == std::wstring_view::npos) return false;
+  const std::size_t last = value.find_last_not_of(L" \t");
+  return value.substr(first, last - first + 1) == L"1";
+}
+
+std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSink& sink,
+                                  FileJobRunner runner, std::vector<std::wstring>* handedPaths) {
+  const std::vector<std::u16string> arguments = ArgumentsOf(commandLine);
+  if (arguments.empty()) return std::nullopt;
+  std::vector<std::wstring> handed;
+  if (TakeHandedPaths(arguments, sink, handed)) {
+    if (handedPaths) *handedPaths = std::move(handed);
+    return std::nullopt;
+  }
+  if (arguments.size() == 1) {
+    if (std::optional<int> told = RunLoneArgument(arguments[0], sink)) return told;
+  }
+  return RunCall(arguments, sink, runner, false);
+}
+
+int RunQuietly(std::wstring_view commandLine, const QuietLineWriter& write, FileJobRunner runner) {
+  const std::vector<std::u16string> arguments = ArgumentsOf(commandLine);
+  std::vector<std::wstring> told;
+  const MessageSink keep = [&told](const MessageRequest& request) {
+    told.push_back(request.content);
+    return IDOK;
+  };
+  int exitCode = kExitSuccess;
+  if (arguments.size() == 1 && AsksForHelp(arguments[0])) told.push_back(HelpAsText());
+  else exitCode = RunCall(arguments, keep, runner, true);
+  // Written once the call has ended, whose end decides the stream.
+  const std::wstring input = InputNamed(arguments);
+  for (const std::wstring& text : told) write(AboutInput(input, text), exitCode != kExitSuccess);
+  return exitCode;
+}
+
+std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths) {
+  if (QuietRequested()) return RunQuietly(GetCommandLineW(), WriteToConsole, CarryOutUnattended);
   return RunCommandLine(GetCommandLineW(), ShowMessageBox, RunJobWithProgress, handedPaths);
 }
 

@@ -13,14 +13,8 @@ FORMATETC FileListFormat() {
 
 }  // namespace
 
-DWORD ChooseDropEffect(DWORD keyState, DWORD allowed) {
-  const bool control = (keyState & MK_CONTROL) != 0;
-  const bool shift = (keyState & MK_SHIFT) != 0;
-  if (control && shift) return DROPEFFECT_NONE;
-  if (control) return (allowed & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-  if (shift) return (allowed & DROPEFFECT_MOVE) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+DWORD ChooseDropEffect(DWORD allowed) {
   if (allowed & DROPEFFECT_COPY) return DROPEFFECT_COPY;
-  if (allowed & DROPEFFECT_MOVE) return DROPEFFECT_MOVE;
   if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK;
   return DROPEFFECT_NONE;
 }
@@ -85,16 +79,16 @@ ULONG DropTarget::Release() {
   return left;
 }
 
-HRESULT DropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL, DWORD* effect) {
+HRESULT DropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
   offered_ = accepting_ && CarriesFileList(data);
-  *effect = offered_ ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
+  *effect = offered_ ? ChooseDropEffect(*effect) : DROPEFFECT_NONE;
   return S_OK;
 }
 
-HRESULT DropTarget::DragOver(DWORD keyState, POINTL, DWORD* effect) {
+HRESULT DropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
-  *effect = offered_ && accepting_ ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
+  *effect = offered_ && accepting_ ? ChooseDropEffect(*effect) : DROPEFFECT_NONE;
   return S_OK;
 }
 
@@ -103,10 +97,10 @@ HRESULT DropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT DropTarget::Drop(IDataObject* data, DWORD keyState, POINTL, DWORD* effect) {
+HRESULT DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   if (!effect) return E_INVALIDARG;
   offered_ = false;
-  *effect = accepting_ && CarriesFileList(data) ? ChooseDropEffect(keyState, *effect) : DROPEFFECT_NONE;
+  *effect = accepting_ && CarriesFileList(data) ? ChooseDropEffect(*effect) : DROPEFFECT_NONE;
   if (*effect == DROPEFFECT_NONE) return S_OK;
   const std::vector<std::wstring> paths = DroppedFilePaths(data);
   if (paths.empty()) {

@@ -10,10 +10,12 @@
 
 namespace vossbar {
 
-// The drop effect for the keys held (MK_CONTROL, MK_SHIFT) and the effects the source allows:
-// Ctrl alone copies and Shift alone moves, each only if allowed; both together refuse; with
-// neither, copy if allowed, else move, else link. DROPEFFECT_NONE refuses the drop.
-DWORD ChooseDropEffect(DWORD keyState, DWORD allowed);
+// The drop effect to answer, of those the source allows, whatever keys are held: copy, else
+// link, else DROPEFFECT_NONE, which refuses the drop. Never move: a source told "moved"
+// deletes its files, and a drop only hands their names to the window, which takes nothing
+// from them. A source that offers move alone is refused; Explorer offers copy as well for
+// files, so a drag from it always copies.
+DWORD ChooseDropEffect(DWORD allowed);
 
 // Whether the data carries a file list, and its full paths in the source's order.
 bool CarriesFileList(IDataObject* data);

@@ -50,19 +50,27 @@ bool WriteTo(HANDLE handle, const std::wstring& text) {
   return WriteAll(handle, InConsoleCodePage(text));
 }
 
+// The standard handle the starter handed over for `stream`, as it was before the first write
+// attached to a console, which may set the standard handles to it: a window program gets
+// standard handles only when its starter hands some over, as a redirection does.
+HANDLE HandedOver(ConsoleStream stream) {
+  static const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  static const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  return stream == ConsoleStream::Error ? error : output;
+}
+
+bool IsUsable(HANDLE handle) {
+  return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
 }  // namespace
 
-bool WriteToParentConsole(std::wstring_view text) {
+bool WriteToParentConsole(std::wstring_view text, ConsoleStream stream) {
   const std::wstring lines = WithConsoleLineBreaks(text);
-  // A window program gets standard handles only when its starter handed some over, as a
-  // redirection does; they are taken before attaching, which may set them to the console.
-  HANDLE handedOver = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE handedOver = HandedOver(stream);
   const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != FALSE ||
                         GetLastError() == ERROR_ACCESS_DENIED;  // attached already
-  if (handedOver && handedOver != INVALID_HANDLE_VALUE &&
-      GetFileType(handedOver) != FILE_TYPE_UNKNOWN) {
-    return WriteTo(handedOver, lines);
-  }
+  if (IsUsable(handedOver)) return WriteTo(handedOver, lines);
   if (!attached) return false;
   UniqueHandle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

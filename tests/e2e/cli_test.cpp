@@ -9,6 +9,7 @@
 #include "resources/texts.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/program_run.h"
+#include "win32/handles.h"
 
 namespace vossbar::testing {
 namespace {
@@ -326,13 +327,69 @@ TEST_F(CliTest, AFailedWriteChangesNothingOnDisk) {
   EXPECT_EQ(folder.Names(), before);
 }
 
-// A batch file run by cmd, as a scheduled task runs one: with VOSSBAR_QUIET=1 no box and no
-// prompt appears, each outcome is text on the output cmd hands down (GBK, the system's code
-// page), and ERRORLEVEL is the exit code.
+// Runs `batch` by cmd in `folder`, as a scheduled task runs one, cmd's standard output and
+// error going to `log`. True when it ended before the deadline; a batch file that waits for
+// someone (a box, a prompt, a window) is ended then, with everything it started.
+bool RunBatchFile(const std::wstring& batch, const std::wstring& folder, const std::wstring& log) {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return false;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  UniqueHandle output(CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  CREATE_ALWAYS, 0, nullptr));
+  if (!output) return false;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = output.get();
+  startup.hStdError = output.get();
+  std::wstring line = L"cmd.exe /c " + Quoted(batch);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                      folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  AssignProcessToJobObject(job.get(), process.hProcess);
+  ResumeThread(process.hThread);
+  output.reset();
+  const bool ended = WaitForSingleObject(process.hProcess, 4 * kWaitMs) == WAIT_OBJECT_0;
+  if (!ended) TerminateJobObject(job.get(), 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended;
+}
+
+// Text as cmd writes it: every line break CR LF.
+std::wstring WithCrLf(const std::wstring& text) {
+  std::wstring lines;
+  for (wchar_t c : text) {
+    if (c == L'\n' && (lines.empty() || lines.back() != L'\r')) lines += L'\r';
+    lines += c;
+  }
+  return lines;
+}
+
+// The line of an unattended run about `input`.
+std::wstring About(const std::wstring& input, const std::wstring& told) {
+  return input + texts::kFileReasonSeparator + told;
+}
+
+// What an unattended run says about a call it cannot make: that it is invalid, and its format.
+std::wstring InvalidCallWithFormat() {
+  return std::wstring(texts::kCommandLineInvalid) + L"\n" + texts::kHelpFormatLabel + L"\n" +
+         texts::kHelpCallFormat;
+}
+
+// A batch file with VOSSBAR_QUIET=1: no box and no prompt appears, each outcome is text on the
+// output cmd hands down (GBK, the system's code page) naming the call's input, and ERRORLEVEL
+// is the exit code.
 TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
   ASSERT_TRUE(WriteFileBytes(folder / L"in.txt", kPlain));
   const std::wstring in = folder / L"in.txt", des = folder / L"des.vsb", rc4 = folder / L"rc4.vsb";
-  const std::wstring back = folder / L"back.txt";
+  const std::wstring back = folder / L"back.txt", none = folder / L"none.vsb";
   struct Step {
     std::wstring call;   // after the program's path; "-" as the password: the variable is cleared
     std::wstring password;
@@ -340,15 +397,17 @@ TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
     int exitCode;
   };
   const Step steps[] = {
-      {Call(L"enc", in, des, L"des"), L"batch pass", texts::kEncryptSucceeded + des, 0},
-      {Call(L"enc", in, rc4, L"rc4"), L"batch pass", texts::kEncryptSucceeded + rc4, 0},
-      {Call(L"dec", rc4, back, L"rc4"), L"wrong pass", Rc4Decrypted(back), 0},
-      {Call(L"dec", des, back, L"des"), L"wrong pass", texts::kAlgorithmErrorExplained, 1},
-      {Call(L"dec", folder / L"none.vsb", back, L"des"), L"batch pass", texts::kDecryptInputMissing, 1},
+      {Call(L"enc", in, des, L"des"), L"batch pass", About(in, texts::kEncryptSucceeded + des), 0},
+      {Call(L"enc", in, rc4, L"rc4"), L"batch pass", About(in, texts::kEncryptSucceeded + rc4), 0},
+      {Call(L"dec", rc4, back, L"rc4"), L"wrong pass", About(rc4, Rc4Decrypted(back)), 0},
+      {Call(L"dec", des, back, L"des"), L"wrong pass", About(des, texts::kAlgorithmErrorExplained), 1},
+      {Call(L"dec", none, back, L"des"), L"batch pass", About(none, texts::kDecryptInputMissing), 1},
       {Call(L"enc", in, folder / L"no folder\\x.vsb", L"des"), L"batch pass",
-       OutputFailure(texts::kOutputFolderMissing), 1},
-      {Call(L"enc", in, des, L"aes"), L"batch pass", texts::kCommandLineMethodInvalid, 2},
-      {Call(L"enc", in, folder / L"unasked.vsb", L"des"), L"-", texts::kPasswordVariableMissing, 2},
+       About(in, OutputFailure(texts::kOutputFolderMissing)), 1},
+      {Call(L"enc", in, des, L"aes"), L"batch pass", About(in, texts::kCommandLineMethodInvalid), 2},
+      {Call(L"enc", in, folder / L"unasked.vsb", L"des"), L"-",
+       About(in, texts::kPasswordVariableMissing), 2},
+      {L"enc " + Quoted(in), L"batch pass", About(in, InvalidCallWithFormat()), 2},
       {L"/?", L"-", std::wstring(texts::kHelpFormatLabel) + L"\n" + texts::kHelpCallFormat +
                         L"\n" + texts::kHelpNotes, 0},
   };
@@ -358,42 +417,72 @@ TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
     script += step.password == L"-" ? L"set VOSSBAR_PASSWORD=\r\n"
                                     : L"set VOSSBAR_PASSWORD=" + step.password + L"\r\n";
     script += Quoted(VOSSBAR_EXE) + L" " + step.call + L"\r\necho exit %ERRORLEVEL%\r\n";
-    std::wstring told;
-    for (wchar_t c : step.told) {
-      if (c == L'\n' && (told.empty() || told.back() != L'\r')) told += L'\r';
-      told += c;
-    }
-    expected += told + L"\r\nexit " + std::to_wstring(step.exitCode) + L"\r\n";
+    expected += WithCrLf(step.told) + L"\r\nexit " + std::to_wstring(step.exitCode) + L"\r\n";
   }
   const std::wstring batch = folder / L"unattended.bat";
   ASSERT_TRUE(WriteFileBytes(batch, Gbk(script)));
 
   const std::wstring log = folder / L"output.log";
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                              CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(output, INVALID_HANDLE_VALUE);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  std::wstring line = L"cmd.exe /c " + Quoted(batch);
-  PROCESS_INFORMATION process = {};
-  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      folder.path().c_str(), &startup, &process);
-  CloseHandle(output);
-  ASSERT_TRUE(started) << GetLastError();
-  // A box or a prompt would hold the batch file up until the wait ends.
-  const bool ended = WaitForSingleObject(process.hProcess, 4 * kWaitMs) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_TRUE(ended) << "the batch file waited for someone";
+  EXPECT_TRUE(RunBatchFile(batch, folder.path(), log)) << "the batch file waited for someone";
   EXPECT_EQ(ReadFileBytes(log), Gbk(expected));
   EXPECT_EQ(ReadFileBytes(back).size(), kPlain.size()) << "RC4 wrote the wrong bytes";
   EXPECT_FALSE(FileExists(folder / L"unasked.vsb"));
+}
+
+// Each call of a batch file with redirections of its own, as a script keeps its logs: the
+// line of a failure on the standard error, of a success on the standard output. No call
+// waits: paths alone and no arguments open no window, and the value that cmd's usual
+// `set VOSSBAR_QUIET=1 && ...` stores, "1 ", counts as "1".
+TEST_F(CliTest, QuietCallsNeverWaitAndTellFailuresOnTheStandardError) {
+  const std::wstring in = folder / L"in.txt", des = folder / L"des.vsb", back = folder / L"back.txt";
+  ASSERT_TRUE(WriteFileBytes(in, kPlain));
+  struct Step {
+    const char* what;
+    bool sameLine;  // set VOSSBAR_QUIET=1 && vossbar.exe ...
+    std::wstring call;
+    std::wstring password;
+    std::wstring out, err;
+    int exitCode;
+  };
+  const Step steps[] = {
+      {"paths alone", false, Quoted(in) + L" " + Quoted(folder.path()), L"p", L"",
+       About(in, InvalidCallWithFormat()), 2},
+      {"a missing path alone", false, Quoted(back), L"p", L"", About(back, InvalidCallWithFormat()), 2},
+      {"no arguments", false, L"", L"p", L"", InvalidCallWithFormat(), 2},
+      {"the value cmd's && leaves", true, Call(L"enc", in, des, L"des"), L"p",
+       About(in, texts::kEncryptSucceeded + des), L"", 0},
+      {"a failure", false, Call(L"dec", des, back, L"des"), L"wrong", L"",
+       About(des, texts::kAlgorithmErrorExplained), 1},
+      {"a success", false, Call(L"dec", des, back, L"des"), L"p",
+       About(des, texts::kDecryptSucceeded + back), L"", 0},
+  };
+  std::wstring script = L"@echo off\r\n";
+  std::wstring expected;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    const std::wstring n = std::to_wstring(i);
+    script += L"set VOSSBAR_QUIET=\r\nset VOSSBAR_PASSWORD=" + step.password + L"\r\n";
+    script += step.sameLine ? L"set VOSSBAR_QUIET=1 && " : L"set VOSSBAR_QUIET=1\r\n";
+    script += Quoted(VOSSBAR_EXE) + L" " + step.call + L" >out" + n + L".txt 2>err" + n +
+              L".txt\r\necho exit %ERRORLEVEL%\r\n";
+    expected += L"exit " + std::to_wstring(step.exitCode) + L"\r\n";
+  }
+  const std::wstring batch = folder / L"redirected.bat";
+  ASSERT_TRUE(WriteFileBytes(batch, Gbk(script)));
+
+  const std::wstring log = folder / L"exit codes.log";
+  EXPECT_TRUE(RunBatchFile(batch, folder.path(), log)) << "the batch file waited for someone";
+  EXPECT_EQ(ReadFileBytes(log), Gbk(expected));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    const std::wstring n = std::to_wstring(i);
+    auto lines = [](const std::wstring& told) {
+      return told.empty() ? std::string() : Gbk(WithCrLf(told) + L"\r\n");
+    };
+    EXPECT_EQ(ReadFileBytes(folder / (L"out" + n + L".txt")), lines(steps[i].out));
+    EXPECT_EQ(ReadFileBytes(folder / (L"err" + n + L".txt")), lines(steps[i].err));
+  }
+  EXPECT_EQ(ReadFileBytes(back), kPlain);
 }
 
 }  // namespace

@@ -23,8 +23,7 @@ class CommandLineModeTest : public ::testing::Test {
   }
 
   // Runs a call with the password from the environment, so no prompt appears.
-  std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙",
-                          bool unattended = false) {
+  std::optional<int> Call(const std::wstring& arguments, const std::wstring& password = L"甲乙") {
     SetEnvironmentVariableW(kPasswordVariable, password.c_str());
     shown.clear();
     handed.clear();
@@ -33,7 +32,19 @@ class CommandLineModeTest : public ::testing::Test {
                             shown.push_back(r.content);
                             return 0;
                           },
-                          CarryOutHere, &handed, unattended);
+                          CarryOutHere, &handed);
+  }
+
+  // The same unattended; the lines written go to `written`. No password: the variable is
+  // removed.
+  int Quiet(const std::wstring& arguments, const std::optional<std::wstring>& password = L"甲乙") {
+    SetEnvironmentVariableW(kPasswordVariable, password ? password->c_str() : nullptr);
+    written.clear();
+    return RunQuietly(L"\"C:\\程序 目录\\vossbar.exe\" " + arguments,
+                      [this](const std::wstring& line, bool failure) {
+                        written.push_back({line, failure});
+                      },
+                      CarryOutHere);
   }
 
   static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -44,7 +55,30 @@ class CommandLineModeTest : public ::testing::Test {
   const std::wstring output = folder / L"输出 文件.vsb";
   std::vector<std::wstring> shown;
   std::vector<std::wstring> handed;  // the files and folders the window is to open with
+  struct Line {
+    std::wstring text;
+    bool failure;  // for the standard error
+    bool operator==(const Line& other) const {
+      return text == other.text && failure == other.failure;
+    }
+    friend void PrintTo(const Line& line, std::ostream* out) {
+      *out << ::testing::PrintToString(line.text) << (line.failure ? " (error)" : " (output)");
+    }
+  };
+  std::vector<Line> written;  // by an unattended run
+  static std::vector<Line> OneLine(const std::wstring& text, bool failure) {
+    return {{text, failure}};
+  }
 };
+
+// An unattended run's line about `input`.
+std::wstring About(const std::wstring& input, const std::wstring& told) {
+  return input + texts::kFileReasonSeparator + told;
+}
+
+const std::wstring kInvalidCallWithFormat = std::wstring(texts::kCommandLineInvalid) + L"\n" +
+                                            texts::kHelpFormatLabel + L"\n" +
+                                            texts::kHelpCallFormat;
 
 TEST_F(CommandLineModeTest, NoArgumentsMeansTheWindow) {
   EXPECT_EQ(Call(L""), std::nullopt);
@@ -126,36 +160,105 @@ TEST_F(CommandLineModeTest, OneArgumentAloneThatNamesNoFileSaysSo) {
   }
 }
 
+TEST(QuietVariable, OnlyOneIsOnWhateverSpacesAndTabsSurroundIt) {
+  struct Case {
+    const wchar_t* value;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {L"1", true},       {L"1 ", true},  {L" 1", true},   {L"\t1\t ", true},
+      {L"", false},       {L" ", false},  {L"0", false},   {L"0 ", false},
+      {L"11", false},     {L"1 1", false}, {L"yes", false}, {L"\"1\"", false},
+      {L"1\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MeansQuiet(c.value), c.quiet) << ::testing::PrintToString(std::wstring(c.value));
+  }
+}
+
 TEST_F(CommandLineModeTest, UnattendedHelpIsTheCallFormatAsText) {
   for (const wchar_t* word : {L"/?", L"-h", L"--help", L"--HELP"}) {
-    EXPECT_EQ(Call(word, L"甲乙", true), kExitSuccess) << ::testing::PrintToString(std::wstring(word));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].find(texts::kHelpFormatLabel), 0u);
-    EXPECT_NE(shown[0].find(texts::kHelpCallFormat), std::wstring::npos);
-    EXPECT_NE(shown[0].find(texts::kHelpNotes), std::wstring::npos);
+    EXPECT_EQ(Quiet(word), kExitSuccess) << ::testing::PrintToString(std::wstring(word));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_FALSE(written[0].failure);
+    EXPECT_EQ(written[0].text.find(texts::kHelpFormatLabel), 0u);
+    EXPECT_NE(written[0].text.find(texts::kHelpCallFormat), std::wstring::npos);
+    EXPECT_NE(written[0].text.find(texts::kHelpNotes), std::wstring::npos);
   }
+}
+
+// Nobody is there to close a window: what would open one, and any other call that cannot
+// run, is an invalid call told on the standard error with the call's format, naming the
+// first path given.
+TEST_F(CommandLineModeTest, UnattendedPathsAloneAndNoArgumentsAreInvalidCalls) {
+  const std::wstring missing = folder / L"无.txt";
+  struct Case {
+    std::wstring arguments;
+    std::wstring told;
+  };
+  const Case cases[] = {
+      {L"", kInvalidCallWithFormat},
+      {L" \t ", kInvalidCallWithFormat},
+      {Quoted(input), About(input, kInvalidCallWithFormat)},
+      {Quoted(folder.path()) + L" " + Quoted(input), About(folder.path(), kInvalidCallWithFormat)},
+      {Quoted(missing), About(missing, kInvalidCallWithFormat)},
+      {Quoted(missing) + L" " + Quoted(input), About(missing, kInvalidCallWithFormat)},
+      {L"enc " + Quoted(input) + L" " + Quoted(output), About(input, kInvalidCallWithFormat)},
+      {L"enc", kInvalidCallWithFormat},
+      {L"/? " + Quoted(input), About(input, kInvalidCallWithFormat)},
+      {L"enc " + Quoted(input) + L" " + Quoted(output) + L" aes",
+       About(input, texts::kCommandLineMethodInvalid)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quiet(c.arguments), kExitInvalidCall) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(written, OneLine(c.told, true)) << ::testing::PrintToString(c.arguments);
+    EXPECT_FALSE(FileExists(output));
+  }
+}
+
+// Each line names the job's input as the call gave it, so a log of many calls tells which
+// file each outcome is about; successes are for the standard output, failures for the error.
+TEST_F(CommandLineModeTest, UnattendedLinesNameTheInputAndFailuresAreErrors) {
+  const std::wstring missing = folder / L"无.txt", back = folder / L"还原.txt";
+  struct Case {
+    const char* what;
+    std::wstring arguments;
+    std::optional<std::wstring> password;
+    int exitCode;
+    std::wstring told;
+  };
+  const Case cases[] = {
+      {"encrypted", L"enc " + Quoted(input) + L" " + Quoted(output) + L" des", L"甲乙", kExitSuccess,
+       About(input, texts::kEncryptSucceeded + output)},
+      {"decrypted with a wrong password", L"dec " + Quoted(output) + L" " + Quoted(back) + L" des",
+       L"错误", kExitJobFailed, About(output, texts::kAlgorithmErrorExplained)},
+      {"decrypted", L"DEC " + Quoted(output) + L" " + Quoted(back) + L" DES", L"甲乙", kExitSuccess,
+       About(output, texts::kDecryptSucceeded + back)},
+      {"a missing input", L"enc " + Quoted(missing) + L" " + Quoted(back) + L" rc4", L"甲乙",
+       kExitJobFailed, About(missing, texts::kInputMissing)},
+      {"an empty input", L"enc \"\" " + Quoted(back) + L" rc4", L"甲乙", kExitJobFailed,
+       texts::kInputMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Quiet(c.arguments, c.password), c.exitCode);
+    EXPECT_EQ(written, OneLine(c.told, c.exitCode != kExitSuccess));
+  }
+  EXPECT_EQ(ReadFileBytes(back), kPlain);
 }
 
 // Nobody is there to type a password: a run without the variable is refused before any
 // prompt, and touches no file.
 TEST_F(CommandLineModeTest, UnattendedWithoutThePasswordVariableIsRefused) {
   for (const wchar_t* action : {L"enc", L"dec"}) {
-    SetEnvironmentVariableW(kPasswordVariable, nullptr);
-    shown.clear();
-    EXPECT_EQ(RunCommandLine(L"vossbar.exe " + std::wstring(action) + L" " + Quoted(input) + L" " +
-                                 Quoted(output) + L" rc4",
-                             [this](const MessageRequest& r) {
-                               shown.push_back(r.content);
-                               return 0;
-                             },
-                             CarryOutHere, nullptr, true),
+    EXPECT_EQ(Quiet(std::wstring(action) + L" " + Quoted(input) + L" " + Quoted(output) + L" rc4",
+                    std::nullopt),
               kExitInvalidCall);
-    EXPECT_EQ(shown, std::vector<std::wstring>{texts::kPasswordVariableMissing});
+    EXPECT_EQ(written, OneLine(About(input, texts::kPasswordVariableMissing), true));
     EXPECT_FALSE(FileExists(output));
   }
-  EXPECT_EQ(Call(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4", L"甲乙", true),
-            kExitSuccess);
-  EXPECT_EQ(shown, std::vector<std::wstring>{texts::kEncryptSucceeded + output});
+  EXPECT_EQ(Quiet(L"enc " + Quoted(input) + L" " + Quoted(output) + L" rc4"), kExitSuccess);
+  EXPECT_EQ(written, OneLine(About(input, texts::kEncryptSucceeded + output), false));
 }
 
 TEST_F(CommandLineModeTest, RoundTripWithWordsInAnyCase) {

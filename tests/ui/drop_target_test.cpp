@@ -107,33 +107,6 @@ struct Recorder {
 
 constexpr DWORD kAll = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
-TEST(DropEffect, FollowsTheKeysAndWhatTheSourceAllows) {
-  struct Case {
-    DWORD keys, allowed, effect;
-  };
-  const Case cases[] = {
-      // Neither key: copy, else move, else link.
-      {0, kAll, DROPEFFECT_COPY},
-      {0, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE},
-      {0, DROPEFFECT_LINK, DROPEFFECT_LINK},
-      {0, DROPEFFECT_NONE, DROPEFFECT_NONE},
-      // Ctrl alone copies, only if allowed.
-      {MK_CONTROL, kAll, DROPEFFECT_COPY},
-      {MK_CONTROL, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_NONE},
-      // Shift alone moves, only if allowed.
-      {MK_SHIFT, kAll, DROPEFFECT_MOVE},
-      {MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_LINK, DROPEFFECT_NONE},
-      // Both refuse.
-      {MK_CONTROL | MK_SHIFT, kAll, DROPEFFECT_NONE},
-      // Mouse buttons do not count.
-      {MK_LBUTTON, kAll, DROPEFFECT_COPY},
-      {MK_LBUTTON | MK_SHIFT, kAll, DROPEFFECT_MOVE},
-  };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(ChooseDropEffect(cases[i].keys, cases[i].allowed), cases[i].effect) << "case #" << i;
-  }
-}
-
 class DropTargetTest : public ::testing::Test {
  protected:
   ComPtr<DropTarget> target_ = ComPtr<DropTarget>(DropTarget::Create(recorder_.Handler()));
@@ -147,7 +120,7 @@ TEST_F(DropTargetTest, FileListIsOfferedAndDroppedAsItsPathsInOrder) {
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
   effect = kAll;
   target_->DragOver(MK_LBUTTON | MK_SHIFT, {1, 1}, &effect);
-  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
   effect = kAll;
   target_->Drop(data.get(), 0, {1, 1}, &effect);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
@@ -181,15 +154,42 @@ TEST_F(DropTargetTest, TextIsRefusedWhileDraggingAndOnDrop) {
   EXPECT_TRUE(recorder_.drops.empty());
 }
 
-TEST_F(DropTargetTest, DropWithAnEffectTheSourceRefusesFiresNothing) {
+// A source told "moved" deletes what it dragged, and the window takes nothing from it: whatever
+// keys are held (Shift asks a shell target to move, Ctrl to copy, Ctrl+Shift and Alt to link),
+// every answer is copy, else link, and a source that offers nothing else is refused.
+TEST_F(DropTargetTest, NoKeysMakeADropAMove) {
+  const DWORD keyStates[] = {0,         MK_SHIFT,   MK_CONTROL,          MK_CONTROL | MK_SHIFT,
+                             MK_ALT,    MK_LBUTTON, MK_LBUTTON | MK_SHIFT, MK_RBUTTON | MK_SHIFT,
+                             MK_ALT | MK_SHIFT};
+  struct Allowed {
+    DWORD allowed, effect;
+  };
+  const Allowed offers[] = {
+      {kAll, DROPEFFECT_COPY},
+      {DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+      {DROPEFFECT_COPY, DROPEFFECT_COPY},
+      {DROPEFFECT_COPY | DROPEFFECT_LINK, DROPEFFECT_COPY},
+      {DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_LINK},
+      {DROPEFFECT_LINK, DROPEFFECT_LINK},
+      {DROPEFFECT_MOVE, DROPEFFECT_NONE},
+      {DROPEFFECT_NONE, DROPEFFECT_NONE},
+  };
   DataPtr data = DataPtr(OneFormatData::FileList({L"C:\\x"}));
-  DWORD effect = DROPEFFECT_MOVE;
-  target_->Drop(data.get(), MK_CONTROL, {0, 0}, &effect);
-  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
-  effect = kAll;
-  target_->Drop(data.get(), MK_CONTROL | MK_SHIFT, {0, 0}, &effect);
-  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
-  EXPECT_TRUE(recorder_.drops.empty());
+  for (const DWORD keys : keyStates) {
+    for (const Allowed& offer : offers) {
+      SCOPED_TRACE(::testing::Message() << "keys 0x" << std::hex << keys << ", allowed 0x"
+                                        << offer.allowed);
+      recorder_.drops.clear();
+      DWORD entered = offer.allowed, over = offer.allowed, dropped = offer.allowed;
+      target_->DragEnter(data.get(), keys, {0, 0}, &entered);
+      target_->DragOver(keys, {1, 1}, &over);
+      target_->Drop(data.get(), keys, {1, 1}, &dropped);
+      EXPECT_EQ(entered, offer.effect);
+      EXPECT_EQ(over, offer.effect);
+      EXPECT_EQ(dropped, offer.effect);
+      EXPECT_EQ(recorder_.drops.size(), offer.effect == DROPEFFECT_NONE ? 0u : 1u);
+    }
+  }
 }
 
 TEST_F(DropTargetTest, FileListsAreRefusedWhileNotAcceptingEvenInTheMiddleOfADrag) {
