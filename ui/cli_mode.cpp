@@ -73,7 +73,7 @@ JobResult CarryOutUnattended(const FileJob& job, HWND, JobProgress* progress) {
 }
 
 bool Exists(const std::wstring& path) {
-  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !path.empty() && GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Arguments that are paths alone, as Explorer hands them over: those that exist go to
@@ -94,7 +94,8 @@ bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const Message
   }
   handed.clear();
   for (const std::wstring& path : existing) {
-    const std::wstring full = FullPath(path);
+    // One spelling for one file: short names from old programs become the long ones.
+    const std::wstring full = LongPath(path);
     handed.push_back(full.empty() ? path : full);
   }
   return true;
