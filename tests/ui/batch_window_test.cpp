@@ -105,6 +105,23 @@ TEST_F(BatchWindowTest, ShowsHowManyAndWhichAndEncryptsThemAll) {
   for (const std::wstring& input : inputs_) EXPECT_TRUE(FileExists(input + L".vsb"));
 }
 
+// Files that all fail for one reason leave the keyboard where one such file's failure would:
+// here every file is refused by the DES check, as under a wrong password.
+TEST_F(BatchWindowTest, WhenEveryFileFailsAlikeTheKeyboardIsWhereTheFixIs) {
+  Start();
+  // The keyboard is moved off the password first, so that it must come back there.
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) != nullptr; }));
+  if (FocusOf(w_.thread) == w_.Unit(kPasswordId)) PostKey(w_.Unit(kPasswordId), VK_TAB);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) != w_.Unit(kPasswordId); }));
+  const BatchRun run = Run(kDecryptId);
+  EXPECT_EQ(run.outcome.rfind(L"解密结束：成功 0 个，失败 3 个，跳过 0 个，未处理 0 个。\n以下文件没有成功：\n"
+                              L"3 个文件：出错！算法错误！",
+                              0),
+            0u)
+      << ::testing::PrintToString(run.outcome);
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] { return FocusOf(w_.thread) == w_.Unit(kPasswordId); }));
+}
+
 // One question for every output that exists: 是 replaces them all, 否 skips their files and
 // does the rest, 取消 does nothing at all.
 TEST_F(BatchWindowTest, TheReplaceQuestionsThreeAnswers) {
