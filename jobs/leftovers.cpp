@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cwchar>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -73,10 +73,10 @@ bool LooksOurs(DWORD attributes, DWORD ownLook) {
   return (attributes & ~kSetBySystem) == (ownLook & ~kSetBySystem);
 }
 
-// One step of a folder path: a name, neither "." nor "..", without the characters that no
-// name holds.
+// One step of a folder path: a name without the characters that no name holds, and not
+// ending in a dot or a space, which the Win32 path layer would cut off (so "." and ".." too).
 bool IsPlainStep(std::wstring_view step) {
-  if (step.empty() || step == L"." || step == L"..") return false;
+  if (step.empty() || step.back() == L'.' || step.back() == L' ') return false;
   for (const wchar_t c : step) {
     if (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
   }
@@ -126,6 +126,32 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
   return std::wstring(folder);
 }
 
+// A number as %lu prints it: decimal digits, no leading zero, at most 32 bits.
+std::optional<DWORD> PrintedNumber(std::wstring_view digits) {
+  if (digits.empty() || digits.size() > 10 || (digits[0] == L'0' && digits.size() > 1)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - L'0');
+  }
+  if (value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<DWORD>(value);
+}
+
+// The process whose job wrote the note named `name`, when the name is exactly of the form
+// JobFolderNote gives it; nothing for any other name, which no process's end could tell.
+std::optional<DWORD> NotingProcess(std::wstring_view name) {
+  const std::size_t first = name.find(L'-');
+  const std::size_t second = first == std::wstring_view::npos ? first : name.find(L'-', first + 1);
+  if (second == std::wstring_view::npos) return std::nullopt;
+  const std::optional<DWORD> pid = PrintedNumber(name.substr(0, first));
+  if (!pid || *pid == 0 || !PrintedNumber(name.substr(first + 1, second - first - 1)) ||
+      !PrintedNumber(name.substr(second + 1))) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
 // RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
 // file that looks like a leftover is found), and passing over the cleaning job's own new
 // file at `newFile`.
@@ -171,8 +197,9 @@ void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared, const s
         RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, nullptr, &bytes);
     if (result == ERROR_NO_MORE_ITEMS) break;
     if (result != ERROR_SUCCESS) continue;
-    if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
-    const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
+    const std::optional<DWORD> pid = NotingProcess(std::wstring_view(name.data(), nameLength));
+    if (pid && ProcessRuns(*pid)) continue;
+    const std::wstring folder = pid ? NotedFolder(key, name.data(), type, bytes) : std::wstring();
     if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared, newFile);
     ended.emplace_back(name.data(), nameLength);
   }

@@ -41,16 +41,17 @@ void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles
 DWORD NewFileAttributesIn(const std::wstring& folder);
 
 // Cleans the folders noted by jobs whose process has ended, sparing the job's own files, and
-// drops their notes. A note is used only when it holds, exactly as written, a folder of the
-// form a job notes (see JobFolderNote); any other value under the key is dropped without a
+// drops their notes. A note is used only when its name and what it holds are exactly as a
+// job writes them (see JobFolderNote); any other value under the key is dropped without a
 // folder being touched.
 void CleanAfterEndedJobs(const JobFiles& spared);
 
 // The note of a job's output folder, from its making to its end. Only an absolute folder
 // below a drive's root ("D:\资料\") or a share's ("\\server\share\资料\") is noted, with its
 // closing separator, of at most MAX_PATH characters, in the plain form of a full path (no
-// "\\?\" or "\\.\" prefix, no "." or ".." step): a leftover in any other folder waits for
-// the next job into that folder itself.
+// "\\?\" or "\\.\" prefix, no step ending in a dot or a space, as "." and ".." do): a leftover
+// in any other folder waits for the next job into that folder itself. The note's name is
+// "PID-TICKS-COUNTER", each part in decimal.
 class JobFolderNote {
  public:
   explicit JobFolderNote(const std::wstring& folder);

@@ -7,8 +7,11 @@
 #include "jobs/leftovers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/jobs/test_files.h"
@@ -286,14 +289,18 @@ DWORD EndedProcessId() {
   return process.dwProcessId;
 }
 
-// A value under the notes' key as a job of the ended process `pid` would have left it, or
-// as anything else might have; gone again with the object.
+// The name of a note as a job of process `pid` writes it.
+std::wstring NoteNameOf(DWORD pid) {
+  wchar_t name[64];
+  wsprintfW(name, L"%lu-1-0", pid);
+  return name;
+}
+
+// A value under the notes' key as a job of an ended process would have left it (named by
+// NoteNameOf), or as anything else might have; gone again with the object.
 class PlantedNote {
  public:
-  PlantedNote(DWORD pid, DWORD type, const void* data, DWORD bytes) {
-    wchar_t name[64];
-    wsprintfW(name, L"%lu-1-0", pid);
-    name_ = name;
+  PlantedNote(std::wstring name, DWORD type, const void* data, DWORD bytes) : name_(std::move(name)) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kNotesKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_SET_VALUE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -333,7 +340,8 @@ bool PlantLeftover(const std::wstring& folder) {
 // The note of a killed job's folder makes the next job clean that folder, but only a note of
 // exactly the form a job writes: any other value is dropped from the key without a folder
 // being touched, however it would resolve (a relative folder against this process's current
-// folder, a "\\?\" form, a step up, a drive root), and a value too long to be a folder never
+// folder, a "\\?\" form, a step up, a step that the path layer would cut short, a drive root)
+// and whatever process its name would seem to name, and a value too long to be a folder never
 // stays in the key for good.
 TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
   const DWORD pid = EndedProcessId();
@@ -354,9 +362,14 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     DWORD type = REG_SZ;
     bool terminated = true;
     bool oddByte = false;
+    std::optional<std::wstring> name = std::nullopt;  // of the value; else as the job of `pid` names it
   };
   const std::wstring parent = folder.path() + L"\\";
-  const Case cases[] = {
+  // Folders that only the "\\?\" form makes: the Win32 path layer would drop the space.
+  const std::wstring spaced = parent + L"spaced \\", spacedNoted = spaced + L"noted\\";
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + spaced).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + spacedNoted).c_str(), nullptr));
+  std::vector<Case> cases = {
       {"as a job writes it", noted, noted, true},
       {"without its closing separator", noted.substr(0, noted.size() - 1), noted, false},
       {"without its terminator", noted, noted, false, REG_SZ, false},
@@ -368,8 +381,35 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
       {"a \\\\.\\ form", L"\\\\.\\" + noted, noted, false},
       {"a step up", noted + L"..\\noted\\", noted, false},
       {"a step in place", parent + L".\\noted\\", noted, false},
+      // The Win32 path layer drops a dot that ends a step: another folder. A job never notes
+      // a folder with a step ending in a dot or a space, whatever folder it would name.
+      {"a step ending in a dot", folder.path() + L".\\noted\\", noted, false},
+      {"a last step ending in a dot", parent + L"noted.\\", noted, false},
+      {"a step ending in a space", spacedNoted, spacedNoted, false},
+      {"a last step ending in a space", spaced, spaced, false},
       {"a drive root", root, root, false},
   };
+  // Names a job never writes ("PID-TICKS-COUNTER", each as %lu prints it), however a lenient
+  // reading of the number would take them.
+  const std::wstring p = std::to_wstring(pid);
+  const struct {
+    const char* what;
+    std::wstring name;
+  } names[] = {
+      {"a name of no number", L"abc-1-0"},
+      {"the key's default value", L""},
+      {"a name with a space before its number", L" " + p + L"-1-0"},
+      {"a name with a sign", L"+" + p + L"-1-0"},
+      {"a name with a leading zero", L"0" + p + L"-1-0"},
+      {"a name of a process alone", p},
+      {"a name without its counter", p + L"-1"},
+      {"a name with an empty part", p + L"--0"},
+      {"a name with a part more", p + L"-1-0-0"},
+      {"a name with more after it", p + L"-1-0x"},
+      {"a name past 32 bits", std::to_wstring(std::uint64_t{pid} + (std::uint64_t{1} << 32)) + L"-1-0"},
+      {"a name of process 0", L"0-1-0"},
+  };
+  for (const auto& n : names) cases.push_back({n.what, noted, noted, false, REG_SZ, true, false, n.name});
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
@@ -384,7 +424,7 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     const DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t)) + (c.oddByte ? 1 : 0);
     // Not a terminator beyond the value's bytes: the system would count one that is there.
     data.push_back(L'x');
-    PlantedNote note(pid, c.type, data.c_str(), bytes);
+    PlantedNote note(c.name ? *c.name : NoteNameOf(pid), c.type, data.c_str(), bytes);
     ASSERT_TRUE(note.ok());
     CleanAfterEndedJobs({});
     const std::wstring leftover = c.plantedIn + L"~vsb0badf00d.tmp";
@@ -394,9 +434,11 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     DeleteFileW(leftover.c_str());
   }
   SetCurrentDirectoryW(previous);
+  RemoveDirectoryW((L"\\\\?\\" + spacedNoted).c_str());
+  RemoveDirectoryW((L"\\\\?\\" + spaced).c_str());
 
   const std::wstring oversized = L"C:\\" + std::wstring(40000, L'a') + L"\\";
-  PlantedNote note(pid, REG_SZ, oversized.c_str(), static_cast<DWORD>((oversized.size() + 1) * sizeof(wchar_t)));
+  PlantedNote note(NoteNameOf(pid), REG_SZ, oversized.c_str(), static_cast<DWORD>((oversized.size() + 1) * sizeof(wchar_t)));
   ASSERT_TRUE(note.ok());
   CleanAfterEndedJobs({});
   EXPECT_FALSE(note.Stays()) << "a value of 40,000 characters";
@@ -410,7 +452,7 @@ TEST_F(ReplacementFileTest, TheCleanUpOfANotedFolderSparesTheJobsOwnFiles) {
   ASSERT_TRUE(WriteFileBytes(own, "the user's file of that name"));
   ASSERT_TRUE(SetFileAttributesW(own.c_str(), kNewFileMarks));
   const std::wstring noted = folder.path() + L"\\";
-  PlantedNote note(EndedProcessId(), REG_SZ, noted.c_str(), static_cast<DWORD>((noted.size() + 1) * sizeof(wchar_t)));
+  PlantedNote note(NoteNameOf(EndedProcessId()), REG_SZ, noted.c_str(), static_cast<DWORD>((noted.size() + 1) * sizeof(wchar_t)));
   ASSERT_TRUE(note.ok());
   const JobResult encrypted = CarryOutFileJob({JobAction::Encrypt, own, own, CipherMethod::Des, L"pw"});
   EXPECT_EQ(encrypted.end, JobEnd::Written);
