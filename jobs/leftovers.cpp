@@ -152,6 +152,34 @@ std::optional<DWORD> NotingProcess(std::wstring_view name) {
   return pid;
 }
 
+// Where the file system has `folder`, wherever its name leads (a link, a junction, a substituted
+// or network drive): its volume, and its path below the volume's root as NameOfOpenFile gives
+// it, in PathKey's form and without a closing separator.
+struct FolderPlace {
+  DWORD volume = 0;
+  std::wstring pathKey;
+};
+std::optional<FolderPlace> PlaceOf(const std::wstring& folder) {
+  UniqueHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::wstring name;
+  if (!handle || !NameOfOpenFile(handle.get(), name)) return std::nullopt;
+  const std::optional<FileIdentity> identity = IdentityOf(handle.get());
+  if (!identity) return std::nullopt;
+  if (!name.empty() && name.back() == L'\\') name.pop_back();
+  return FolderPlace{identity->volume, PathKey(name)};
+}
+
+// Whether the open `file`, of `identity`, is the entry `name` of the folder at `place`, and
+// not a file that a link of that name leads to: Wine follows a Unix link even where the link
+// itself is asked for.
+bool IsEntryAt(const FolderPlace& place, HANDLE file, const FileIdentity& identity, const wchar_t* name) {
+  std::wstring openName;
+  return identity.volume == place.volume && NameOfOpenFile(file, openName) &&
+         PathKey(openName) == place.pathKey + L"\\" + PathKey(name);
+}
+
 // RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
 // file that looks like a leftover is found), and passing over the cleaning job's own new
 // file at `newFile`.
@@ -163,19 +191,26 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
   if (!search.valid()) return;
   // Looked up once something looks like a leftover: most folders hold none.
   std::optional<std::vector<FileIdentity>> sparedIdentities;
+  std::optional<FolderPlace> folderPlace;
   do {
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
     // The job's own new file always looks like a leftover, and no open would get it: seen as
     // a candidate, it would cost a look at each spared file, the thousands of a batch's.
     if (PathKey(folder + found.cFileName) == PathKey(newFile)) continue;
     // Before the candidate is held without sharing, which could keep a spared file from view.
-    if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
+    if (!sparedIdentities) {
+      sparedIdentities = IdentitiesOf(spared);
+      folderPlace = PlaceOf(folder);
+    }
+    // No entry of a folder without a place could be told from a file that a link leads to.
+    if (!folderPlace) return;
     UniqueHandle stale(CreateFileW((folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
     const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
-    if (!identity || !LooksOurs(attributes, ownLook) ||
+    if (!identity || !IsEntryAt(*folderPlace, stale.get(), *identity, found.cFileName) ||
+        !LooksOurs(attributes, ownLook) ||
         std::find(sparedIdentities->begin(), sparedIdentities->end(), *identity) != sparedIdentities->end()) {
       continue;
     }

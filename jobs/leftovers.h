@@ -32,7 +32,10 @@ struct JobFiles {
 // by itself on a write. Any other attribute (system, read-only, ...) is one the program never
 // sets: the file is the user's. The job's own files are spared. With none of the creation
 // marks kept nothing is provable and nothing goes. A running job holds its new file, and its
-// input, without delete sharing, so neither can be opened here for deletion.
+// input, without delete sharing, so neither can be opened here for deletion. A file goes only
+// when the file system names its open handle as the entry of that name in `folder`, the folder
+// as the file system names it too (wherever a link, a junction or a drive letter leads), on the
+// folder's volume: never a file that a link of such a name leads to.
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared);
 
 // The full attributes a new file of ours shows in `folder`, read off one that is gone again

@@ -5,10 +5,12 @@
 
 #include "jobs/file_job.h"
 #include "jobs/leftovers.h"
+#include "jobs/temp_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/linux_side.h"
 
 namespace vossbar::testing {
 namespace {
@@ -460,6 +463,69 @@ TEST_F(ReplacementFileTest, TheCleanUpOfANotedFolderSparesTheJobsOwnFiles) {
   EXPECT_EQ(decrypted.end, JobEnd::Written);
   EXPECT_EQ(ReadFileBytes(own), "the user's file of that name");
   EXPECT_FALSE(note.Stays());
+}
+
+// A link named like a leftover, made from the Linux side, leads to a hidden file elsewhere:
+// Wine opens the file it leads to, which no clean-up may delete for the link's sake, whether
+// a job or a batch cleans its own folder, a later job the folder of a killed one, or the
+// folder comes spelled another way or through a link to it (as Wine links the Desktop to the
+// Linux home). A leftover beside the link still goes.
+TEST_F(ReplacementFileTest, TheCleanUpDeletesNoFileALinkNamedLikeALeftoverLeadsTo) {
+  TempFolder elsewhere{L"vossbar-elsewhere"};
+  ASSERT_FALSE(elsewhere.path().empty());
+  const std::wstring out = folder.path() + L"\\";
+  const OutsideLink folderLink(elsewhere / L"to out", folder.path());
+  if (!folderLink.ok()) GTEST_SKIP() << "no link can be made from the Linux side here";
+  const std::wstring throughLink = elsewhere / L"to out\\";
+  std::wstring lowerCase = out;
+  CharLowerBuffW(lowerCase.data(), static_cast<DWORD>(lowerCase.size()));
+  const struct {
+    const char* what;
+    std::function<void()> cleanUp;
+  } ways[] = {
+      {"a replace in the folder", [&] { EXPECT_TRUE(ReplaceWith(out + L"target.bin", "new")); }},
+      {"a killed job's note of the folder",
+       [&] {
+         PlantedNote note(NoteNameOf(EndedProcessId()), REG_SZ, out.c_str(),
+                          static_cast<DWORD>((out.size() + 1) * sizeof(wchar_t)));
+         ASSERT_TRUE(note.ok());
+         CleanAfterEndedJobs({});
+       }},
+      {"a batch's first new file in the folder",
+       [&] {
+         BatchCleanUp batch({});
+         std::wstring path;
+         const UniqueHandle newFile = CreateTempIn(out, path, FILE_FLAG_DELETE_ON_CLOSE);
+         ASSERT_TRUE(newFile);
+         batch.Enter(out, newFile.get(), path);
+       }},
+      {"the folder in the \\\\?\\ form",
+       [&] { RemoveLeftoversIn(L"\\\\?\\" + out, NewFileAttributesIn(out), {}); }},
+      {"the folder in lower case", [&] { RemoveLeftoversIn(lowerCase, NewFileAttributesIn(out), {}); }},
+      {"the folder through a link to it",
+       [&] { RemoveLeftoversIn(throughLink, NewFileAttributesIn(throughLink), {}); }},
+  };
+  // A file the clean-up never listed, and one of the link's own name in another folder.
+  const std::wstring targets[] = {elsewhere / L"desktop.ini", elsewhere / L"~vsb0000abcd.tmp"};
+  for (const auto& way : ways) {
+    for (const std::wstring& target : targets) {
+      SCOPED_TRACE(::testing::Message() << way.what << ", " << ::testing::PrintToString(target));
+      ASSERT_TRUE(WriteFileBytes(target, "the user's hidden file"));
+      ASSERT_TRUE(SetFileAttributesW(target.c_str(), kNewFileMarks));
+      ASSERT_TRUE(PlantLeftover(out));
+      {
+        const OutsideLink link(out + L"~vsb0000abcd.tmp", target);
+        ASSERT_TRUE(link.ok());
+        way.cleanUp();
+      }
+      EXPECT_EQ(ReadFileBytes(target), "the user's hidden file");
+      EXPECT_FALSE(FileExists(out + L"~vsb0badf00d.tmp")) << "the leftover beside the link";
+      for (const std::wstring& path : {target, out + L"~vsb0badf00d.tmp"}) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    }
+  }
 }
 
 }  // namespace

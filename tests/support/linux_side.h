@@ -1,5 +1,5 @@
-// Changes to a file made from the Linux side under Wine, past the share mode a job holds
-// the file with: what no Windows program could do while the job reads it.
+// Changes to files made from the Linux side under Wine, what no Windows program could do: past
+// the share mode a job holds a file with while it reads it, or a Unix link.
 #pragma once
 
 #include <windows.h>
@@ -23,19 +23,38 @@ inline std::string UnixPath(const std::wstring& path) {
   return result;
 }
 
+// Starts `program` (a Windows path to a Unix program) with the command `line`; false when it
+// does not start. Wine gives no handle to wait on for a Unix program: the caller watches for
+// what it does.
+inline bool StartFromOutside(const wchar_t* program, std::wstring line) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// A Unix path (UTF-8) in double quotes for a command line.
+inline std::wstring QuotedUnixPath(const std::string& unix) {
+  const int size = static_cast<int>(unix.size());
+  std::wstring wide(unix.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, unix.data(), size, wide.data(), size)));
+  return L"\"" + wide + L"\"";
+}
+
 // Gives the file `size` bytes from the Linux side (cut short, or zeros appended), past the
 // share mode the job holds it with. Wine starts a Unix program without a handle to wait on,
 // so the file is watched until it has its new size. False when that cannot be done.
 inline bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
   const std::string unix = UnixPath(path);
   if (unix.empty()) return false;
-  std::wstring line = L"truncate -s " + std::to_wstring(size) + L" \"" +
-                      std::wstring(unix.begin(), unix.end()) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\usr\\bin\\truncate", line.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!StartFromOutside(L"Z:\\usr\\bin\\truncate",
+                        L"truncate -s " + std::to_wstring(size) + L" " + QuotedUnixPath(unix))) {
     return false;
   }
   return PollUntil(kWaitMs, [&] {
@@ -50,14 +69,9 @@ inline bool ResizeFromOutside(const std::wstring& path, std::uint64_t size) {
 inline bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset) {
   const std::string unix = UnixPath(path);
   if (unix.empty() || offset % 4096 != 0) return false;
-  std::wstring line = L"dd if=/dev/urandom bs=4096 count=1 conv=notrunc seek=" +
-                      std::to_wstring(offset / 4096) + L" of=\"" +
-                      std::wstring(unix.begin(), unix.end()) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(L"Z:\\usr\\bin\\dd", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!StartFromOutside(L"Z:\\usr\\bin\\dd", L"dd if=/dev/urandom bs=4096 count=1 conv=notrunc seek=" +
+                                                   std::to_wstring(offset / 4096) + L" of=" +
+                                                   QuotedUnixPath(unix))) {
     return false;
   }
   return PollUntil(kWaitMs, [&] {
@@ -74,5 +88,43 @@ inline bool OverwriteFromOutside(const std::wstring& path, std::uint64_t offset)
     return read && bytes != std::string(4096, '\0');
   }, 1);
 }
+
+// Whether the file at `path` is listed in its folder: a link whose target is gone is
+// listed still, where an open or an attribute query would follow it.
+inline bool Listed(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// A Unix symbolic link at `link` to `target`, made from the Linux side (what a Windows
+// program needs a right for) and removed from there with the object: Wine follows such a
+// link even where a Windows program asks to open a link itself, so a delete through Wine
+// would remove the target. ok() once the link is listed in its folder.
+class OutsideLink {
+ public:
+  OutsideLink(const std::wstring& link, const std::wstring& target) : link_(link) {
+    const std::string unixLink = UnixPath(link), unixTarget = UnixPath(target);
+    ok_ = !unixLink.empty() && !unixTarget.empty() &&
+          StartFromOutside(L"Z:\\usr\\bin\\ln", L"ln -s " + QuotedUnixPath(unixTarget) + L" " +
+                                                 QuotedUnixPath(unixLink)) &&
+          PollUntil(kWaitMs, [&] { return Listed(link_); }, 1);
+  }
+  OutsideLink(const OutsideLink&) = delete;
+  OutsideLink& operator=(const OutsideLink&) = delete;
+  ~OutsideLink() {
+    const std::string unixLink = UnixPath(link_);
+    if (!unixLink.empty() && StartFromOutside(L"Z:\\usr\\bin\\rm", L"rm -f " + QuotedUnixPath(unixLink))) {
+      PollUntil(kWaitMs, [&] { return !Listed(link_); }, 1);
+    }
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring link_;
+  bool ok_ = false;
+};
 
 }  // namespace vossbar::testing
