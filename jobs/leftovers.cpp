@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cwchar>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -74,10 +74,10 @@ bool LooksOurs(DWORD attributes, DWORD ownLook) {
   return (attributes & ~kSetBySystem) == (ownLook & ~kSetBySystem);
 }
 
-// One step of a folder path: a name, neither "." nor "..", without the characters that no
-// name holds.
+// One step of a folder path: a name without the characters that no name holds, and not
+// ending in a dot or a space, which the Win32 path layer would cut off (so "." and ".." too).
 bool IsPlainStep(std::wstring_view step) {
-  if (step.empty() || step == L"." || step == L"..") return false;
+  if (step.empty() || step.back() == L'.' || step.back() == L' ') return false;
   for (const wchar_t c : step) {
     if (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
   }
@@ -127,6 +127,60 @@ std::wstring NotedFolder(HKEY key, const wchar_t* name, DWORD type, DWORD bytes)
   return std::wstring(folder);
 }
 
+// A number as %lu prints it: decimal digits, no leading zero, at most 32 bits.
+std::optional<DWORD> PrintedNumber(std::wstring_view digits) {
+  if (digits.empty() || digits.size() > 10 || (digits[0] == L'0' && digits.size() > 1)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - L'0');
+  }
+  if (value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<DWORD>(value);
+}
+
+// The process whose job wrote the note named `name`, when the name is exactly of the form
+// JobFolderNote gives it; nothing for any other name, which no process's end could tell.
+std::optional<DWORD> NotingProcess(std::wstring_view name) {
+  const std::size_t first = name.find(L'-');
+  const std::size_t second = first == std::wstring_view::npos ? first : name.find(L'-', first + 1);
+  if (second == std::wstring_view::npos) return std::nullopt;
+  const std::optional<DWORD> pid = PrintedNumber(name.substr(0, first));
+  if (!pid || *pid == 0 || !PrintedNumber(name.substr(first + 1, second - first - 1)) ||
+      !PrintedNumber(name.substr(second + 1))) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+// Where the file system has `folder`, wherever its name leads (a link, a junction, a substituted
+// or network drive): its volume, and its path below the volume's root as NameOfOpenFile gives
+// it, in PathKey's form and without a closing separator.
+struct FolderPlace {
+  DWORD volume = 0;
+  std::wstring pathKey;
+};
+std::optional<FolderPlace> PlaceOf(const std::wstring& folder) {
+  UniqueHandle handle(CreateFileW(ExtendedPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::wstring name;
+  if (!handle || !NameOfOpenFile(handle.get(), name)) return std::nullopt;
+  const std::optional<FileIdentity> identity = IdentityOf(handle.get());
+  if (!identity) return std::nullopt;
+  if (!name.empty() && name.back() == L'\\') name.pop_back();
+  return FolderPlace{identity->volume, PathKey(name)};
+}
+
+// Whether the open `file`, of `identity`, is the entry `name` of the folder at `place`, and
+// not a file that a link of that name leads to: Wine follows a Unix link even where the link
+// itself is asked for.
+bool IsEntryAt(const FolderPlace& place, HANDLE file, const FileIdentity& identity, const wchar_t* name) {
+  std::wstring openName;
+  return identity.volume == place.volume && NameOfOpenFile(file, openName) &&
+         PathKey(openName) == place.pathKey + L"\\" + PathKey(name);
+}
+
 // RemoveLeftoversIn, sparing every file at the paths of `spared` (those that exist once a
 // file that looks like a leftover is found), and passing over the cleaning job's own new
 // file at `newFile`.
@@ -138,19 +192,26 @@ void RemoveLeftoversSparing(const std::wstring& folder, DWORD ownLook, const std
   if (!search.valid()) return;
   // Looked up once something looks like a leftover: most folders hold none.
   std::optional<std::vector<FileIdentity>> sparedIdentities;
+  std::optional<FolderPlace> folderPlace;
   do {
     if (!LooksOurs(found.dwFileAttributes, ownLook) || !IsTempName(found.cFileName)) continue;
     // The job's own new file always looks like a leftover, and no open would get it: seen as
     // a candidate, it would cost a look at each spared file, the thousands of a batch's.
     if (PathKey(folder + found.cFileName) == PathKey(newFile)) continue;
     // Before the candidate is held without sharing, which could keep a spared file from view.
-    if (!sparedIdentities) sparedIdentities = IdentitiesOf(spared);
+    if (!sparedIdentities) {
+      sparedIdentities = IdentitiesOf(spared);
+      folderPlace = PlaceOf(folder);
+    }
+    // No entry of a folder without a place could be told from a file that a link leads to.
+    if (!folderPlace) return;
     UniqueHandle stale(CreateFileW(ExtendedPath(folder + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!stale) continue;
     DWORD attributes = 0;
     const std::optional<FileIdentity> identity = IdentityOf(stale.get(), &attributes);
-    if (!identity || !LooksOurs(attributes, ownLook) ||
+    if (!identity || !IsEntryAt(*folderPlace, stale.get(), *identity, found.cFileName) ||
+        !LooksOurs(attributes, ownLook) ||
         std::find(sparedIdentities->begin(), sparedIdentities->end(), *identity) != sparedIdentities->end()) {
       continue;
     }
@@ -172,8 +233,9 @@ void CleanAfterEndedJobsSparing(const std::vector<std::wstring>& spared, const s
         RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, nullptr, &bytes);
     if (result == ERROR_NO_MORE_ITEMS) break;
     if (result != ERROR_SUCCESS) continue;
-    if (ProcessRuns(std::wcstoul(name.data(), nullptr, 10))) continue;
-    const std::wstring folder = NotedFolder(key, name.data(), type, bytes);
+    const std::optional<DWORD> pid = NotingProcess(std::wstring_view(name.data(), nameLength));
+    if (pid && ProcessRuns(*pid)) continue;
+    const std::wstring folder = pid ? NotedFolder(key, name.data(), type, bytes) : std::wstring();
     if (!folder.empty()) RemoveLeftoversSparing(folder, NewFileAttributesIn(folder), spared, newFile);
     ended.emplace_back(name.data(), nameLength);
   }

@@ -32,7 +32,10 @@ struct JobFiles {
 // by itself on a write. Any other attribute (system, read-only, ...) is one the program never
 // sets: the file is the user's. The job's own files are spared. With none of the creation
 // marks kept nothing is provable and nothing goes. A running job holds its new file, and its
-// input, without delete sharing, so neither can be opened here for deletion.
+// input, without delete sharing, so neither can be opened here for deletion. A file goes only
+// when the file system names its open handle as the entry of that name in `folder`, the folder
+// as the file system names it too (wherever a link, a junction or a drive letter leads), on the
+// folder's volume: never a file that a link of such a name leads to.
 void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles& spared);
 
 // The full attributes a new file of ours shows in `folder`, read off one that is gone again
@@ -41,16 +44,17 @@ void RemoveLeftoversIn(const std::wstring& folder, DWORD ownLook, const JobFiles
 DWORD NewFileAttributesIn(const std::wstring& folder);
 
 // Cleans the folders noted by jobs whose process has ended, sparing the job's own files, and
-// drops their notes. A note is used only when it holds, exactly as written, a folder of the
-// form a job notes (see JobFolderNote); any other value under the key is dropped without a
+// drops their notes. A note is used only when its name and what it holds are exactly as a
+// job writes them (see JobFolderNote); any other value under the key is dropped without a
 // folder being touched.
 void CleanAfterEndedJobs(const JobFiles& spared);
 
 // The note of a job's output folder, from its making to its end. Only an absolute folder
 // below a drive's root ("D:\资料\") or a share's ("\\server\share\资料\") is noted, with its
 // closing separator, of at most MAX_PATH characters, in the plain form of a full path (no
-// "\\?\" or "\\.\" prefix, no "." or ".." step): a leftover in any other folder waits for
-// the next job into that folder itself.
+// "\\?\" or "\\.\" prefix, no step ending in a dot or a space, as "." and ".." do): a leftover
+// in any other folder waits for the next job into that folder itself. The note's name is
+// "PID-TICKS-COUNTER", each part in decimal.
 class JobFolderNote {
  public:
   explicit JobFolderNote(const std::wstring& folder);

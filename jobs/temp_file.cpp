@@ -1,5 +1,7 @@
 #include "jobs/temp_file.h"
 
+#include <atomic>
+
 namespace vossbar {
 
 bool IsTempName(std::wstring_view name) {
@@ -14,7 +16,8 @@ bool IsTempName(std::wstring_view name) {
 }
 
 UniqueHandle CreateTempIn(const std::wstring& folder, std::wstring& tempPath, DWORD flags) {
-  static unsigned counter = 0;
+  // Shared by the job threads, which may make new files at the same time.
+  static std::atomic<unsigned> counter{0};
   const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t name[32];

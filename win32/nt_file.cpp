@@ -15,8 +15,8 @@ class NtFileCalls {
   NtFileCalls() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (!ntdll) return;
-    setInformation_ = Function<SetInformationFn>(ntdll, "NtSetInformationFile");
-    queryInformation_ = Function<QueryInformationFn>(ntdll, "NtQueryInformationFile");
+    setInformation_ = Function<InformationFn>(ntdll, "NtSetInformationFile");
+    queryInformation_ = Function<InformationFn>(ntdll, "NtQueryInformationFile");
     toNtPath_ = Function<ToNtPathFn>(ntdll, "RtlDosPathNameToNtPathName_U");
     freeString_ = Function<FreeStringFn>(ntdll, "RtlFreeUnicodeString");
     toWin32Error_ = Function<ToWin32ErrorFn>(ntdll, "RtlNtStatusToDosError");
@@ -63,6 +63,26 @@ class NtFileCalls {
     return renamed;
   }
 
+  bool NameOf(HANDLE file, std::wstring& name) const {
+    if (!queryInformation_) return Fail(ERROR_PROC_NOT_FOUND);
+    try {
+      // Room for the longest name a counted string holds: no second call for the size.
+      std::vector<ULONG> buffer((offsetof(Name, name) + 0x10000) / sizeof(ULONG));
+      auto* info = reinterpret_cast<Name*>(buffer.data());
+      const auto size = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+      IoStatus status{};
+      const LONG result = queryInformation_(file, &status, info, size, kNameClass);
+      if (result < 0) return Fail(toWin32Error_ ? toWin32Error_(result) : ERROR_GEN_FAILURE);
+      if (info->nameBytes % sizeof(wchar_t) != 0 || info->nameBytes > size - offsetof(Name, name)) {
+        return Fail(ERROR_INVALID_DATA);
+      }
+      name.assign(info->name, info->nameBytes / sizeof(wchar_t));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+  }
+
  private:
   struct IoStatus {
     LONG_PTR status;
@@ -86,11 +106,15 @@ class NtFileCalls {
     ULONG nameBytes;
     WCHAR name[1];
   };
+  struct Name {
+    ULONG nameBytes;
+    WCHAR name[1];
+  };
   // FILE_INFORMATION_CLASS values
-  static constexpr int kBasicClass = 4, kInternalClass = 6, kRenameClass = 10, kDispositionClass = 13;
+  static constexpr int kBasicClass = 4, kInternalClass = 6, kNameClass = 9, kRenameClass = 10, kDispositionClass = 13;
 
-  using SetInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
-  using QueryInformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  // NtSetInformationFile and NtQueryInformationFile
+  using InformationFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
   using ToNtPathFn = BOOLEAN(WINAPI*)(PCWSTR, NtString*, PWSTR*, void*);
   using FreeStringFn = void(WINAPI*)(NtString*);
   using ToWin32ErrorFn = ULONG(WINAPI*)(LONG);
@@ -115,8 +139,8 @@ class NtFileCalls {
     return Fail(toWin32Error_ ? toWin32Error_(result) : ERROR_GEN_FAILURE);
   }
 
-  SetInformationFn setInformation_ = nullptr;
-  QueryInformationFn queryInformation_ = nullptr;
+  InformationFn setInformation_ = nullptr;
+  InformationFn queryInformation_ = nullptr;
   ToNtPathFn toNtPath_ = nullptr;
   FreeStringFn freeString_ = nullptr;
   ToWin32ErrorFn toWin32Error_ = nullptr;
@@ -140,5 +164,7 @@ std::optional<std::uint64_t> FileIndexOf(HANDLE file) { return Nt().FileIndex(fi
 bool RenameOpenFile(HANDLE file, const std::wstring& path, FileAtName atName) {
   return Nt().RenameTo(file, path, atName);
 }
+
+bool NameOfOpenFile(HANDLE file, std::wstring& name) { return Nt().NameOf(file, name); }
 
 }  // namespace vossbar

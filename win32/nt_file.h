@@ -1,5 +1,6 @@
-// Deleting, re-marking and renaming a file through its open handle. ntdll has had these since
-// the first NT, while kernel32 wraps them only from Vista on (SetFileInformationByHandle).
+// Deleting, re-marking, renaming and naming a file through its open handle. ntdll has had these
+// since the first NT, while kernel32 wraps them only from Vista on (SetFileInformationByHandle,
+// GetFileInformationByHandleEx).
 // Acting on the open handle leaves no moment in which another program could take or remove
 // the file between a check or a close and the step itself. Each call returns false on
 // failure with the reason as a Windows error code in GetLastError().
@@ -30,5 +31,10 @@ enum class FileAtName { Replace, Keep };
 
 // Gives an open file, opened with DELETE access, the name `path`.
 bool RenameOpenFile(HANDLE file, const std::wstring& path, FileAtName atName = FileAtName::Replace);
+
+// The path of what a handle has open, below the root of its volume, as the file system names
+// it: "\dir\name", a share's "\server\share\dir\name", without the drive. Where the open
+// went through a link or a junction, it names what that led to.
+bool NameOfOpenFile(HANDLE file, std::wstring& name);
 
 }  // namespace vossbar

@@ -6,14 +6,20 @@
 
 #include "jobs/file_job.h"
 #include "jobs/leftovers.h"
+#include "jobs/temp_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/linux_side.h"
 
 namespace vossbar::testing {
 namespace {
@@ -287,14 +293,18 @@ DWORD EndedProcessId() {
   return process.dwProcessId;
 }
 
-// A value under the notes' key as a job of the ended process `pid` would have left it, or
-// as anything else might have; gone again with the object.
+// The name of a note as a job of process `pid` writes it.
+std::wstring NoteNameOf(DWORD pid) {
+  wchar_t name[64];
+  wsprintfW(name, L"%lu-1-0", pid);
+  return name;
+}
+
+// A value under the notes' key as a job of an ended process would have left it (named by
+// NoteNameOf), or as anything else might have; gone again with the object.
 class PlantedNote {
  public:
-  PlantedNote(DWORD pid, DWORD type, const void* data, DWORD bytes) {
-    wchar_t name[64];
-    wsprintfW(name, L"%lu-1-0", pid);
-    name_ = name;
+  PlantedNote(std::wstring name, DWORD type, const void* data, DWORD bytes) : name_(std::move(name)) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kNotesKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_SET_VALUE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -334,7 +344,8 @@ bool PlantLeftover(const std::wstring& folder) {
 // The note of a killed job's folder makes the next job clean that folder, but only a note of
 // exactly the form a job writes: any other value is dropped from the key without a folder
 // being touched, however it would resolve (a relative folder against this process's current
-// folder, a "\\?\" form, a step up, a drive root), and a value too long to be a folder never
+// folder, a "\\?\" form, a step up, a step that the path layer would cut short, a drive root)
+// and whatever process its name would seem to name, and a value too long to be a folder never
 // stays in the key for good.
 TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
   const DWORD pid = EndedProcessId();
@@ -355,9 +366,14 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     DWORD type = REG_SZ;
     bool terminated = true;
     bool oddByte = false;
+    std::optional<std::wstring> name = std::nullopt;  // of the value; else as the job of `pid` names it
   };
   const std::wstring parent = folder.path() + L"\\";
-  const Case cases[] = {
+  // Folders that only the "\\?\" form makes: the Win32 path layer would drop the space.
+  const std::wstring spaced = parent + L"spaced \\", spacedNoted = spaced + L"noted\\";
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + spaced).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + spacedNoted).c_str(), nullptr));
+  std::vector<Case> cases = {
       {"as a job writes it", noted, noted, true},
       {"without its closing separator", noted.substr(0, noted.size() - 1), noted, false},
       {"without its terminator", noted, noted, false, REG_SZ, false},
@@ -369,8 +385,35 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
       {"a \\\\.\\ form", L"\\\\.\\" + noted, noted, false},
       {"a step up", noted + L"..\\noted\\", noted, false},
       {"a step in place", parent + L".\\noted\\", noted, false},
+      // The Win32 path layer drops a dot that ends a step: another folder. A job never notes
+      // a folder with a step ending in a dot or a space, whatever folder it would name.
+      {"a step ending in a dot", folder.path() + L".\\noted\\", noted, false},
+      {"a last step ending in a dot", parent + L"noted.\\", noted, false},
+      {"a step ending in a space", spacedNoted, spacedNoted, false},
+      {"a last step ending in a space", spaced, spaced, false},
       {"a drive root", root, root, false},
   };
+  // Names a job never writes ("PID-TICKS-COUNTER", each as %lu prints it), however a lenient
+  // reading of the number would take them.
+  const std::wstring p = std::to_wstring(pid);
+  const struct {
+    const char* what;
+    std::wstring name;
+  } names[] = {
+      {"a name of no number", L"abc-1-0"},
+      {"the key's default value", L""},
+      {"a name with a space before its number", L" " + p + L"-1-0"},
+      {"a name with a sign", L"+" + p + L"-1-0"},
+      {"a name with a leading zero", L"0" + p + L"-1-0"},
+      {"a name of a process alone", p},
+      {"a name without its counter", p + L"-1"},
+      {"a name with an empty part", p + L"--0"},
+      {"a name with a part more", p + L"-1-0-0"},
+      {"a name with more after it", p + L"-1-0x"},
+      {"a name past 32 bits", std::to_wstring(std::uint64_t{pid} + (std::uint64_t{1} << 32)) + L"-1-0"},
+      {"a name of process 0", L"0-1-0"},
+  };
+  for (const auto& n : names) cases.push_back({n.what, noted, noted, false, REG_SZ, true, false, n.name});
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
@@ -385,7 +428,7 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     const DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t)) + (c.oddByte ? 1 : 0);
     // Not a terminator beyond the value's bytes: the system would count one that is there.
     data.push_back(L'x');
-    PlantedNote note(pid, c.type, data.c_str(), bytes);
+    PlantedNote note(c.name ? *c.name : NoteNameOf(pid), c.type, data.c_str(), bytes);
     ASSERT_TRUE(note.ok());
     CleanAfterEndedJobs({});
     const std::wstring leftover = c.plantedIn + L"~vsb0badf00d.tmp";
@@ -395,9 +438,11 @@ TEST_F(ReplacementFileTest, OnlyNotesOfTheFormAJobWritesMakeAFolderBeCleaned) {
     DeleteFileW(leftover.c_str());
   }
   SetCurrentDirectoryW(previous);
+  RemoveDirectoryW((L"\\\\?\\" + spacedNoted).c_str());
+  RemoveDirectoryW((L"\\\\?\\" + spaced).c_str());
 
   const std::wstring oversized = L"C:\\" + std::wstring(40000, L'a') + L"\\";
-  PlantedNote note(pid, REG_SZ, oversized.c_str(), static_cast<DWORD>((oversized.size() + 1) * sizeof(wchar_t)));
+  PlantedNote note(NoteNameOf(pid), REG_SZ, oversized.c_str(), static_cast<DWORD>((oversized.size() + 1) * sizeof(wchar_t)));
   ASSERT_TRUE(note.ok());
   CleanAfterEndedJobs({});
   EXPECT_FALSE(note.Stays()) << "a value of 40,000 characters";
@@ -411,7 +456,7 @@ TEST_F(ReplacementFileTest, TheCleanUpOfANotedFolderSparesTheJobsOwnFiles) {
   ASSERT_TRUE(WriteFileBytes(own, "the user's file of that name"));
   ASSERT_TRUE(SetFileAttributesW(own.c_str(), kNewFileMarks));
   const std::wstring noted = folder.path() + L"\\";
-  PlantedNote note(EndedProcessId(), REG_SZ, noted.c_str(), static_cast<DWORD>((noted.size() + 1) * sizeof(wchar_t)));
+  PlantedNote note(NoteNameOf(EndedProcessId()), REG_SZ, noted.c_str(), static_cast<DWORD>((noted.size() + 1) * sizeof(wchar_t)));
   ASSERT_TRUE(note.ok());
   const JobResult encrypted = CarryOutFileJob({JobAction::Encrypt, own, own, CipherMethod::Des, L"pw"});
   EXPECT_EQ(encrypted.end, JobEnd::Written);
@@ -419,6 +464,69 @@ TEST_F(ReplacementFileTest, TheCleanUpOfANotedFolderSparesTheJobsOwnFiles) {
   EXPECT_EQ(decrypted.end, JobEnd::Written);
   EXPECT_EQ(ReadFileBytes(own), "the user's file of that name");
   EXPECT_FALSE(note.Stays());
+}
+
+// A link named like a leftover, made from the Linux side, leads to a hidden file elsewhere:
+// Wine opens the file it leads to, which no clean-up may delete for the link's sake, whether
+// a job or a batch cleans its own folder, a later job the folder of a killed one, or the
+// folder comes spelled another way or through a link to it (as Wine links the Desktop to the
+// Linux home). A leftover beside the link still goes.
+TEST_F(ReplacementFileTest, TheCleanUpDeletesNoFileALinkNamedLikeALeftoverLeadsTo) {
+  TempFolder elsewhere{L"vossbar-elsewhere"};
+  ASSERT_FALSE(elsewhere.path().empty());
+  const std::wstring out = folder.path() + L"\\";
+  const OutsideLink folderLink(elsewhere / L"to out", folder.path());
+  if (!folderLink.ok()) GTEST_SKIP() << "no link can be made from the Linux side here";
+  const std::wstring throughLink = elsewhere / L"to out\\";
+  std::wstring lowerCase = out;
+  CharLowerBuffW(lowerCase.data(), static_cast<DWORD>(lowerCase.size()));
+  const struct {
+    const char* what;
+    std::function<void()> cleanUp;
+  } ways[] = {
+      {"a replace in the folder", [&] { EXPECT_TRUE(ReplaceWith(out + L"target.bin", "new")); }},
+      {"a killed job's note of the folder",
+       [&] {
+         PlantedNote note(NoteNameOf(EndedProcessId()), REG_SZ, out.c_str(),
+                          static_cast<DWORD>((out.size() + 1) * sizeof(wchar_t)));
+         ASSERT_TRUE(note.ok());
+         CleanAfterEndedJobs({});
+       }},
+      {"a batch's first new file in the folder",
+       [&] {
+         BatchCleanUp batch({});
+         std::wstring path;
+         const UniqueHandle newFile = CreateTempIn(out, path, FILE_FLAG_DELETE_ON_CLOSE);
+         ASSERT_TRUE(newFile);
+         batch.Enter(out, newFile.get(), path);
+       }},
+      {"the folder in the \\\\?\\ form",
+       [&] { RemoveLeftoversIn(L"\\\\?\\" + out, NewFileAttributesIn(out), {}); }},
+      {"the folder in lower case", [&] { RemoveLeftoversIn(lowerCase, NewFileAttributesIn(out), {}); }},
+      {"the folder through a link to it",
+       [&] { RemoveLeftoversIn(throughLink, NewFileAttributesIn(throughLink), {}); }},
+  };
+  // A file the clean-up never listed, and one of the link's own name in another folder.
+  const std::wstring targets[] = {elsewhere / L"desktop.ini", elsewhere / L"~vsb0000abcd.tmp"};
+  for (const auto& way : ways) {
+    for (const std::wstring& target : targets) {
+      SCOPED_TRACE(::testing::Message() << way.what << ", " << ::testing::PrintToString(target));
+      ASSERT_TRUE(WriteFileBytes(target, "the user's hidden file"));
+      ASSERT_TRUE(SetFileAttributesW(target.c_str(), kNewFileMarks));
+      ASSERT_TRUE(PlantLeftover(out));
+      {
+        const OutsideLink link(out + L"~vsb0000abcd.tmp", target);
+        ASSERT_TRUE(link.ok());
+        way.cleanUp();
+      }
+      EXPECT_EQ(ReadFileBytes(target), "the user's hidden file");
+      EXPECT_FALSE(FileExists(out + L"~vsb0badf00d.tmp")) << "the leftover beside the link";
+      for (const std::wstring& path : {target, out + L"~vsb0badf00d.tmp"}) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    }
+  }
 }
 
 }  // namespace
