@@ -122,7 +122,7 @@ inline constexpr wchar_t kOutputKeptByChoice[] = L"输出文件已存在，按�
 inline constexpr wchar_t kOutputKept[] = L"开始处理后输出位置出现了同名文件，已保留该文件，没有替换。";
 // A folder of the batch whose files could not be listed: “子05\：没有权限读取这个文件夹。”
 inline constexpr wchar_t kFolderNoAccess[] = L"没有权限读取这个文件夹。";
-inline constexpr wchar_t kFolderGone[] = L"这个文件夹已不存在。";
+inline constexpr wchar_t kFolderGone[] = L"无法打开这个文件夹，它可能已被移走、删除或改名。";
 inline constexpr wchar_t kFolderReadFailed[] = L"读取文件夹失败！";
 // A batch that found nothing to work on.
 inline constexpr wchar_t kNothingToEncryptEmpty[] = L"所选的文件夹中没有文件，没有要加密的文件。";
