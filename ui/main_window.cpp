@@ -272,6 +272,7 @@ int UnitToChange(JobEnd end) {
   switch (end) {
     case JobEnd::EmptyPassword:
     case JobEnd::PasswordUnusable:
+    case JobEnd::NoChineseCodePage:
     case JobEnd::NoDesFile:
       return kPasswordId;
     case JobEnd::EncryptedByDes:

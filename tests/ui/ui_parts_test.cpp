@@ -34,6 +34,8 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
       {enc, JobEnd::EmptyPassword, texts::kEmptyPassword},
       {enc, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
       {dec, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
+      {enc, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
+      {dec, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
       {enc, JobEnd::ReadFailed, texts::kReadFailed},
       {dec, JobEnd::ReadFailed, texts::kReadFailed},
       {enc, JobEnd::EmptyInput, texts::kEncryptFailed},
