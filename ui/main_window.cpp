@@ -57,6 +57,7 @@ class MainWindow {
   void OnJobButton(JobAction action);
   bool RunWindowJob(JobAction action);
   bool RunWindowBatch(JobAction action);
+  bool CheckWindowJob(const FileJob& job, std::optional<JobEnd>& refused);
   void ReadJobSettings(FileJob& job);
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const FileJob& job);
@@ -249,12 +250,13 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  std::optional<JobEnd> refused = CheckFileJob(job);
+  std::optional<JobEnd> refused;
+  if (!CheckWindowJob(job, refused)) return false;
   // The user is never locked out of a file: an RC4 file can pass the DES check.
   if (refused == JobEnd::EncryptedByDes) {
     if (!AskToDecryptByRc4Anyway()) return false;
     job.rc4EvenIfDesFile = true;
-    refused = CheckFileJob(job);
+    if (!CheckWindowJob(job, refused)) return false;
   }
   if (refused) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
@@ -265,6 +267,20 @@ bool MainWindow::RunWindowJob(JobAction action) {
   SecureWipe(job.password);
   if (result.written() && job.outputPath == confirmedOutput_) confirmedOutput_.clear();
   return TellOutcome(action, result);
+}
+
+// The job's checks, into `refused`, made off the window's thread as the job is: an output
+// that another program holds is tried for a moment, and the window answers meanwhile. False
+// when Esc (which is told) or a close has cancelled the job meanwhile.
+bool MainWindow::CheckWindowJob(const FileJob& job, std::optional<JobEnd>& refused) {
+  JobProgress checking;
+  WithUnitsLocked(checking, [&] { refused = CheckFileJobOnWorker(job, checking); });
+  if (closeRequested_) return false;
+  if (checking.Cancelled()) {
+    Tell(texts::kJobCancelled);
+    return false;
+  }
+  return true;
 }
 
 // The unit the user has to change after a job that ended as `end`; 0 for none.
