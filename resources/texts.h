@@ -86,6 +86,9 @@ inline constexpr wchar_t kTimeLeftUnknown[] = L"正在估算…";
 // Stands for the middle of a file name too long for its label.
 inline constexpr wchar_t kShortened[] = L"…";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
+// More files picked in the open dialog than its answer has room for
+inline constexpr wchar_t kTooManyFilesChosen[] =
+    L"选择的文件太多，请选择它们所在的文件夹，或分几次选择。";
 
 // Batches of several files: the replace question, the summary at the end.
 // “3 个输出文件已存在：” with the first names, then the question.

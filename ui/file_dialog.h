@@ -22,10 +22,16 @@ struct FileDialogUnit {
   std::vector<std::wstring> fileNames;   // with multiSelect: the chosen full paths
 };
 
-// Shows the dialog modally over `owner`. True when the user confirmed a file (its full path is
-// then the unit's file name, and with multiSelect every chosen path is in fileNames); false
-// when cancelled, with the file names unchanged.
-bool OpenFileDialog(FileDialogUnit& unit, HWND owner);
+enum class FileDialogEnd {
+  Chosen,        // its full path is the unit's file name; with multiSelect every chosen
+                 // path is in fileNames
+  Cancelled,     // the file names are unchanged
+  TooManyFiles,  // a multi-selection too large for the room kept for it; the names are
+                 // unchanged
+};
+
+// Shows the dialog modally over `owner` and says how the user left it.
+FileDialogEnd OpenFileDialog(FileDialogUnit& unit, HWND owner);
 
 // The dialog's form of a "|"-separated filter: trailing blanks cut, "||" appended unless it
 // already ends so, every "|" a zero. Empty stays empty.

@@ -431,7 +431,11 @@ void MainWindow::ChooseInput() {
   inputDialog_.filter = texts::kFileDialogFilter;
   inputDialog_.filterIndex = 1;  // all files: what is picked here is usually not encrypted yet
   inputDialog_.multiSelect = true;
-  if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInputs(inputDialog_.fileNames);
+  switch (OpenFileDialog(inputDialog_, window_.hwnd())) {
+    case FileDialogEnd::Chosen: TakeInputs(inputDialog_.fileNames); break;
+    case FileDialogEnd::TooManyFiles: Tell(texts::kTooManyFilesChosen); break;
+    case FileDialogEnd::Cancelled: break;
+  }
 }
 
 // The output of an encrypted input is most likely its decryption: no .vsb is added to the
@@ -450,7 +454,7 @@ void MainWindow::ChooseOutput() {
   outputDialog_.filterIndex = decrypting ? 1 : 0;
   outputDialog_.defaultExtension = decrypting ? L"" : texts::kEncryptedDefaultExtension;
   outputDialog_.fileName = window_.Text(kOutputNameId);
-  if (OpenFileDialog(outputDialog_, window_.hwnd())) {
+  if (OpenFileDialog(outputDialog_, window_.hwnd()) == FileDialogEnd::Chosen) {
     SetPath(kOutputNameId, outputDialog_.fileName);
     // The dialog asks before it returns a file that exists (askBeforeOverwriting).
     const bool exists = QueryFullFileSize(outputDialog_.fileName).has_value();
