@@ -1,6 +1,6 @@
 // A file job carried out on a worker thread while the calling thread's windows keep answering,
-// with the progress window once the job has taken a moment; its checks alone the same way. The one way both the main window
-// and command-line mode run a job.
+// with the progress window once the job has taken a moment; its checks alone the same way.
+// The one way both the main window and command-line mode run a job.
 #pragma once
 
 #include <windows.h>
