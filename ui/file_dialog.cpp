@@ -59,6 +59,7 @@ FileDialogEnd OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   ofn.nFilterIndex = unit.filterIndex + 1;
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrInitialDir = unit.startFolder.empty() ? nullptr : unit.startFolder.c_str();
   ofn.lpstrDefExt = unit.defaultExtension.empty() ? nullptr : unit.defaultExtension.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   if (unit.fileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;

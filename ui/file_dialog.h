@@ -12,6 +12,8 @@ struct FileDialogUnit {
   enum Type { Open = 0, Save = 1 };
   Type type = Open;
   std::wstring fileName;       // the initial name; receives the chosen full path
+  std::wstring startFolder;    // where the dialog opens when fileName names no folder; empty:
+                               // where the system chooses
   std::wstring filter;         // label|pattern|label|pattern...
   int filterIndex = 0;         // 0-based
   std::wstring defaultExtension;  // added to a typed name that has none

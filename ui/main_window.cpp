@@ -426,7 +426,18 @@ void MainWindow::WithUnitsLocked(JobProgress& progress, Run run) {
   RefreshCursor();
 }
 
+// Where a dialog for the chosen files starts: in a chosen folder itself, or in the folder of a
+// chosen file. Empty for no path: where the system chooses.
+std::wstring StartFolderFor(const std::wstring& chosen) {
+  if (chosen.empty()) return {};
+  return IsFolder(chosen) ? chosen : FolderOf(chosen);
+}
+
+// The dialog opens where the chosen file is, or the batch's first chosen path, with no name
+// in it: the user is choosing anew.
 void MainWindow::ChooseInput() {
+  inputDialog_.fileName.clear();
+  inputDialog_.startFolder = StartFolderFor(Batch() ? chosen_.front() : window_.Text(kFileNameId));
   inputDialog_.type = FileDialogUnit::Open;
   inputDialog_.filter = texts::kFileDialogFilter;
   inputDialog_.filterIndex = 1;  // all files: what is picked here is usually not encrypted yet
@@ -444,7 +455,7 @@ void MainWindow::ChooseOutput() {
   if (Batch()) {
     std::wstring folder = window_.Text(kOutputNameId);
     // Empty, the outputs go beside the inputs: the chooser opens where the first one is.
-    if (folder.empty()) folder = FolderOf(chosen_.front());
+    if (folder.empty()) folder = StartFolderFor(chosen_.front());
     if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
     return;
   }
