@@ -107,9 +107,9 @@ std::optional<JobEnd> PasswordBytes(const FileJob& job, ByteString& bytes) {
   // Files made that way before still decrypt.
   if (job.action == JobAction::Encrypt && job.password.empty()) return JobEnd::EmptyPassword;
   // A character GBK lacks would be changed on its way to the cipher, and passwords that
-  // differ would open each other's files.
+  // differ would open each other's files. Without code page 936 only ASCII gets there.
   std::optional<ByteString> password = ToGbk(job.password);
-  if (!password) return JobEnd::PasswordUnusable;
+  if (!password) return HasGbkCodePage() ? JobEnd::PasswordUnusable : JobEnd::NoChineseCodePage;
   bytes = std::move(*password);
   return std::nullopt;
 }

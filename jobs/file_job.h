@@ -49,6 +49,7 @@ enum class JobEnd {
   InputTooLarge,     // more than MaxInputSize
   EmptyPassword,     // to encrypt: an empty key would leave the data readable
   PasswordUnusable,  // GBK cannot hold the password exactly
+  NoChineseCodePage,  // not ASCII, and no code page 936 to make it GBK (HasGbkCodePage)
   ReadFailed,        // the input could not be read (held by another program, no access)
   EmptyInput,        // the input has no bytes: nothing to encrypt, no file of this program
   NoDesFile,         // to decrypt by DES: the first block's length does not fit the file
@@ -81,11 +82,11 @@ struct JobResult {
 
 // The checks of a job, made before anything is written, in order: the input is an existing
 // file (for both actions); it is at most MaxInputSize(action, method) bytes; an encryption
-// has a password; GBK holds the password exactly; the output can take a new file
-// (CanReplace); the input can be read and is not empty; to decrypt, its first block
-// deciphered under the password's DES key announces a length that fits the file (the DES
-// check) by DES, and does not by RC4 (such a file is the DES file of this password) unless
-// the job says rc4EvenIfDesFile.
+// has a password; GBK holds the password exactly (NoChineseCodePage where the system cannot
+// tell); the output can take a new file (CanReplace); the input can be read and is not
+// empty; to decrypt, its first block deciphered under the password's DES key announces a
+// length that fits the file (the DES check) by DES, and does not by RC4 (such a file is the
+// DES file of this password) unless the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
 // Reads at most the input's first block. The checks of a batch give `probedFolders` (see
 // CanReplace).
@@ -95,8 +96,8 @@ std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFold
 // InputTooLarge, or nothing when the input's size lets the job go on.
 std::optional<JobEnd> CheckInputSize(const FileJob& job);
 
-// The checks of the password alone, which hold for every file of a batch: EmptyPassword or
-// PasswordUnusable, or nothing when the password lets the job go on.
+// The checks of the password alone, which hold for every file of a batch: EmptyPassword,
+// PasswordUnusable or NoChineseCodePage, or nothing when the password lets the job go on.
 std::optional<JobEnd> CheckPassword(const FileJob& job);
 
 // Carries out the job (CheckFileJob's checks, the work, the safe replace of the output) and

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -25,10 +26,16 @@ bool RoundTrips(std::wstring_view text, const ByteString& bytes) {
   return same;
 }
 
+bool IsAscii(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
 }  // namespace
 
+bool HasGbkCodePage() { return IsValidCodePage(kGbkCodePage) != FALSE; }
+
 std::optional<ByteString> ToGbk(std::wstring_view text) {
-  if (text.empty()) return ByteString();
+  if (IsAscii(text)) return ByteString(text.begin(), text.end());
   if (text.size() > INT_MAX / 2) return std::nullopt;
   const int length = static_cast<int>(text.size());
   BOOL usedDefault = FALSE;

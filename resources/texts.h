@@ -67,6 +67,10 @@ inline constexpr wchar_t kFileNumberOf[] = L" / ";
 inline constexpr wchar_t kFileNumberAfter[] = L" 个文件：";
 inline constexpr wchar_t kJobCancelled[] = L"已取消，未输出任何文件。";
 inline constexpr wchar_t kPasswordUnusable[] = L"密码中含有无法使用的字符，请换一个密码！";
+// A password beyond ASCII on a Windows without code page 936 (an XP without East Asian support)
+inline constexpr wchar_t kNoChineseSupportForPassword[] =
+    L"此 Windows 未安装中文（GBK，代码页 936）支持，密码中不能有中文等非英文字符。"
+    L"请只用英文字母、数字和符号作密码，或安装东亚语言支持后重试。";
 inline constexpr wchar_t kReadFailed[] = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
 // The share, the bytes and the speed of the progress window: "37%", "380.0 MB / 1024.0 MB",
 // "85.3 MB/s"
@@ -82,6 +86,9 @@ inline constexpr wchar_t kTimeLeftUnknown[] = L"正在估算…";
 // Stands for the middle of a file name too long for its label.
 inline constexpr wchar_t kShortened[] = L"…";
 inline constexpr wchar_t kFileDialogFilter[] = L"密钥文件（*.vsb）|*.vsb|所有文件|*";
+// More files picked in the open dialog than its answer has room for
+inline constexpr wchar_t kTooManyFilesChosen[] =
+    L"选择的文件太多，请选择它们所在的文件夹，或分几次选择。";
 
 // Batches of several files: the replace question, the summary at the end.
 // “3 个输出文件已存在：” with the first names, then the question.

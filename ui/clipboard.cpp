@@ -38,20 +38,14 @@ void PlaceKeepLocalMarks() {
 
 }  // namespace
 
+// Only the Unicode text is placed: the system makes the ANSI text (CF_TEXT) from it for a
+// program that asks for that. A copy converted here would be one more copy of a password to
+// wipe, and the conversion is the system's anyway.
 bool SetClipboardText(const std::wstring& text) {
   OpenedClipboard clipboard(nullptr);
   if (!clipboard) return false;
   EmptyClipboard();
-
-  const int ansiSize = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                           nullptr);
-  std::string ansi(ansiSize > 0 ? ansiSize : 1, '\0');
-  if (ansiSize > 0) {
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), ansiSize, nullptr, nullptr);
-  }
-  const bool placed = PlaceBytes(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t)) &&
-                      PlaceBytes(CF_TEXT, ansi.data(), ansi.size());
-  if (!placed) {
+  if (!PlaceBytes(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t))) {
     EmptyClipboard();
     return false;
   }

@@ -4,11 +4,21 @@
 #include <cderr.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "win32/late_bound_calls.h"
 
 namespace vossbar {
+namespace {
+
+// The room for the dialog's answer, in characters: the chosen path, or the folder and the
+// names of a multi-selection, over 6,000 names of twenty characters. A larger selection is
+// better made as its folder.
+constexpr std::size_t kAnswerRoom = 1 << 17;
+
+}  // namespace
 
 std::wstring DialogFilter(const std::wstring& filter) {
   std::wstring result = filter;
@@ -36,11 +46,9 @@ std::vector<std::wstring> SelectedPaths(const std::wstring& answer) {
   return paths;
 }
 
-bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
-  // Room for long paths, and for a selection of a thousand names or so (32 K characters, as
-  // far as every version of the dialog takes); the dialog writes the chosen path, or the
-  // folder and the names, here.
-  std::vector<wchar_t> name(32768, L'\0');
+FileDialogEnd OpenFileDialog(FileDialogUnit& unit, HWND owner) {
+  // The dialog writes the chosen path, or the folder and the names, here.
+  std::vector<wchar_t> name(kAnswerRoom, L'\0');
   unit.fileName.copy(name.data(), name.size() - 1);
   const std::wstring filter = DialogFilter(unit.filter);
 
@@ -51,6 +59,7 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
   ofn.nFilterIndex = unit.filterIndex + 1;
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrInitialDir = unit.startFolder.empty() ? nullptr : unit.startFolder.c_str();
   ofn.lpstrDefExt = unit.defaultExtension.empty() ? nullptr : unit.defaultExtension.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
   if (unit.fileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
@@ -67,15 +76,20 @@ bool OpenFileDialog(FileDialogUnit& unit, HWND owner) {
     name[0] = L'\0';
     chosen = show();
   }
-  if (!chosen) return false;
+  if (!chosen) {
+    // The dialog has closed on the selection all the same: it is not to vanish unexplained.
+    const bool tooMany = unit.multiSelect && dyn::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
+    return tooMany ? FileDialogEnd::TooManyFiles : FileDialogEnd::Cancelled;
+  }
   if (unit.multiSelect) {
-    unit.fileNames = SelectedPaths(std::wstring(name.data(), name.size()));
-    if (unit.fileNames.empty()) return false;
+    std::vector<std::wstring> paths = SelectedPaths(std::wstring(name.data(), name.size()));
+    if (paths.empty()) return FileDialogEnd::Cancelled;
+    unit.fileNames = std::move(paths);
     unit.fileName = unit.fileNames.front();
-    return true;
+    return FileDialogEnd::Chosen;
   }
   unit.fileName = name.data();
-  return true;
+  return FileDialogEnd::Chosen;
 }
 
 }  // namespace vossbar

@@ -12,6 +12,8 @@ struct FileDialogUnit {
   enum Type { Open = 0, Save = 1 };
   Type type = Open;
   std::wstring fileName;       // the initial name; receives the chosen full path
+  std::wstring startFolder;    // where the dialog opens when fileName names no folder; empty:
+                               // where the system chooses
   std::wstring filter;         // label|pattern|label|pattern...
   int filterIndex = 0;         // 0-based
   std::wstring defaultExtension;  // added to a typed name that has none
@@ -22,10 +24,16 @@ struct FileDialogUnit {
   std::vector<std::wstring> fileNames;   // with multiSelect: the chosen full paths
 };
 
-// Shows the dialog modally over `owner`. True when the user confirmed a file (its full path is
-// then the unit's file name, and with multiSelect every chosen path is in fileNames); false
-// when cancelled, with the file names unchanged.
-bool OpenFileDialog(FileDialogUnit& unit, HWND owner);
+enum class FileDialogEnd {
+  Chosen,        // its full path is the unit's file name; with multiSelect every chosen
+                 // path is in fileNames
+  Cancelled,     // the file names are unchanged
+  TooManyFiles,  // a multi-selection too large for the room kept for it; the names are
+                 // unchanged
+};
+
+// Shows the dialog modally over `owner` and says how the user left it.
+FileDialogEnd OpenFileDialog(FileDialogUnit& unit, HWND owner);
 
 // The dialog's form of a "|"-separated filter: trailing blanks cut, "||" appended unless it
 // already ends so, every "|" a zero. Empty stays empty.

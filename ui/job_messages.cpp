@@ -40,6 +40,8 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return texts::kEmptyPassword;
     case JobEnd::PasswordUnusable:
       return texts::kPasswordUnusable;
+    case JobEnd::NoChineseCodePage:
+      return texts::kNoChineseSupportForPassword;
     case JobEnd::ReadFailed:
       return texts::kReadFailed;
     case JobEnd::EncryptedByDes:

@@ -58,6 +58,7 @@ class MainWindow {
   void OnJobButton(JobAction action);
   bool RunWindowJob(JobAction action);
   bool RunWindowBatch(JobAction action);
+  bool CheckWindowJob(const FileJob& job, std::optional<JobEnd>& refused);
   void ReadJobSettings(FileJob& job);
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const FileJob& job);
@@ -250,12 +251,13 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   // Refusals come before any question: nobody is asked to retype a password for a job
   // that cannot run.
-  std::optional<JobEnd> refused = CheckFileJob(job);
+  std::optional<JobEnd> refused;
+  if (!CheckWindowJob(job, refused)) return false;
   // The user is never locked out of a file: an RC4 file can pass the DES check.
   if (refused == JobEnd::EncryptedByDes) {
     if (!AskToDecryptByRc4Anyway()) return false;
     job.rc4EvenIfDesFile = true;
-    refused = CheckFileJob(job);
+    if (!CheckWindowJob(job, refused)) return false;
   }
   if (refused) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
@@ -268,11 +270,26 @@ bool MainWindow::RunWindowJob(JobAction action) {
   return TellOutcome(action, result);
 }
 
+// The job's checks, into `refused`, made off the window's thread as the job is: an output
+// that another program holds is tried for a moment, and the window answers meanwhile. False
+// when Esc (which is told) or a close has cancelled the job meanwhile.
+bool MainWindow::CheckWindowJob(const FileJob& job, std::optional<JobEnd>& refused) {
+  JobProgress checking;
+  WithUnitsLocked(checking, [&] { refused = CheckFileJobOnWorker(job, checking); });
+  if (closeRequested_) return false;
+  if (checking.Cancelled()) {
+    Tell(texts::kJobCancelled);
+    return false;
+  }
+  return true;
+}
+
 // The unit the user has to change after a job that ended as `end`; 0 for none.
 int UnitToChange(JobEnd end) {
   switch (end) {
     case JobEnd::EmptyPassword:
     case JobEnd::PasswordUnusable:
+    case JobEnd::NoChineseCodePage:
     case JobEnd::NoDesFile:
       return kPasswordId;
     case JobEnd::EncryptedByDes:
@@ -425,12 +442,27 @@ void MainWindow::WithUnitsLocked(JobProgress& progress, Run run) {
   RefreshCursor();
 }
 
+// Where a dialog for the chosen files starts: in a chosen folder itself, or in the folder of a
+// chosen file. Empty for no path: where the system chooses.
+std::wstring StartFolderFor(const std::wstring& chosen) {
+  if (chosen.empty()) return {};
+  return IsFolder(chosen) ? chosen : FolderOf(chosen);
+}
+
+// The dialog opens where the chosen file is, or the batch's first chosen path, with no name
+// in it: the user is choosing anew.
 void MainWindow::ChooseInput() {
+  inputDialog_.fileName.clear();
+  inputDialog_.startFolder = StartFolderFor(Batch() ? chosen_.front() : window_.Text(kFileNameId));
   inputDialog_.type = FileDialogUnit::Open;
   inputDialog_.filter = texts::kFileDialogFilter;
   inputDialog_.filterIndex = 1;  // all files: what is picked here is usually not encrypted yet
   inputDialog_.multiSelect = true;
-  if (OpenFileDialog(inputDialog_, window_.hwnd())) TakeInputs(inputDialog_.fileNames);
+  switch (OpenFileDialog(inputDialog_, window_.hwnd())) {
+    case FileDialogEnd::Chosen: TakeInputs(inputDialog_.fileNames); break;
+    case FileDialogEnd::TooManyFiles: Tell(texts::kTooManyFilesChosen); break;
+    case FileDialogEnd::Cancelled: break;
+  }
 }
 
 // The output of an encrypted input is most likely its decryption: no .vsb is added to the
@@ -439,7 +471,7 @@ void MainWindow::ChooseOutput() {
   if (Batch()) {
     std::wstring folder = window_.Text(kOutputNameId);
     // Empty, the outputs go beside the inputs: the chooser opens where the first one is.
-    if (folder.empty()) folder = FolderOf(chosen_.front());
+    if (folder.empty()) folder = StartFolderFor(chosen_.front());
     if (ChooseFolder(window_.hwnd(), texts::kChooseOutputFolder, folder)) SetPath(kOutputNameId, folder);
     return;
   }
@@ -449,7 +481,7 @@ void MainWindow::ChooseOutput() {
   outputDialog_.filterIndex = decrypting ? 1 : 0;
   outputDialog_.defaultExtension = decrypting ? L"" : texts::kEncryptedDefaultExtension;
   outputDialog_.fileName = window_.Text(kOutputNameId);
-  if (OpenFileDialog(outputDialog_, window_.hwnd())) {
+  if (OpenFileDialog(outputDialog_, window_.hwnd()) == FileDialogEnd::Chosen) {
     SetPath(kOutputNameId, outputDialog_.fileName);
     // The dialog asks before it returns a file that exists (askBeforeOverwriting).
     const bool exists = QueryFullFileSize(outputDialog_.fileName).has_value();

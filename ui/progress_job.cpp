@@ -45,10 +45,10 @@ void DispatchWaitingMessages(JobProgress& progress, std::optional<int>& quit) {
   }
 }
 
-// Runs `work` on a worker thread and this thread's messages until it has ended, with `window`
-// taking its turns meanwhile. When `flash`, the owner's button flashes at the end if the user
-// is elsewhere.
-void RunOnWorker(const Work& work, ProgressWindow& window, JobProgress& progress, HWND owner,
+// Runs `work` on a worker thread and this thread's messages until it has ended, with `window`,
+// when given, taking its turns meanwhile. When `flash`, the owner's button flashes at the end
+// if the user is elsewhere.
+void RunOnWorker(const Work& work, ProgressWindow* window, JobProgress& progress, HWND owner,
                  bool flash) {
   Work task = work;
   UniqueHandle worker = StartThread(WorkerMain, &task);
@@ -60,15 +60,16 @@ void RunOnWorker(const Work& work, ProgressWindow& window, JobProgress& progress
   std::optional<int> quit;
   HANDLE handles[] = {worker.get()};
   for (;;) {
-    const DWORD woken =
-        MsgWaitForMultipleObjects(1, handles, FALSE, window.NextTurnMs(), QS_ALLINPUT);
+    const DWORD woken = MsgWaitForMultipleObjects(1, handles, FALSE,
+                                                  window ? window->NextTurnMs() : INFINITE,
+                                                  QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
     DispatchWaitingMessages(progress, quit);
-    window.TakeTurn();
+    if (window) window->TakeTurn();
   }
   WaitForSingleObject(worker.get(), INFINITE);
   if (flash) FlashIfInBackground(owner);
-  window.Close();
+  if (window) window->Close();
   if (quit) PostQuitMessage(*quit);
 }
 
@@ -79,15 +80,21 @@ JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* given)
   JobProgress& progress = given ? *given : own;
   JobResult result;
   ProgressWindow window(job, progress, owner);
-  RunOnWorker([&] { result = CarryOutFileJob(job, &progress); }, window, progress, owner, true);
+  RunOnWorker([&] { result = CarryOutFileJob(job, &progress); }, &window, progress, owner, true);
   return result;
+}
+
+std::optional<JobEnd> CheckFileJobOnWorker(const FileJob& job, JobProgress& progress) {
+  std::optional<JobEnd> refused;
+  RunOnWorker([&] { refused = CheckFileJob(job); }, nullptr, progress, nullptr, false);
+  return refused;
 }
 
 bool PrepareBatchWithProgress(BatchJob& batch, const std::vector<std::wstring>& chosen,
                               HWND owner, JobProgress& progress) {
   bool listed = false;
   ProgressWindow window(batch.job.action, progress, owner);
-  RunOnWorker([&] { listed = PrepareBatch(batch, chosen, progress); }, window, progress, owner,
+  RunOnWorker([&] { listed = PrepareBatch(batch, chosen, progress); }, &window, progress, owner,
               false);
   return listed;
 }
@@ -98,7 +105,7 @@ void RunBatchWithProgress(BatchJob& batch, HWND owner, JobProgress& progress) {
     if (file.state == BatchFileState::Pending) names.push_back(file.place);
   }
   ProgressWindow window(batch.job.action, names, progress, owner);
-  RunOnWorker([&] { CarryOutBatch(batch, progress); }, window, progress, owner, true);
+  RunOnWorker([&] { CarryOutBatch(batch, progress); }, &window, progress, owner, true);
 }
 
 }  // namespace vossbar

@@ -1,10 +1,11 @@
 // A file job carried out on a worker thread while the calling thread's windows keep answering,
-// with the progress window once the job has taken a moment. The one way both the main window
-// and command-line mode run a job.
+// with the progress window once the job has taken a moment; its checks alone the same way.
+// The one way both the main window and command-line mode run a job.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ namespace vossbar {
 // arrives meanwhile cancels the job and is posted again afterwards. The one way both the
 // main window and command-line mode run a job; it tells nothing.
 JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* progress = nullptr);
+
+// CheckFileJob(job) on a worker thread while this thread's messages run, as for a job, but
+// with no progress window: the checks take a moment (an output that another program holds is
+// tried for up to a second), and the window waiting for them goes on answering. A WM_QUIT
+// meanwhile cancels `progress`, which the checks do not look at, and is posted again once
+// they have ended.
+std::optional<JobEnd> CheckFileJobOnWorker(const FileJob& job, JobProgress& progress);
 
 // The same for the two steps of a batch, each on a worker thread with its progress window:
 // making its list and checking its files (PrepareBatch; false when cancelled), and carrying

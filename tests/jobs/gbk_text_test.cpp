@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <string>
+
 namespace vossbar {
 namespace {
 
@@ -21,6 +25,19 @@ TEST(ToGbk, GivesTheBytesOfCodePage936) {
   for (const Case& c : cases) {
     EXPECT_EQ(ToGbk(c.text), c.bytes) << ::testing::PrintToString(c.text);
   }
+}
+
+// ASCII is taken as its own bytes, without the system's conversion: they must be the bytes
+// that code page 936 gives, or every ASCII password would have changed its key.
+TEST(ToGbk, TakesAsciiAsTheBytesCodePage936GivesIt) {
+  std::wstring ascii;
+  for (wchar_t c = 1; c < 0x80; ++c) ascii += c;
+  std::string converted(ascii.size() * 2, '\0');
+  converted.resize(WideCharToMultiByte(936, 0, ascii.data(), static_cast<int>(ascii.size()),
+                                       converted.data(), static_cast<int>(converted.size()),
+                                       nullptr, nullptr));
+  EXPECT_EQ(ToGbk(ascii), ByteString(converted.begin(), converted.end()));
+  EXPECT_EQ(ToGbk(ascii), ByteString(ascii.begin(), ascii.end()));
 }
 
 // Each of these would come out as "?" or as a look-alike GBK character: passwords that

@@ -1,6 +1,7 @@
 // Secrets in memory: the wipe helpers; a job of either path freeing no block that still
 // holds the password (its GBK bytes or its characters) and leaving no copy anywhere in this
-// process's private memory; the generator's characters spread evenly over its alphabet.
+// process's private memory; the clipboard's copy of a password leaving no ANSI copy behind;
+// the generator's characters spread evenly over its alphabet.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include "tests/reliability/test_password.h"
 #include "tests/support/app_driver.h"
 #include "ui/cli_mode.h"
+#include "ui/clipboard.h"
 #include "ui/password_generator.h"
 #include "ui/progress_job.h"
 #include "win32/secure_wipe.h"
@@ -65,20 +67,25 @@ std::string Describe(const std::vector<Found>& found) {
   return text;
 }
 
-// Copies of the password, whole or in part: a freed block keeps the heap's own bookkeeping
-// over its first bytes, so each quarter of the GBK bytes and of the characters is sought.
-std::vector<Found> PasswordCopies() {
+// Copies of `bytes`, whole or in part: a freed block keeps the heap's own bookkeeping over
+// its first bytes, so each quarter is sought.
+std::vector<Found> QuartersInPrivateMemory(const unsigned char* bytes, std::size_t size) {
   std::vector<Found> copies;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const std::vector<Found> found = FindInPrivateMemory(bytes + quarter * size / 4, size / 4);
+    copies.insert(copies.end(), found.begin(), found.end());
+  }
+  return copies;
+}
+
+// Copies of the password, whole or in part: its GBK bytes and its characters.
+std::vector<Found> PasswordCopies() {
   const auto* wide = reinterpret_cast<const unsigned char*>(kPassword);
   const std::size_t wideSize = sizeof kPassword - sizeof(wchar_t);
   static_assert(sizeof kPasswordGbk % 4 == 0 && (sizeof kPassword - sizeof(wchar_t)) % 4 == 0);
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    for (const auto& [bytes, size] : {std::pair{kPasswordGbk, sizeof kPasswordGbk},
-                                      std::pair{wide, wideSize}}) {
-      const std::vector<Found> found = FindInPrivateMemory(bytes + quarter * size / 4, size / 4);
-      copies.insert(copies.end(), found.begin(), found.end());
-    }
-  }
+  std::vector<Found> copies = QuartersInPrivateMemory(kPasswordGbk, sizeof kPasswordGbk);
+  const std::vector<Found> chars = QuartersInPrivateMemory(wide, wideSize);
+  copies.insert(copies.end(), chars.begin(), chars.end());
   return copies;
 }
 
@@ -297,6 +304,28 @@ TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
   wchar_t left[8];
   EXPECT_EQ(GetEnvironmentVariableW(kPasswordVariable, left, 8), 0u) << "the variable is removed";
   EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
+}
+
+// The generator's password goes to the clipboard as Unicode text only: the ANSI text (the GBK
+// bytes, under this code page 936) is the system's to make for a program that asks for it.
+// A copy converted here would stay behind in memory given back. The characters themselves
+// are the clipboard's, which holds them in this process until it is emptied.
+TEST(SecretsInMemory, TheClipboardCopyLeavesNoAnsiCopyOfThePassword) {
+  ASSERT_EQ(GetACP(), 936u) << "the GBK bytes are the ANSI text only under code page 936";
+  ASSERT_EQ(Describe(QuartersInPrivateMemory(kPasswordGbk, sizeof kPasswordGbk)), "")
+      << "copies from before the test";
+  {
+    std::wstring password = kPassword;
+    FreeWatch watch;
+    EXPECT_TRUE(SetClipboardText(password));
+    SecureWipe(password);  // the caller's own copy
+    EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
+  }
+  EXPECT_EQ(Describe(QuartersInPrivateMemory(kPasswordGbk, sizeof kPasswordGbk)), "")
+      << "ANSI copies of the password left in memory";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
 }
 
 // Fair characters are drawn with probability 1/40 each. With 40,000 of them each count is

@@ -48,7 +48,9 @@ class AppProcess {
 // first runs its windows) go on answering.
 class JobThreads {
  public:
-  // The job's threads are those `app` starts from now on: a job from the main window.
+  // The job's threads are those `app` starts from now on: a job from the main window. The
+  // window checks a job on a thread of its own first: a question between the checks and the
+  // job (whether to replace the output, say) keeps that thread out of the ones held.
   explicit JobThreads(const AppProcess& app);
   // The job's threads are all but the program's first: a program started for a command-line
   // job starts no other thread than the job's.

@@ -18,6 +18,15 @@ namespace {
 constexpr int kFileNameComboId = 0x47C;  // cmb13, the file name box of the system dialog
 constexpr int kFileNameEditId = 0x480;   // edt1, the same in older dialogs
 
+// The file name box of a file dialog.
+HWND FileDialogNameBox(HWND dialog) {
+  if (HWND combo = GetDlgItem(dialog, kFileNameComboId)) {
+    if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
+    return combo;
+  }
+  return GetDlgItem(dialog, kFileNameEditId);
+}
+
 class FileChoiceTest : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -31,20 +40,13 @@ class FileChoiceTest : public MainWindowFixture {
     HWND dialog = nullptr;
     PollUntil(kWaitMs, [&] {
       dialog = WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0);
-      return dialog && FileNameBox(dialog);
+      return dialog && FileDialogNameBox(dialog);
     });
     return dialog;
   }
-  static HWND FileNameBox(HWND dialog) {
-    if (HWND combo = GetDlgItem(dialog, kFileNameComboId)) {
-      if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
-      return combo;
-    }
-    return GetDlgItem(dialog, kFileNameEditId);
-  }
   // Types a path into the dialog and confirms it, or cancels it.
   void Confirm(HWND dialog, const std::wstring& path) {
-    SetControlText(FileNameBox(dialog), path);
+    SetControlText(FileDialogNameBox(dialog), path);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(WaitForWindowGone(dialog));
   }
@@ -83,6 +85,97 @@ TEST(HandedFileTest, IsChosenAndProposesTheOutput) {
   DWORD exitCode = 1;
   EXPECT_TRUE(w.app.WaitForExit(kWaitMs, &exitCode));
   EXPECT_EQ(exitCode, 0u);
+}
+
+// The open dialog starts where the chosen file is (the one in 文件名), or for a batch where
+// its first chosen file is or in its first chosen folder: a name typed there without a
+// folder is found there, wherever the program was started.
+TEST(OpenDialogStartTest, IsWhereTheChosenFilesAre) {
+  TempFolder folder{L"vossbar-ui"};
+  const std::wstring one = folder / L"一个", several = folder / L"几个", inside = folder / L"文件夹";
+  for (const std::wstring& sub : {one, several, inside}) {
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    for (const wchar_t* name : {L"\\甲.txt", L"\\乙.txt"}) {
+      ASSERT_TRUE(WriteFileBytes(sub + name, "content"));
+    }
+  }
+  struct Case {
+    const char* what;
+    std::wstring arguments;  // the paths handed to the program
+    std::wstring typed;      // set into 文件名 before the dialog opens
+    std::wstring start;      // where the dialog starts
+  };
+  const Case cases[] = {
+      {"the file in 文件名", L"", one + L"\\甲.txt", one},
+      {"a batch of files", L"\"" + several + L"\\甲.txt\" \"" + one + L"\\甲.txt\"", L"", several},
+      {"a batch with a folder first", L"\"" + inside + L"\" \"" + one + L"\\甲.txt\"", L"", inside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunningWindow w = StartMainWindow(VOSSBAR_EXE, c.arguments);
+    ASSERT_NE(w.main, nullptr) << "the main window did not appear";
+    if (!c.typed.empty()) SetControlText(w.Unit(kFileNameId), c.typed);
+    const std::wstring before = WindowText(w.Unit(kFileNameId));
+    PostMessageW(w.Unit(kChooseFileId), BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+      dialog = WaitForTopWindow(w.app.pid(), L"#32770", nullptr, 0);
+      return dialog && FileDialogNameBox(dialog);
+    }));
+    SetControlText(FileDialogNameBox(dialog), L"乙.txt");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitForWindowGone(dialog)) << "the name is not found where the dialog started";
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return WindowText(w.Unit(kFileNameId)) != before; }));
+    EXPECT_EQ(_wcsicmp(WindowText(w.Unit(kFileNameId)).c_str(), (c.start + L"\\乙.txt").c_str()), 0)
+        << ::testing::PrintToString(WindowText(w.Unit(kFileNameId)));
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(w.app.WaitForExit(kWaitMs));
+  }
+}
+
+// The folder chooser for a batch's output starts where the user is: in the output folder
+// already chosen, or else where the first chosen file is, or in the first chosen folder
+// itself. Confirmed at once, it gives that folder. The chosen paths are the system's own
+// folders and files, which nothing writes to here: this Wine's chooser does not find a folder
+// made a moment before it opens.
+TEST(OutputFolderChooserTest, StartsWhereTheChosenFilesAre) {
+  wchar_t buffer[MAX_PATH];
+  ASSERT_NE(GetWindowsDirectoryW(buffer, MAX_PATH), 0u);
+  const std::wstring windows = buffer;
+  ASSERT_NE(GetSystemDirectoryW(buffer, MAX_PATH), 0u);
+  const std::wstring system = buffer;
+  const std::wstring drivers = system + L"\\drivers";
+  struct Case {
+    const char* what;
+    std::wstring first;   // the first of the two chosen paths
+    std::wstring output;  // what 加密后文件名 holds at the click
+    std::wstring start;   // where the chooser starts
+  };
+  const Case cases[] = {
+      {"files", windows + L"\\win.ini", L"", windows},
+      {"a folder first", system, L"", system},
+      {"a file in a folder first", system + L"\\kernel32.dll", L"", system},
+      {"an output folder chosen", windows + L"\\win.ini", drivers, drivers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunningWindow w = StartMainWindow(
+        VOSSBAR_EXE, L"\"" + c.first + L"\" \"" + windows + L"\\system.ini\"");
+    ASSERT_NE(w.main, nullptr) << "the main window did not appear";
+    SetControlText(w.Unit(kOutputNameId), c.output);
+    PostMessageW(w.Unit(kChooseOutputId), BM_CLICK, 0, 0);
+    HWND chooser = WaitForTopWindow(w.app.pid(), L"#32770", nullptr);
+    ASSERT_NE(chooser, nullptr) << "no folder chooser";
+    // It takes its start as it opens.
+    ASSERT_TRUE(WaitForPostedMessages(chooser));
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForWindowGone(chooser));
+    ASSERT_TRUE(WaitForWindowThread(w.main));
+    EXPECT_EQ(_wcsicmp(WindowText(w.Unit(kOutputNameId)).c_str(), c.start.c_str()), 0)
+        << ::testing::PrintToString(WindowText(w.Unit(kOutputNameId)));
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(w.app.WaitForExit(kWaitMs));
+  }
 }
 
 // The index of the first character a one-line edit box shows at its left edge.
@@ -190,7 +283,7 @@ TEST_F(FileChoiceTest, ChosenInputProposesAnOutputUntilTheUserTypesOne) {
 TEST_F(FileChoiceTest, OpenDialogRefusesAMissingFile) {
   HWND dialog = OpenDialog(kChooseFileId);
   ASSERT_NE(dialog, nullptr);
-  SetControlText(FileNameBox(dialog), folder_ / L"missing.txt");
+  SetControlText(FileDialogNameBox(dialog), folder_ / L"missing.txt");
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   // The dialog stays (it tells the user in a box of its own); nothing reaches the window.
   MessageBoxInfo complaint = WaitForMessageBox(w_.app.pid());
@@ -242,7 +335,7 @@ TEST_F(FileChoiceTest, AFileTheSaveDialogAskedAboutIsNotAskedAboutTwice) {
 
   HWND dialog = OpenDialog(kChooseOutputId);
   ASSERT_NE(dialog, nullptr);
-  SetControlText(FileNameBox(dialog), existing);
+  SetControlText(FileDialogNameBox(dialog), existing);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   const MessageBoxInfo overwrite = WaitForMessageBox(w_.app.pid());
   ASSERT_NE(overwrite.window, nullptr) << "the dialog asks about the existing file";

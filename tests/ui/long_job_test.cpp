@@ -94,7 +94,9 @@ class LongJobTest : public MainWindowFixture {
 };
 
 TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
-  ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+  // The target exists: the replace question comes after the checks, which run on a thread of
+  // their own, so what is held is the job.
+  MakeLongJobFiles();
   JobThreads job(w_.app);
   StartEncryption(input_, target_);
   ASSERT_TRUE(job.Hold());

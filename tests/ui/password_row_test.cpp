@@ -33,6 +33,10 @@ TEST_F(PasswordRowTest, GeneratedPasswordGoesToTheClipboardAndThePasswordBoxBefo
   ASSERT_TRUE(ReadClipboardText(&copied));
   EXPECT_EQ(copied.size(), 8u);
   for (wchar_t c : copied) EXPECT_TRUE(IsPasswordCharacter(c)) << static_cast<int>(c);
+  // Placed as Unicode only, it reaches a program that asks for ANSI text all the same.
+  std::string ansi;
+  ASSERT_TRUE(ReadClipboardAnsiText(&ansi));
+  EXPECT_EQ(ansi, std::string(copied.begin(), copied.end()));
   EXPECT_EQ(WindowText(Unit(kPasswordId)), copied);
   EXPECT_EQ(WindowText(Unit(kLengthId)), L"8");
   EXPECT_TRUE(IsChecked(Unit(kShowPasswordId))) << "the password to remember is shown";

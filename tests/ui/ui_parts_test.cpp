@@ -34,6 +34,8 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
       {enc, JobEnd::EmptyPassword, texts::kEmptyPassword},
       {enc, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
       {dec, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
+      {enc, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
+      {dec, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
       {enc, JobEnd::ReadFailed, texts::kReadFailed},
       {dec, JobEnd::ReadFailed, texts::kReadFailed},
       {enc, JobEnd::EmptyInput, texts::kEncryptFailed},
@@ -219,10 +221,22 @@ std::string ClipboardAnsi() {
   return text;
 }
 
-TEST(SetClipboardText, PlacesUnicodeAndAnsiTextAndTheKeepLocalMarks) {
-  ASSERT_TRUE(SetClipboardText(L"Ab3xYz90"));
-  EXPECT_EQ(ClipboardUnicode(), L"Ab3xYz90");
-  EXPECT_EQ(ClipboardAnsi(), "Ab3xYz90");
+// The ANSI text is the system's, made from the Unicode text in the system's code page (here
+// 936) for a program that asks for it.
+TEST(SetClipboardText, PlacesTextThatReadersGetAsUnicodeAndAsAnsiAndTheKeepLocalMarks) {
+  struct Case {
+    const wchar_t* text;
+    const char* ansi;
+  };
+  const Case cases[] = {
+      {L"Ab3xYz90", "Ab3xYz90"},
+      {L"密码 pw", "\xC3\xDC\xC2\xEB pw"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetClipboardText(c.text));
+    EXPECT_EQ(ClipboardUnicode(), c.text);
+    EXPECT_EQ(ClipboardAnsi(), c.ansi);
+  }
   for (const wchar_t* mark : {L"ExcludeClipboardContentFromMonitorProcessing",
                               L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
     EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(mark)))

@@ -130,12 +130,15 @@ RECT RectIn(HWND parent, HWND child) {
   return rect;
 }
 
-bool ReadClipboardText(std::wstring* text) {
+namespace {
+// The clipboard's text in `format` (CF_UNICODETEXT or CF_TEXT); false when it holds none.
+template <typename Text>
+bool ReadClipboard(UINT format, Text* text) {
   bool found = false;
   // Another program may hold the clipboard for a moment.
   PollUntil(kWaitMs, [&] { return OpenClipboard(nullptr) != FALSE; });
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+  if (HANDLE data = GetClipboardData(format)) {
+    if (auto* chars = static_cast<const typename Text::value_type*>(GlobalLock(data))) {
       *text = chars;
       found = true;
       GlobalUnlock(data);
@@ -144,6 +147,11 @@ bool ReadClipboardText(std::wstring* text) {
   CloseClipboard();
   return found;
 }
+}  // namespace
+
+bool ReadClipboardText(std::wstring* text) { return ReadClipboard(CF_UNICODETEXT, text); }
+
+bool ReadClipboardAnsiText(std::string* text) { return ReadClipboard(CF_TEXT, text); }
 
 bool ClipboardHasFormat(const wchar_t* registeredName) {
   return IsClipboardFormatAvailable(RegisterClipboardFormatW(registeredName)) != FALSE;

@@ -64,6 +64,8 @@ RECT RectIn(HWND parent, HWND child);
 
 // The clipboard's Unicode text; nothing when it holds none.
 bool ReadClipboardText(std::wstring* text);
+// Its ANSI text (CF_TEXT), as a program that knows no Unicode reads it; nothing when none.
+bool ReadClipboardAnsiText(std::string* text);
 bool ClipboardHasFormat(const wchar_t* registeredName);
 void ClearClipboard();
 

@@ -2,6 +2,7 @@
 // the questions and message boxes read and answered, the files compared.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,61 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestionAndTheFocusGoesWhereTo
   }
   EXPECT_EQ(ReadFileBytes(readOnly), "kept");
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// An output that another program holds without delete sharing is tried again for a moment
+// before the job is refused. The checks run off the window's thread: held (JobThreads) while
+// they try, they cannot end before the window has answered, with its job's units locked; Esc
+// meanwhile cancels the job as during the job itself.
+TEST_F(WindowJobTest, TheWindowAnswersWhileItsChecksTryAHeldOutput) {
+  const std::wstring input = folder_ / L"原文.txt";
+  const std::wstring output = folder_ / L"被占用.vsb";
+  ASSERT_TRUE(WriteFileBytes(input, "text"));
+  ASSERT_TRUE(WriteFileBytes(output, "an earlier output"));
+  std::unique_ptr<void, decltype(&CloseHandle)> held(
+      CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+      &CloseHandle);
+  ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+  if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
+  Fill(input, output, L"pw");
+  struct Case {
+    const char* what;
+    bool esc;
+    std::wstring outcome;
+  };
+  const Case cases[] = {
+      {"left to end", false, OutputFailure(texts::kOutputHeld)},
+      {"Esc meanwhile", true, texts::kJobCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JobThreads checks(w_.app);
+    PostMessageW(Unit(kEncryptId), BM_CLICK, 0, 0);
+    const bool checkedOnAWorker = checks.Hold();
+    EXPECT_TRUE(checkedOnAWorker) << "the checks ran on the window's thread";
+    if (checkedOnAWorker) {
+      EXPECT_TRUE(WaitForWindowThread(w_.main)) << "the window answers while its checks run";
+      EXPECT_FALSE(IsWindowEnabled(Unit(kEncryptId))) << "a second job could start meanwhile";
+      EXPECT_EQ(WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0), nullptr)
+          << "an outcome came while the checks were held";
+      if (c.esc) {
+        PostKey(w_.main, VK_ESCAPE);
+        ASSERT_TRUE(WaitForPostedMessages(w_.main));
+      }
+      checks.Release();
+    }
+    const MessageBoxInfo box = WaitForMessageBox(w_.app.pid());
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text, c.outcome);
+    AnswerMessageBox(box.window);
+    ASSERT_TRUE(WaitForWindowGone(box.window));
+    EXPECT_TRUE(PollUntil(kWaitMs, [&] { return IsWindowEnabled(Unit(kEncryptId)) != FALSE; }));
+  }
+  held.reset();
+  EXPECT_EQ(ReadFileBytes(output), "an earlier output");
+  EXPECT_EQ(folder_.Names(), (std::vector<std::wstring>{L"原文.txt", L"被占用.vsb"}))
+      << "no temporary file is left";
 }
 
 TEST_F(WindowJobTest, SecondEntriesThatDifferLeaveTheKeyboardOnThePassword) {
