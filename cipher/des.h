@@ -57,8 +57,8 @@ bool BitslicedAvailable();
 
 // The bitsliced kernel works 128 blocks per pass and a short pass costs a full one (and a
 // call about half a pass more, for its key bits); it takes a run, and the last short pass of
-// a run, from this many blocks on. Measured (bench/cipher_bench.cpp, short runs): the table
-// kernel needs as long for some 40 blocks as the bitsliced one for a call of one pass.
+// a run, from this many blocks on: the table kernel needs as long for some 40 blocks as the
+// bitsliced one for a call of one pass (bench/RESULTS.md).
 inline constexpr std::size_t kBitslicedMinBlocks = 40;
 
 }  // namespace detail

@@ -1,28 +1,9 @@
 /* The RC4 key stream, whole turns of i: vossbar_rc4_turns (declared in cipher/rc4_turns.h).
  *
- * The key stream's speed is the chain from one step's j to the next: j + S[i + 1]. Measured on
- * an AMD EPYC (Zen 4), natively and in the 32-bit build under Wine (bench/rc4_variants.cpp
- * and variants written for the purpose):
- * - In C++ (the state as bytes or words, 1 to 16 steps a loop, key-stream bytes gathered or
- *   XORed one by one, S[i + 1] read ahead, the state on the stack) all stayed at 0.6-0.9x
- *   OpenSSL RC4: the compiler zero-extends j after every add, two cycles a step on the
- *   chain, and the 32-bit build spills the loop pointers. Hence assembly, with j and
- *   S[i] + S[j] in byte registers whose upper bits stay zero.
- * - Eight steps a loop with S[i + 1] read after the step stores, which may write it:
- *   0.95-1.05x natively, 0.8-1.0x in the 32-bit build: the processor, it seems, holds back
- *   the read until it knows the store addresses, and the chain takes in a load.
- * - S[i + 1] read before the stores, and read again only when j == i + 1 (1 step in 256, a
- *   branch that is predicted right the other 255 times): the chain is one add. With eight
- *   steps a loop the comparison needs i in a register (1.0-1.15x); with a whole turn a loop
- *   it is against a constant and S[i] needs no pointer of its own: 1.1-1.45x natively, and
- *   1.15-1.5x the eight-step kernel in the 32-bit build. (The loop is about 10 KiB of code.)
- * - Key-stream bytes gathered four to a word by rotation (word registers only, so the
- *   32-bit build has one left for it) and XORed onto the data a word at a time: 3-5 % faster
- *   than XORing each byte into memory, and within 4 % of byte registers in the 64-bit build.
- * The ranges are the machine's own spread (it shares its processors): each figure compares
- * the variants taking turns within one run. Nothing beyond the 80386 instructions, so no
- * choice at run time; processors that keep byte registers apart from their words (Intel
- * before Sandy Bridge) merge them at a cost that could not be measured here.
+ * Why assembly, and why this shape: the key stream's speed is the chain from one step's j to
+ * the next, j + S[i + 1], and here it is one add (byte registers that need no zero-extension,
+ * S[i + 1] read before the step's stores and again only in the step in 256 where j == i + 1).
+ * 80386 instructions only, so no choice at run time. The measurements: bench/RESULTS.md.
  *
  * Registers: S_ the permutation, DATA the next byte to XOR, J the index j. A and B take
  * turns: each holds a step's S[i], then its S[i] + S[j], and during the following step is

@@ -7,6 +7,9 @@ add_compile_options(-finput-charset=UTF-8 -fexec-charset=UTF-8)
 # Large-address-aware: on 64-bit Windows the process gets 4 GiB of address space instead of 2,
 # so a fragmented address space does not fail the allocation of a job's buffers.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware)
+# No link time in the PE header: two builds of one commit give the same bytes, so anyone can
+# check that a program was built from the source it claims (scripts/check-reproducible).
+add_link_options(-Wl,--no-insert-timestamp)
 # Each function and object in a section of its own, so that the linker drops what nothing
 # calls, of the runtime libraries too.
 add_compile_options(-ffunction-sections -fdata-sections)

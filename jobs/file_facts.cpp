@@ -16,8 +16,8 @@ std::optional<std::uint64_t> QueryFullFileSize(const std::wstring& path) {
 }
 
 // Two plain queries rather than GetFileInformationByHandle, which also asks for the volume's
-// serial number: under Wine that is a round trip to its mount manager, a millisecond per look,
-// and a batch of small files looks three times per file.
+// serial number: under Wine that is a round trip to its mount manager (bench/RESULTS.md), and
+// a batch of small files looks three times per file.
 std::optional<FileStamp> StampOf(HANDLE file) {
   LARGE_INTEGER size;
   FILETIME lastWrite;

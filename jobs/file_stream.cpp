@@ -15,8 +15,8 @@ namespace {
 
 // One handle that the threads of a pass read or write at their own offsets, a seek and the
 // call under a lock. Reads and writes at an offset given with the call (OVERLAPPED) would
-// need no lock, but cost ten times as much per call under Wine, and the system serialises
-// the calls on one synchronous handle anyway.
+// need no lock, but cost far more per call under Wine (bench/RESULTS.md), and the system
+// serialises the calls on one synchronous handle anyway.
 class SharedFile {
  public:
   explicit SharedFile(HANDLE file) : file_(file) { InitializeCriticalSection(&lock_); }

@@ -13,8 +13,8 @@ namespace vossbar {
 
 // The bytes a piece covers: small enough to stay in the processor's cache from its read to its
 // write, large enough that the per-piece calls cost little. Under Wine every read and write is
-// several calls deep, and the writes of all threads go through one lock: 1 GiB DES jobs took
-// 1.2-1.6 s with 256 KiB pieces against 1.6-1.8 s with 64 KiB on a quiet machine.
+// several calls deep, and the writes of all threads go through one lock: 256 KiB pieces made
+// faster jobs than 64 KiB ones (bench/RESULTS.md).
 // A multiple of the DES block.
 inline constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
 static_assert(kStreamPiece % des::kBlockSize == 0);

@@ -48,8 +48,8 @@ std::uint8_t* PreparePiece(const PassShape& shape, const PiecePlan& plan, std::u
 
 // DES frames of this many bytes and more are shared among several threads.
 inline constexpr std::size_t kParallelBytes = std::size_t{1} << 20;
-// The least work worth a thread of its own: starting a thread costs about a millisecond
-// under some systems (Wine), which is what DES takes for some 100 KiB.
+// The least work worth a thread of its own: several times what DES does in the time a thread
+// takes to start under some systems (Wine; bench/RESULTS.md).
 inline constexpr std::size_t kMinThreadBytes = std::size_t{512} << 10;
 
 // The threads a DES pass over a frame of `frameLength` bytes runs on: 1 below

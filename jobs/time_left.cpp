@@ -35,8 +35,8 @@ std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samp
   if (spanMs < kStableAfterMs || last.done <= from.done) return std::nullopt;
   const std::uint64_t gained = last.done - from.done;
   const std::uint64_t left = total - last.done;
-  // left / (gained / spanMs) milliseconds, rounded up to whole seconds; no overflow for any
-  // file the program takes (2^30 bytes times a few thousand milliseconds).
+  // left / (gained / spanMs) milliseconds, rounded up to whole seconds; no overflow below 2^51
+  // bytes left (times a few thousand milliseconds), far beyond a file's 2^30 or a batch's total.
   const std::uint64_t leftMs = (left * spanMs + gained - 1) / gained;
   return (leftMs + 999) / 1000;
 }

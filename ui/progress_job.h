@@ -22,8 +22,7 @@ namespace vossbar {
 // owned by `owner` (on its own without one),
 // and the taskbar button shows the progress; both are gone when this returns. `progress`,
 // when given, is the job's: whoever holds it may cancel the job meanwhile. A WM_QUIT that
-// arrives meanwhile cancels the job and is posted again afterwards. The one way both the
-// main window and command-line mode run a job; it tells nothing.
+// arrives meanwhile cancels the job and is posted again afterwards. It tells nothing.
 JobResult RunJobWithProgress(const FileJob& job, HWND owner, JobProgress* progress = nullptr);
 
 // CheckFileJob(job) on a worker thread while this thread's messages run, as for a job, but

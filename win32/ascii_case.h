@@ -1,6 +1,6 @@
 // ASCII case folding, as Windows matches the words and extensions the program knows
 // (enc, des, .vsb): the ASCII letters alone, whatever the locale. Portable, so that the
-// command-line splitter can use it in its native tests too.
+// rules of paths on text (jobs/paths.cpp) can use it in their native tests too.
 #pragma once
 
 #include <cstddef>

@@ -23,9 +23,9 @@
 
 // Every late-bound call once: who makes it, the DLL, the function. A call that only the main
 // window makes is bound when that window opens, so that a command-line job never loads
-// comdlg32 or shell32, nor what they pull in (shlwapi, shcore, winspool, compstui): 5-10 ms
-// of a job's start under Wine held to one processor. (comctl32, 45-55 ms there, is loaded in
-// either mode: the manifest's common controls draw the job's message box and prompt anyway.)
+// comdlg32 or shell32, nor what they pull in (shlwapi, shcore, winspool, compstui), which
+// slow a job's start (bench/RESULTS.md). (comctl32 is loaded in either mode: the manifest's
+// common controls draw the job's message box and prompt anyway.)
 #define VOSSBAR_LATE_BOUND_CALLS(X)                      \
   X(AnyMode, L"comctl32.dll", InitCommonControlsEx)      \
   X(AnyMode, L"ole32.dll", CoCreateInstance)             \

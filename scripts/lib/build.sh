@@ -19,8 +19,10 @@ vossbar_build_type=(-DCMAKE_BUILD_TYPE="$VOSSBAR_BUILD_TYPE" -DVOSSBAR_LTO="$VOS
 # A tree configured before with the same arguments and compilers is left as it is; any
 # change configures it afresh, since CMake's cache would keep an option that is no longer
 # given and ignore a changed compiler.
+# Every tree treats a warning in the program's own code as an error (VOSSBAR_WERROR).
 vossbar_configure() {  # tree, extra cmake arguments...
   local tree=$1; shift
+  set -- -DVOSSBAR_WERROR=ON "$@"
   local dir=$VOSSBAR_BUILD_DIR/$tree
   local record=$dir/vossbar-configured-with
   local wanted
