@@ -28,7 +28,7 @@ const WindowSpec& HelpWindowSpec() { return kWindow; }
 std::span<const UnitSpec> HelpWindowUnits() { return {std::begin(kUnits), std::end(kUnits)}; }
 
 HelpWindow::HelpWindow(bool endsThread)
-    : window_(HelpWindowSpec(), HelpWindowUnits()), endsThread_(endsThread) {}
+    : UnitWindow(HelpWindowSpec(), HelpWindowUnits()), endsThread_(endsThread) {}
 
 std::optional<LRESULT> HelpWindow::OnMessage(UINT message, WPARAM, LPARAM) {
   if (message == WM_DESTROY && endsThread_) PostQuitMessage(0);
@@ -42,7 +42,7 @@ void HelpWindow::Open(HINSTANCE instance, HWND owner) {
     SetActiveWindow(open);
     return;
   }
-  if (window_.Create(instance, owner, UnitWindowProc<HelpWindow>, this)) window_.Show();
+  if (CreateHidden(instance, owner)) window_.Show();
 }
 
 void ShowHelpWindowAlone(HINSTANCE instance) {

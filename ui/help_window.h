@@ -22,7 +22,7 @@ inline constexpr wchar_t kHelpWindowClass[] = L"VossbarHelpWindow";
 const WindowSpec& HelpWindowSpec();
 std::span<const UnitSpec> HelpWindowUnits();
 
-class HelpWindow {
+class HelpWindow : public UnitWindow {
  public:
   // `endsThread`: the window is the thread's only one, and its going ends the message loop.
   explicit HelpWindow(bool endsThread = false);
@@ -31,13 +31,9 @@ class HelpWindow {
   HWND hwnd() const { return window_.hwnd(); }
 
  private:
-  template <typename Window>
-  friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
-  BuiltWindow& Window() { return window_; }
   // Beyond the shared handling, only the end of the loop when the window stands alone.
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM) override;
 
-  BuiltWindow window_;
   bool endsThread_;
 };
 

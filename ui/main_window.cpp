@@ -35,13 +35,12 @@
 namespace vossbar {
 namespace {
 
-class MainWindow {
+class MainWindow : public UnitWindow {
  public:
   explicit MainWindow(HINSTANCE instance);
   bool Create();
 
-  BuiltWindow& Window() { return window_; }
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The input files and folders: chosen, dropped or handed to the program at start. One file
   // is one file's job; several, or a folder, are a batch.
   void TakeInputs(const std::vector<std::wstring>& paths);
@@ -80,7 +79,6 @@ class MainWindow {
   void ShowPasswordClicked();
 
   HINSTANCE instance_;
-  BuiltWindow window_;
   FileDialogUnit inputDialog_;   // 文件
   FileDialogUnit outputDialog_;  // 输出文件
   ComPtr<DropTarget> drop_;      // 拖放
@@ -101,7 +99,7 @@ class MainWindow {
 };
 
 MainWindow::MainWindow(HINSTANCE instance)
-    : instance_(instance), window_(MainWindowSpec(), MainWindowUnits()) {
+    : UnitWindow(MainWindowSpec(), MainWindowUnits()), instance_(instance) {
   // The dialog units at start; the handlers fill in the rest before opening them.
   inputDialog_.fileMustExist = true;
   inputDialog_.folderMustExist = true;
@@ -111,7 +109,7 @@ MainWindow::MainWindow(HINSTANCE instance)
 }
 
 bool MainWindow::Create() {
-  HWND window = window_.Create(instance_, nullptr, UnitWindowProc<MainWindow>, this);
+  HWND window = CreateHidden(instance_, nullptr);
   if (!window) return false;
   // The start-up handler may have closed the window already.
   if (IsWindow(window)) window_.Show();

@@ -98,12 +98,12 @@ std::wstring DurationText(std::uint64_t seconds) {
 }
 
 ProgressWindow::ProgressWindow(Shows shows, JobAction action, JobProgress& progress, HWND owner)
-    : shows_(shows),
+    : UnitWindow(ProgressWindowSpec(), ProgressWindowUnits()),
+      shows_(shows),
       action_(action),
       progress_(progress),
       owner_(owner),
-      start_(GetTickCount()),
-      window_(ProgressWindowSpec(), ProgressWindowUnits()) {}
+      start_(GetTickCount()) {}
 
 ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
     : ProgressWindow(Shows::OneFile, job.action, progress, owner) {
@@ -151,7 +151,7 @@ void ProgressWindow::TakeTurn() {
 
 bool ProgressWindow::Open() {
   auto* instance = reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr));
-  if (!window_.Create(instance, owner_, UnitWindowProc<ProgressWindow>, this)) return false;
+  if (!CreateHidden(instance, owner_)) return false;
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
   const wchar_t* doing = encrypt ? t::kEncrypting : t::kDecrypting;

@@ -59,7 +59,7 @@ std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs);         // 
 // Whole seconds as "01:05", or "1:02:03" from an hour on.
 std::wstring DurationText(std::uint64_t seconds);
 
-class ProgressWindow {
+class ProgressWindow : public UnitWindow {
  public:
   // For `job`, which started now with `progress`: the window shows how far it is and asks
   // it to stop. `owner`: the window that owns it and whose taskbar button shows the progress;
@@ -84,10 +84,7 @@ class ProgressWindow {
   HWND hwnd() const { return window_.hwnd(); }
 
  private:
-  template <typename Window>
-  friend LRESULT CALLBACK UnitWindowProc(HWND, UINT, WPARAM, LPARAM);
-  BuiltWindow& Window() { return window_; }
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCommand(int id, UINT code);
   void AskToStop();
   bool Open();
@@ -109,7 +106,6 @@ class ProgressWindow {
   const DWORD start_;
   DWORD shownAt_ = 0;
   bool opened_ = false;  // tried once: a window that could not be made is not tried again
-  BuiltWindow window_;
   std::optional<TaskbarProgress> taskbar_;
   std::vector<ProgressSample> samples_;  // the last few seconds, for the time left
 };

@@ -410,6 +410,23 @@ void AttachInstance(HWND window, LPARAM createStruct) {
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
 }
 
+HWND UnitWindow::CreateHidden(HINSTANCE instance, HWND owner) {
+  return window_.Create(instance, owner, Procedure, this);
+}
+
+LRESULT CALLBACK UnitWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
+  auto* self = InstanceOf<UnitWindow>(hwnd);
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  BuiltWindow& window = self->window_;
+  if (message == WM_CREATE && !window.BuildUnits(hwnd)) return -1;
+  if (std::optional<LRESULT> own = self->OnMessage(message, wParam, lParam)) return *own;
+  if (std::optional<LRESULT> shared = window.OnSharedMessage(message, wParam, lParam)) {
+    return *shared;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // The dialog manager presses the focused push button on Enter and makes it the default button
 // when Tab brings the focus to it; in a unit window Enter has no function and no button is one.
 void TranslateAndDispatch(const MSG& msg) {

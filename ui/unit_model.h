@@ -160,23 +160,25 @@ T* InstanceOf(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-// The window procedure of every unit window, the one place of what they all do: `Window`
-// hands it its BuiltWindow by Window() and its own cases by OnMessage, which returns a value
-// for a message it has handled. The units are built before the window's own WM_CREATE;
-// what the window leaves goes to the shared handling, then to DefWindowProc.
-template <typename Window>
-LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachInstance(hwnd, lParam);
-  auto* self = InstanceOf<Window>(hwnd);
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  BuiltWindow& window = self->Window();
-  if (message == WM_CREATE && !window.BuildUnits(hwnd)) return -1;
-  if (std::optional<LRESULT> own = self->OnMessage(message, wParam, lParam)) return *own;
-  if (std::optional<LRESULT> shared = window.OnSharedMessage(message, wParam, lParam)) {
-    return *shared;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
+// What every unit window is made of: its BuiltWindow and the one window procedure of them
+// all, which builds the units before the window's own WM_CREATE, gives each message to the
+// window's OnMessage first, and what the window leaves to the shared handling, then to
+// DefWindowProc.
+class UnitWindow {
+ protected:
+  UnitWindow(const WindowSpec& spec, std::span<const UnitSpec> units) : window_(spec, units) {}
+  ~UnitWindow() = default;
+
+  // Creates the window hidden (BuiltWindow::Create), its messages going to this object.
+  HWND CreateHidden(HINSTANCE instance, HWND owner);
+
+  BuiltWindow window_;
+
+ private:
+  // The window's own cases: a value for a message it has handled, nothing for the rest.
+  virtual std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
 
 // Runs the thread's message loop until WM_QUIT; returns its code.
 int RunMessageLoop();

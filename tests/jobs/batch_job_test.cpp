@@ -380,12 +380,16 @@ TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
   BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
   JobProgress listing, running;
   ASSERT_TRUE(PrepareBatch(batch, {first, big, third}, listing));
+  // Cancelled at the deadline too, so that a batch that never reaches its second file ends.
+  bool secondUnderWay = false;
   std::thread watcher([&] {
-    while (running.FileNumber() < 2 || running.Done() <= 5) Sleep(1);
+    secondUnderWay =
+        PollUntil(kWaitMs, [&] { return running.FileNumber() >= 2 && running.Done() > 5; }, 1);
     running.Cancel();
   });
   CarryOutBatch(batch, running);
   watcher.join();
+  ASSERT_TRUE(secondUnderWay) << "the batch ended before its second file was seen under way";
   EXPECT_EQ(batch.files[0].state, BatchFileState::Written);
   EXPECT_EQ(batch.files[1].state, BatchFileState::NotStarted);
   EXPECT_EQ(batch.files[2].state, BatchFileState::NotStarted);

@@ -99,19 +99,22 @@ struct Probe {
   COLORREF expected;
 };
 
-// The window once the program has painted it: shots are taken until every probe has its
-// colour, until the deadline at most; the last one is returned either way, for the checks to
-// tell what is wrong. Controls are painted one after another, so one probe per control
-// that the checks read.
+// The window once the program has painted it: what it has still to paint it paints now
+// (RDW_UPDATENOW: its thread paints before the call returns), and shots are taken until every
+// probe shows the paint on the screen, until the deadline at most; the last one is returned
+// either way, for the checks to tell what is wrong. A check that no pixel has another colour
+// is made on it, after the paint that would have put one there. Controls are painted one after
+// another, so one probe per control that the checks read.
 ScreenShot Settled(HWND window, std::initializer_list<Probe> probes) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    Sleep(200);
-    ScreenShot shot(window);
+  ScreenShot shot(window);
+  PollUntil(kWaitMs, [&] {
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    shot = ScreenShot(window);
     bool painted = true;
     for (const Probe& p : probes) painted = painted && shot.at(p.child, p.x, p.y) == p.expected;
-    if (painted || GetTickCount() - start >= kWaitMs) return shot;
-  }
+    return painted;
+  });
+  return shot;
 }
 
 ScreenShot Settled(HWND window, HWND probe, int x, int y, COLORREF expected) {

@@ -1,6 +1,7 @@
-// A throw-away window for the driver's own test: an edit box and two buttons. "按钮" shows
+// A throw-away window for the driver's own test: an edit box and three buttons. "按钮" shows
 // the edit's text and the variable DRIVER_GREETING in a message box, and the program then
-// ends with the exit code 7; "计数" starts a thread that counts on and on in the caption.
+// ends with the exit code 7; "计数" starts a thread that counts on and on in the caption,
+// "框内计数" one that counts the same way in the edit box.
 #include <windows.h>
 
 #include <string>
@@ -10,6 +11,7 @@ namespace {
 constexpr int kEditId = 100;
 constexpr int kButtonId = 101;
 constexpr int kCountId = 102;
+constexpr int kCountInEditId = 103;
 
 DWORD WINAPI Count(void* window) {
   for (unsigned long count = 1;; ++count) {
@@ -33,6 +35,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       if (LOWORD(wParam) == kButtonId) OnButton(window);
       if (LOWORD(wParam) == kCountId) CloseHandle(CreateThread(nullptr, 0, Count, window, 0, nullptr));
+      if (LOWORD(wParam) == kCountInEditId) {
+        CloseHandle(CreateThread(nullptr, 0, Count, GetDlgItem(window, kEditId), 0, nullptr));
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -57,6 +62,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 reinterpret_cast<HMENU>(kButtonId), instance, nullptr);
   CreateWindowW(L"BUTTON", L"计数", WS_CHILD | WS_VISIBLE, 100, 50, 80, 24, window,
                 reinterpret_cast<HMENU>(kCountId), instance, nullptr);
+  CreateWindowW(L"BUTTON", L"框内计数", WS_CHILD | WS_VISIBLE, 190, 50, 80, 24, window,
+                reinterpret_cast<HMENU>(kCountInEditId), instance, nullptr);
   ShowWindow(window, SW_SHOW);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
 #include "tests/support/app_driver.h"
 
 namespace vossbar::testing {
@@ -39,20 +43,28 @@ TEST(AppDriver, MissingWindowsAndButtonsAreReportedNotWaitedForever) {
   EXPECT_FALSE(app.WaitForExit(100));
 }
 
+unsigned long CountIn(HWND edit) { return std::wcstoul(WindowText(edit).c_str(), nullptr, 10); }
+
 // The counting thread stands for a job: held, it counts no further, while the window's own
-// thread goes on answering; let go, it counts on.
+// thread goes on answering; let go, it counts on. A second counter, started once the first is
+// held and so running free, shows how far the first would have counted meanwhile.
 TEST(AppDriver, HoldsTheThreadsStartedSinceAndLetsThemGo) {
   AppProcess app = StartApp(DRIVER_TARGET_EXE, L"");
   ASSERT_TRUE(app.started());
   HWND window = WaitForTopWindow(app.pid(), L"DriverTarget", nullptr);
   ASSERT_NE(window, nullptr);
+  HWND edit = FindChild(window, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
   JobThreads job(app);
   ASSERT_TRUE(PressButton(window, L"计数"));
   ASSERT_TRUE(PollUntil(kWaitMs, [&] { return Caption(window) != L"驱动目标"; }));
   ASSERT_TRUE(job.Hold());
-  const std::wstring held = Caption(window);
+  // A caption the counter sent just before it stopped is set once the window thread answers.
   EXPECT_TRUE(WaitForWindowThread(window)) << "the first thread was held too";
-  Sleep(200);  // a hundred counts, were the counter running
+  const std::wstring held = Caption(window);
+  ASSERT_TRUE(PressButton(window, L"框内计数"));
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return CountIn(edit) >= 100; }))
+      << "the counter started after the hold counts no further either";
   EXPECT_EQ(Caption(window), held);
   job.Release();
   EXPECT_TRUE(PollUntil(kWaitMs, [&] { return Caption(window) != held; }));

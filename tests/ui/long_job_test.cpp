@@ -22,7 +22,6 @@ namespace {
 // job, over before its window is due, passed these tests on one processor of a busy machine
 // where the whole 256 MiB took 1 to 4 s.
 constexpr unsigned long long kLongJobBytes = 256ull << 20;
-constexpr unsigned long long kShortJobBytes = 1ull << 20;
 // A job of the long size on one processor of a slow machine.
 const DWORD kLongJobTimeoutMs = 4 * kWaitMs;
 
@@ -149,31 +148,31 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   EXPECT_TRUE(IsWindowEnabled(Unit(kOutputNameId)));
 }
 
-// The progress window waits for the job to outlast its delay. How long a short job takes is
-// the machine's affair, so what is checked is what holds on any machine: a progress window
-// never comes before the delay has passed since the click, and a job whose message came
-// within the delay (so it ended sooner) showed none.
-TEST_F(LongJobTest, AShortJobShowsNoProgressWindow) {
-  ASSERT_TRUE(WriteLargeFile(input_, kShortJobBytes));
+// The progress window waits for the job to outlast its delay, so that a job that ends sooner
+// shows none: the window never comes before the delay has passed since the click, and it goes
+// before the job's message and never comes after it. Held from its start, the job outlasts
+// the delay on any machine, so the window comes, and when it comes is compared with the
+// click every time; a slow machine can only make it later.
+TEST_F(LongJobTest, TheProgressWindowComesOnlyOnceTheJobHasOutlastedItsDelay) {
+  ASSERT_TRUE(WriteLargeFile(input_, kLongJobBytes));
+  JobThreads job(w_.app);
   const DWORD clicked = GetTickCount();
   StartEncryption(input_, target_);
-  bool progressSeen = false;
-  DWORD progressAfterMs = 0;
-  ASSERT_TRUE(PollUntil(kLongJobTimeoutMs, [&] {
-    if (!progressSeen && ProgressWindowOf(w_.app.pid(), 0) != nullptr) {
-      progressSeen = true;
-      progressAfterMs = GetTickCount() - clicked;
-    }
-    return WaitForTopWindow(w_.app.pid(), L"#32770", nullptr, 0) != nullptr;
-  }, 5));
-  const DWORD messageAfterMs = GetTickCount() - clicked;
-  if (progressSeen) {
-    EXPECT_GE(progressAfterMs, kProgressDelayMs) << "the progress window came before its delay";
-  }
-  if (messageAfterMs < kProgressDelayMs) {
-    EXPECT_FALSE(progressSeen) << "a job that ended within the delay showed the progress window";
-  }
-  EXPECT_PRED2(StartsWith, AnswerJobMessage(), texts::kEncryptSucceeded);
+  ASSERT_TRUE(job.Hold());
+  HWND progress = nullptr;
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+    progress = ProgressWindowOf(w_.app.pid(), 0);
+    return progress != nullptr;
+  }, 5)) << "a held job got no progress window";
+  const DWORD progressAfterMs = GetTickCount() - clicked;
+  EXPECT_GE(progressAfterMs, kProgressDelayMs) << "the progress window came before its delay";
+  job.Release();
+  const std::wstring message = AnswerJobMessage();
+  EXPECT_FALSE(IsWindow(progress)) << "the progress window outlived the job";
+  EXPECT_PRED2(StartsWith, message, texts::kEncryptSucceeded);
+  // Back in its loop after the message, the window has done all that the job's end asked of it.
+  ASSERT_TRUE(WaitForWindowThread(w_.main));
+  EXPECT_EQ(ProgressWindowOf(w_.app.pid(), 0), nullptr) << "a progress window after the job's end";
 }
 
 TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {

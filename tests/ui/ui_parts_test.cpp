@@ -18,50 +18,65 @@
 namespace vossbar {
 namespace {
 
+// The words are written out here, not taken from texts.h: a wrong word in either place, or
+// an end given another end's words, shows as a difference.
 TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
   const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
-  const std::wstring refused = texts::kAlgorithmErrorExplained;
+  const std::wstring refused =
+      L"出错！算法错误！\n可能是密码或加密方式不对，也可能这个文件不是用本软件加密的。";
+  const std::wstring outputFailed = L"输出失败！请重试！";
+  const std::wstring readFailed = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
+  const std::wstring noChinese =
+      L"此 Windows 未安装中文（GBK，代码页 936）支持，密码中不能有中文等非英文字符。"
+      L"请只用英文字母、数字和符号作密码，或安装东亚语言支持后重试。";
+  const std::wstring cancelled = L"已取消，未输出任何文件。";
   struct Case {
     JobAction action;
     JobEnd end;
     std::wstring text;
   };
   const Case cases[] = {
-      {enc, JobEnd::InputMissing, texts::kInputMissing},
-      {dec, JobEnd::InputMissing, texts::kDecryptInputMissing},
-      {enc, JobEnd::InputTooLarge, texts::kFileTooLarge},
-      {dec, JobEnd::InputTooLarge, texts::kFileTooLarge},
-      {enc, JobEnd::EmptyPassword, texts::kEmptyPassword},
-      {enc, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
-      {dec, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
-      {enc, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
-      {dec, JobEnd::NoChineseCodePage, texts::kNoChineseSupportForPassword},
-      {enc, JobEnd::ReadFailed, texts::kReadFailed},
-      {dec, JobEnd::ReadFailed, texts::kReadFailed},
-      {enc, JobEnd::EmptyInput, texts::kEncryptFailed},
+      {enc, JobEnd::Written, L"加密成功！加密后的文件已经输出到C:\\出\\口.vsb"},
+      {dec, JobEnd::Written, L"解密成功！解密后的文件已经输出到C:\\出\\口.vsb"},
+      {enc, JobEnd::InputMissing, L"欲加密文件不存在！"},
+      {dec, JobEnd::InputMissing, L"欲解密文件不存在！"},
+      {enc, JobEnd::InputTooLarge, L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！"},
+      {dec, JobEnd::InputTooLarge, L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！"},
+      {enc, JobEnd::EmptyPassword, L"密码不能为空，请输入密码后再加密！"},
+      {enc, JobEnd::PasswordUnusable, L"密码中含有无法使用的字符，请换一个密码！"},
+      {dec, JobEnd::PasswordUnusable, L"密码中含有无法使用的字符，请换一个密码！"},
+      {enc, JobEnd::NoChineseCodePage, noChinese},
+      {dec, JobEnd::NoChineseCodePage, noChinese},
+      {enc, JobEnd::ReadFailed, readFailed},
+      {dec, JobEnd::ReadFailed, readFailed},
+      {enc, JobEnd::EmptyInput, L"加密失败！请重试！"},
       {dec, JobEnd::EmptyInput, refused},
       {dec, JobEnd::NoDesFile, refused},
-      {dec, JobEnd::EncryptedByDes, texts::kEncryptedByDes},
-      {enc, JobEnd::InputChanged, texts::kInputChangedWhileEncrypting},
-      {dec, JobEnd::InputChanged, texts::kInputChangedWhileDecrypting},
-      {enc, JobEnd::NoMemory, texts::kOutOfMemory},
-      {dec, JobEnd::NoMemory, texts::kOutOfMemory},
-      {enc, JobEnd::WriteFailed, texts::kOutputFailed},
-      {dec, JobEnd::WriteFailed, texts::kOutputFailed},
-      {enc, JobEnd::Cancelled, texts::kJobCancelled},
-      {dec, JobEnd::Cancelled, texts::kJobCancelled},
-      {enc, JobEnd::Written, texts::kEncryptSucceeded + std::wstring(L"C:\\出\\口.vsb")},
-      {dec, JobEnd::Written, texts::kDecryptSucceeded + std::wstring(L"C:\\出\\口.vsb")},
+      {dec, JobEnd::EncryptedByDes, L"这个文件是用加密A（DES）加密的，请选择“加密A（DES）”后再解密！"},
+      {enc, JobEnd::InputChanged, L"加密失败！加密过程中文件被其他程序改动了，没有输出任何文件，请重试！"},
+      {dec, JobEnd::InputChanged, L"解密失败！解密过程中文件被其他程序改动了，没有输出任何文件，请重试！"},
+      {enc, JobEnd::NoMemory, L"内存不足！请关闭一些程序后重试！"},
+      {dec, JobEnd::NoMemory, L"内存不足！请关闭一些程序后重试！"},
+      {enc, JobEnd::WriteFailed, outputFailed},
+      {dec, JobEnd::WriteFailed, outputFailed},
+      {enc, JobEnd::NoOutput, outputFailed + L"\n没有指定输出文件。"},
+      {enc, JobEnd::OutputIsFolder, outputFailed + L"\n输出位置是一个文件夹，请在后面加上文件名。"},
+      {dec, JobEnd::OutputFolderMissing, outputFailed + L"\n输出位置所在的文件夹不存在。"},
+      {enc, JobEnd::OutputReadOnly, outputFailed + L"\n输出文件是只读文件，不能替换。"},
+      {dec, JobEnd::OutputHeld, outputFailed + L"\n输出文件正被其他程序占用，请关闭该程序后重试。"},
+      {enc, JobEnd::DiskFull, outputFailed + L"\n输出位置所在的磁盘空间不足。"},
+      {enc, JobEnd::OutputAppeared, L"开始处理后输出位置出现了同名文件，已保留该文件，没有替换。"},
+      {enc, JobEnd::Cancelled, cancelled},
+      {dec, JobEnd::Cancelled, cancelled},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JobResultText(c.action, {c.end, L"C:\\出\\口.vsb"}), c.text)
-        << "end " << static_cast<int>(c.end);
+        << (c.action == enc ? "encrypt" : "decrypt") << ", end " << static_cast<int>(c.end);
   }
-  EXPECT_EQ(refused.substr(0, refused.find(L'\n') + 1), L"出错！算法错误！\n")
-      << "the algorithm error keeps its text, with the causes on a line of their own";
 }
 
-// Every reason keeps the failure's own text as its first line and adds one line under it.
+// Every reason keeps the failure's own text as its first line and adds one line under it,
+// whichever the action.
 TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
   const std::pair<JobEnd, const wchar_t*> reasons[] = {
       {JobEnd::NoOutput, texts::kNoOutputGiven},
@@ -72,9 +87,10 @@ TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
       {JobEnd::DiskFull, texts::kDiskFull},
   };
   for (const auto& [end, reason] : reasons) {
-    EXPECT_EQ(JobResultText(JobAction::Encrypt, {end}),
-              std::wstring(texts::kOutputFailed) + L"\n" + reason)
-        << "end " << static_cast<int>(end);
+    for (const JobAction action : {JobAction::Encrypt, JobAction::Decrypt}) {
+      EXPECT_EQ(JobResultText(action, {end}), std::wstring(L"输出失败！请重试！\n") + reason)
+          << "end " << static_cast<int>(end);
+    }
   }
 }
 
@@ -82,10 +98,11 @@ TEST(JobResultText, AnUncheckedDecryptionAddsItsWarningUnderTheSuccess) {
   JobResult result{JobEnd::Written, L"D:\\解密.doc"};
   result.passwordUnchecked = true;
   EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
-            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc\n" + texts::kRc4PasswordUnchecked);
+            L"解密成功！解密后的文件已经输出到D:\\解密.doc\n"
+            L"加密B（RC4）无法检查密码是否正确，请打开文件查看内容；如果内容不对，"
+            L"请用正确的密码和方法重新解密原来的加密文件。");
   result.passwordUnchecked = false;
-  EXPECT_EQ(JobResultText(JobAction::Decrypt, result),
-            std::wstring(texts::kDecryptSucceeded) + L"D:\\解密.doc");
+  EXPECT_EQ(JobResultText(JobAction::Decrypt, result), L"解密成功！解密后的文件已经输出到D:\\解密.doc");
 }
 
 TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten) {
@@ -99,11 +116,11 @@ TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten
   EXPECT_FALSE(TellJobResult(JobAction::Decrypt, {JobEnd::Cancelled}, owner, sink));
   ASSERT_EQ(shown.size(), 2u);
   for (const MessageRequest& r : shown) {
-    EXPECT_EQ(r.title, texts::kMessageTitle);
+    EXPECT_EQ(r.title, L"信息：");
     EXPECT_EQ(r.flags, 0u);
     EXPECT_EQ(r.owner, owner);
   }
-  EXPECT_EQ(shown[1].content, texts::kJobCancelled);
+  EXPECT_EQ(shown[1].content, L"已取消，未输出任何文件。");
 }
 
 TEST(ProposeOutputPath, EncryptedInputLosesItsExtensionOtherInputGainsIt) {
