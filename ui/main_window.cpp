@@ -27,6 +27,7 @@
 #include "ui/text_measure.h"
 #include "ui/unit_model.h"
 #include "ui/unit_tooltip.h"
+#include "win32/com_session.h"
 #include "win32/handles.h"
 #include "win32/message_box.h"
 #include "win32/secure_wipe.h"

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "win32/com_session.h"
 #include "win32/handles.h"
 
 namespace vossbar {

@@ -3,16 +3,13 @@
 //               GDI objects, memory DCs, global memory, COM interface pointers);
 //   ScopedCall  a call whose effect lasts while the owner lives, and the call that undoes
 //               it (a selection into a DC, a DC handed out for a window, a paint, a saved DC
-//               state, the open clipboard, COM on the thread).
+//               state, the open clipboard; COM on the thread, win32/com_session.h).
 #pragma once
 
 #include <windows.h>
-#include <ole2.h>
 
 #include <type_traits>
 #include <utility>
-
-#include "win32/late_bound_calls.h"
 
 namespace vossbar {
 
@@ -162,20 +159,6 @@ struct OpenClipboardOf {
   }
 };
 
-// COM (CoInitialize) or OLE (OleInitialize, which drag and drop needs) on the calling thread,
-// in its single-threaded apartment. A thread that has COM already counts once more, as COM asks.
-// The calls are the late-bound table's entries, read when the session starts.
-template <auto& Initialize, auto& Uninitialize>
-struct Session {
-  struct Done {
-    bool result;
-  };
-  static Done Do() { return {SUCCEEDED(Initialize(nullptr))}; }
-  static void Undo(const Done& done) {
-    if (done.result) Uninitialize();
-  }
-};
-
 }  // namespace calls
 
 using SelectedObject = ScopedCall<calls::Select>;      // then the old object back
@@ -184,7 +167,5 @@ using FrameDC = ScopedCall<calls::GetReleasedDC<GetWindowDC>>;  // the whole win
 using PaintingDC = ScopedCall<calls::Paint>;           // a WM_PAINT's DC
 using SavedDCState = ScopedCall<calls::SaveState>;     // selections, colours, clipping
 using OpenedClipboard = ScopedCall<calls::OpenClipboardOf>;
-using ComSession = ScopedCall<calls::Session<dyn::CoInitialize, dyn::CoUninitialize>>;
-using OleSession = ScopedCall<calls::Session<dyn::OleInitialize, dyn::OleUninitialize>>;
 
 }  // namespace vossbar

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/drop_target.h"
+#include "win32/com_session.h"
 #include "win32/handles.h"
 
 namespace vossbar {
