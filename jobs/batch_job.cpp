@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "jobs/batch_clean_up.h"
 #include "jobs/batch_names.h"
 #include "jobs/file_facts.h"
-#include "jobs/leftovers.h"
 #include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"

@@ -12,7 +12,7 @@
 
 namespace vossbar {
 
-class BatchCleanUp;    // jobs/leftovers.h
+class BatchCleanUp;    // jobs/batch_clean_up.h
 struct ProbedFolders;  // jobs/replacement_file.h
 
 enum class JobAction { Encrypt, Decrypt };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "jobs/batch_clean_up.h"
 #include "jobs/file_facts.h"
+#include "jobs/leftovers.h"
 #include "jobs/paths.h"
 #include "jobs/temp_file.h"
 
@@ -94,7 +96,7 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   note_.emplace(folder);
   // The new file shows what every new file of ours in this folder shows.
   DWORD ownLook = 0;
-  const JobFiles own{target, input, tempPath};
+  const SparedFiles own{{target, input}, tempPath};
   if (IdentityOf(file_.get(), &ownLook)) RemoveLeftoversIn(folder, ownLook, own);
   CleanAfterEndedJobs(own);
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <unordered_set>
 
-#include "jobs/leftovers.h"
+#include "jobs/job_notes.h"
 #include "win32/handles.h"
 #include "win32/nt_file.h"
 
 namespace vossbar {
+
+class BatchCleanUp;  // jobs/batch_clean_up.h
 
 // The folders in which CanReplace has made a new file.
 struct ProbedFolders {

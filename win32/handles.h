@@ -1,6 +1,7 @@
 // Owners for what every room opens and must close exactly once, of two shapes:
 //   Owned       a value and the function that closes it (kernel handles, file searches,
-//               GDI objects, memory DCs, global memory, COM interface pointers);
+//               registry keys, GDI objects, memory DCs, global memory, COM interface
+//               pointers);
 //   ScopedCall  a call whose effect lasts while the owner lives, and the call that undoes
 //               it (a selection into a DC, a DC handed out for a window, a paint, a saved DC
 //               state, the open clipboard; COM on the thread, win32/com_session.h).
@@ -73,6 +74,7 @@ void ReleaseInterface(Interface* pointer) {
 
 using UniqueHandle = Owned<HANDLE, &CloseHandle>;      // CreateFileW, CreateEventW, ...
 using UniqueFindHandle = Owned<HANDLE, &FindClose>;    // FindFirstFileW
+using UniqueRegKey = Owned<HKEY, &RegCloseKey>;        // RegCreateKeyExW, RegOpenKeyExW
 template <typename Handle>
 using GdiObject = Owned<Handle, &DeleteObject>;        // fonts, brushes, ... (never stock ones)
 using MemoryDC = Owned<HDC, &DeleteDC>;                // CreateCompatibleDC

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/batch_clean_up.h"
 #include "jobs/file_job.h"
+#include "jobs/job_notes.h"
 #include "jobs/leftovers.h"
 #include "jobs/temp_file.h"
 
