@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "jobs/file_job.h"
+#include "jobs/job_end.h"
 #include "jobs/paths.h"
 #include "resources/texts.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jobs/file_job.h"
+#include "jobs/job_end.h"
 
 namespace vossbar {
 
