@@ -57,10 +57,12 @@ std::optional<FileIdentity> IdentityOnVolume(const std::wstring& path, DWORD vol
   return FileIdentity{volume, static_cast<DWORD>(*index >> 32), static_cast<DWORD>(*index)};
 }
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
+bool AreFolderAttributes(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsFolder(const std::wstring& path) {
+  return AreFolderAttributes(GetFileAttributesW(ExtendedPath(path).c_str()));
+}
 
 }  // namespace vossbar

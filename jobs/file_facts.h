@@ -44,6 +44,9 @@ std::optional<FileIdentity> IdentityOf(const std::wstring& path);
 // (a file found in a folder of that volume): cheaper than IdentityOf, which asks the volume.
 std::optional<FileIdentity> IdentityOnVolume(const std::wstring& path, DWORD volume);
 
+// Whether `attributes`, as GetFileAttributesW gives them (INVALID_FILE_ATTRIBUTES: nothing
+// there), are a folder's.
+bool AreFolderAttributes(DWORD attributes);
 // Whether `path` names an existing folder.
 bool IsFolder(const std::wstring& path);
 

@@ -4,23 +4,16 @@
 
 #include "jobs/file_facts.h"
 #include "jobs/paths.h"
+#include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
-#include "win32/handles.h"
 
 namespace vossbar {
 namespace {
 
-bool IsFolder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Another program has the file open without letting it be deleted, which its replacement
 // needs.
 bool HeldByAnotherProgram(const std::wstring& target) {
-  UniqueHandle probe(CreateFileW(target.c_str(), DELETE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (probe) return false;
+  if (OpensForReplacement(target)) return false;
   const DWORD error = GetLastError();
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
@@ -43,7 +36,7 @@ JobEnd WhyOutputFailed(const std::wstring& given, std::uint64_t size) {
   const std::wstring target = ExtendedPath(given);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const wchar_t last = target.back();
-  if (IsFolder(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
+  if (AreFolderAttributes(attributes) || last == L'\\' || last == L'/') return JobEnd::OutputIsFolder;
   const std::wstring folder = FolderOf(target);
   if (folder.empty() || !IsFolder(folder)) {
     return JobEnd::OutputFolderMissing;

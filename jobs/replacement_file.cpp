@@ -53,22 +53,22 @@ std::wstring FolderTakingReplacement(const std::wstring& target, TargetState tar
   if (targetState == TargetState::SeenAbsent) return FolderOf(path);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (NeverReplaced(attributes)) return {};
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // What the replacing move needs of the target: delete access, which a program that
-    // holds the file without delete sharing refuses. Held for no longer than the look, so
-    // that another job's move onto the target is kept waiting as little as can be.
-    const bool replaceable = TriedWhileBrieflyHeld({ERROR_SHARING_VIOLATION}, [&] {
-      return UniqueHandle(CreateFileW(path.c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
-          .valid();
-    });
-    if (!replaceable) return {};
-  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && !OpensForReplacement(path)) return {};
   return FolderOf(path);
 }
 
 }  // namespace
+
+// Held for no longer than the look, so that another job's move onto the target is kept
+// waiting as little as can be.
+bool OpensForReplacement(const std::wstring& path) {
+  return TriedWhileBrieflyHeld({ERROR_SHARING_VIOLATION}, [&] {
+    return UniqueHandle(CreateFileW(path.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
+        .valid();
+  });
+}
 
 bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders, TargetState targetState) {
   const std::wstring folder = FolderTakingReplacement(target, targetState);

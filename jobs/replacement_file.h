@@ -81,4 +81,10 @@ class ReplacementFile {
 bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders = nullptr,
                 TargetState targetState = TargetState::MayExist);
 
+// Whether the existing file at `path`, in its extended form (jobs/paths.h), opens with what
+// the replacing move needs of it: delete access, which a program that holds the file without
+// delete sharing refuses. Tried again while another job holds it for a moment; GetLastError()
+// then tells the last failure.
+bool OpensForReplacement(const std::wstring& path);
+
 }  // namespace vossbar
