@@ -6,6 +6,9 @@ namespace dyn {
 #define VOSSBAR_DEFINE_LATE_BOUND(mode, dll, function) decltype(&::function) function = nullptr;
 VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DEFINE_LATE_BOUND)
 #undef VOSSBAR_DEFINE_LATE_BOUND
+#define VOSSBAR_DEFINE_NTDLL(mode, dll, function, type) std::type_identity_t<type> function = nullptr;
+VOSSBAR_LATE_BOUND_NTDLL_CALLS(VOSSBAR_DEFINE_NTDLL)
+#undef VOSSBAR_DEFINE_NTDLL
 #define VOSSBAR_DEFINE_OPTIONAL(dll, function, type) std::type_identity_t<type> function = nullptr;
 VOSSBAR_OPTIONAL_CALLS(VOSSBAR_DEFINE_OPTIONAL)
 #undef VOSSBAR_DEFINE_OPTIONAL
@@ -25,8 +28,9 @@ const LateBoundCall kLateBoundCalls[] = {
 #define VOSSBAR_LATE_LOADED_ROW(mode, dll) {CallerMode::mode, dll, nullptr, nullptr},
     VOSSBAR_LATE_LOADED_DLLS(VOSSBAR_LATE_LOADED_ROW)
 #undef VOSSBAR_LATE_LOADED_ROW
-#define VOSSBAR_LATE_BOUND_ROW(mode, dll, function) \
+#define VOSSBAR_LATE_BOUND_ROW(mode, dll, function, ...) \
   {CallerMode::mode, dll, #function, reinterpret_cast<void**>(&dyn::function)},
+    VOSSBAR_LATE_BOUND_NTDLL_CALLS(VOSSBAR_LATE_BOUND_ROW)
     VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_LATE_BOUND_ROW)
 #undef VOSSBAR_LATE_BOUND_ROW
 };
@@ -55,6 +59,7 @@ std::wstring SystemFolder() {
 // LOAD_WITH_ALTERED_SEARCH_PATH: what the DLL pulls in is looked for in the system folder
 // first, on XP and Vista too, which lack SetDefaultDllDirectories.
 HMODULE LoadSystemDll(const wchar_t* name) {
+  if (lstrcmpiW(name, L"ntdll.dll") == 0) return GetModuleHandleW(name);  // in every process
   if (lstrcmpiW(name, L"comctl32.dll") == 0) return LoadLibraryW(name);
   const std::wstring folder = SystemFolder();
   if (folder.empty()) return nullptr;

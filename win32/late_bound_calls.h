@@ -3,8 +3,8 @@
 // would be loaded while the program starts, before its first line could restrict the DLL
 // search. So the program imports only the DLLs that the system always loads from its own
 // folder (kernel32, user32, gdi32, advapi32, msvcrt; tests/program checks it), and reaches
-// these others through a table of typed pointers that startup/ fills in once the search is
-// restricted. A call reads `dyn::GetOpenFileNameW(...)`: each call site shows that it goes
+// these others, and ntdll's file calls, through a table of typed pointers that startup/ fills
+// in once the search is restricted. A call reads `dyn::GetOpenFileNameW(...)`: each call site shows that it goes
 // through the table, and since no import of the function is ever named, no optimisation,
 // whole-program or not, can turn it back into one.
 #pragma once
@@ -44,6 +44,22 @@
   X(MainWindow, L"shell32.dll", SHBrowseForFolderW)      \
   X(MainWindow, L"shell32.dll", SHGetPathFromIDListW)
 
+// Rows of the same table: ntdll's calls on open files (win32/nt_file.h), which every NT has,
+// for the command line's jobs as for the window's. ntdll is in every process from its start,
+// so it is found, never loaded. Their types are spelled out: the headers the program uses do
+// not declare them all, nor with ntdll's own return types.
+#define VOSSBAR_LATE_BOUND_NTDLL_CALLS(X)                      \
+  X(AnyMode, L"ntdll.dll", NtSetInformationFile,               \
+    LONG(WINAPI*)(HANDLE, NtIoStatus*, void*, ULONG, int))     \
+  X(AnyMode, L"ntdll.dll", NtQueryInformationFile,             \
+    LONG(WINAPI*)(HANDLE, NtIoStatus*, void*, ULONG, int))     \
+  X(AnyMode, L"ntdll.dll", RtlDosPathNameToNtPathName_U,       \
+    BOOLEAN(WINAPI*)(PCWSTR, NtCountedString*, PWSTR*, void*)) \
+  X(AnyMode, L"ntdll.dll", RtlFreeUnicodeString,               \
+    void(WINAPI*)(NtCountedString*))                           \
+  X(AnyMode, L"ntdll.dll", RtlNtStatusToDosError,              \
+    ULONG(WINAPI*)(LONG))
+
 // DLLs that the system's own DLLs load by name long after they were loaded themselves
 // (uxtheme, which comes with comctl32, delay-loads msimg32 when a file dialog draws), loaded
 // here by their full paths before the DLLs that load them: a module already loaded is found by
@@ -64,14 +80,22 @@
 
 namespace vossbar {
 
-// Who makes a call: either mode (the common controls, the progress window's taskbar button),
-// or only the main window (its file dialogs, the folder chooser and dropped files).
+// Who makes a call: either mode (the common controls, the progress window's taskbar button,
+// the file steps of every job), or only the main window (its file dialogs, the folder chooser
+// and dropped files).
 enum class CallerMode { AnyMode, MainWindow };
+
+// What ntdll's file calls take (win32/nt_file.cpp).
+struct NtIoStatus;
+struct NtCountedString;
 
 namespace dyn {
 #define VOSSBAR_DECLARE_LATE_BOUND(mode, dll, function) extern decltype(&::function) function;
 VOSSBAR_LATE_BOUND_CALLS(VOSSBAR_DECLARE_LATE_BOUND)
 #undef VOSSBAR_DECLARE_LATE_BOUND
+#define VOSSBAR_DECLARE_NTDLL(mode, dll, function, type) extern std::type_identity_t<type> function;
+VOSSBAR_LATE_BOUND_NTDLL_CALLS(VOSSBAR_DECLARE_NTDLL)
+#undef VOSSBAR_DECLARE_NTDLL
 #define VOSSBAR_DECLARE_OPTIONAL(dll, function, type) extern std::type_identity_t<type> function;
 VOSSBAR_OPTIONAL_CALLS(VOSSBAR_DECLARE_OPTIONAL)
 #undef VOSSBAR_DECLARE_OPTIONAL
@@ -87,7 +111,7 @@ struct UnboundCall {
 // Loads the DLLs of `mode`, late-loaded ones first, and fills in its calls' pointers: ole32,
 // comdlg32, shell32 and the late-loaded DLLs by their full paths in the system folder, the DLLs
 // they pull in looked for there first; comctl32 by its name alone, so that the manifest's
-// side-by-side version is the one. Returns the first call that could not be bound, or nothing
+// side-by-side version is the one; ntdll as the process has it. Returns the first call that could not be bound, or nothing
 // when all were. Calling it again for the same mode binds the same pointers again.
 std::optional<UnboundCall> BindLateBoundCalls(CallerMode mode);
 

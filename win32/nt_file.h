@@ -3,7 +3,8 @@
 // GetFileInformationByHandleEx).
 // Acting on the open handle leaves no moment in which another program could take or remove
 // the file between a check or a close and the step itself. Each call returns false on
-// failure with the reason as a Windows error code in GetLastError().
+// failure with the reason as a Windows error code in GetLastError(). The calls are the
+// late-bound table's (win32/late_bound_calls.h): a process binds its AnyMode calls first.
 #pragma once
 
 #include <windows.h>

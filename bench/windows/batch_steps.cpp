@@ -15,6 +15,7 @@
 #include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
+#include "win32/late_bound_calls.h"
 #include "win32/nt_file.h"
 
 namespace {
@@ -81,6 +82,7 @@ void TimeStep(const char* what, const BatchJob& batch, Step step) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (vossbar::BindLateBoundCalls(vossbar::CallerMode::AnyMode)) return 1;
   const int count = argc > 1 ? _wtoi(argv[1]) : 300;
   const int kib = argc > 2 ? _wtoi(argv[2]) : 64;
   const bool rc4 = argc > 3 && std::wstring(argv[3]) == L"rc4";

@@ -21,6 +21,7 @@
 #include "jobs/file_job.h"
 #include "jobs/thread_runner.h"
 #include "tests/cipher/des_kernel.h"
+#include "win32/late_bound_calls.h"
 
 namespace vossbar {
 namespace {
@@ -109,6 +110,7 @@ double MeasureJob(JobAction action, CipherMethod method, std::size_t n, double s
 
 int main(int argc, char** argv) {
   using namespace vossbar;
+  if (BindLateBoundCalls(CallerMode::AnyMode)) return 1;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
   const double openssl = argc > 2 ? std::atof(argv[2]) : 0.0;
   const Win32ThreadRunner cores;
