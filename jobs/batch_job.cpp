@@ -158,7 +158,7 @@ class BatchLister {
                            : JoinPath(tree, NameOf(file.output));
     batch_.files.push_back(std::move(file));
     inputKeys_.push_back(identity ? IdentityKey(*identity) : PathKey(path));
-    progress_.SetTotal(batch_.files.size());
+    progress_.SetFilesFound(batch_.files.size());
   }
 
   BatchJob& batch_;
@@ -303,12 +303,10 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
     PointChecksAt(batch, file);
-    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders)) {
+    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders, &file.size)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
-      continue;
     }
-    file.size = QueryFullFileSize(file.input).value_or(0);
   }
   return true;
 }

@@ -166,7 +166,7 @@ template <typename Streaming>
 JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
                      Streaming stream) {
   ReplacementFile& output = *checked.output;
-  progress.SetTotal(checked.size);
+  progress.SetFileBytes(checked.size);
   StreamEnd end = stream(output.handle());
   // A size or last-write time that changed means pieces read from different contents:
   // never a success.
@@ -230,9 +230,12 @@ std::optional<JobEnd> CheckPassword(const FileJob& job) {
   return refused;
 }
 
-std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders) {
+std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders,
+                                   std::uint64_t* inputSize) {
   CheckedJob checked;
-  return Check(job, OutputStep::Probe, checked, probedFolders, nullptr);
+  const std::optional<JobEnd> refused = Check(job, OutputStep::Probe, checked, probedFolders, nullptr);
+  if (!refused && inputSize) *inputSize = checked.size;
+  return refused;
 }
 
 JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress, BatchCleanUp* batchCleanUp) {

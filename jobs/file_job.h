@@ -61,8 +61,9 @@ struct JobResult {
 // DES file of this password) unless the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
 // Reads at most the input's first block. The checks of a batch give `probedFolders` (see
-// CanReplace).
-std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders = nullptr);
+// CanReplace). When the job may go on, the input's size goes to `inputSize` if given.
+std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders = nullptr,
+                                   std::uint64_t* inputSize = nullptr);
 
 // The first of those checks, which need neither the password nor the output: InputMissing or
 // InputTooLarge, or nothing when the input's size lets the job go on.

@@ -15,11 +15,15 @@ class JobProgress {
   JobProgress(const JobProgress&) = delete;
   JobProgress& operator=(const JobProgress&) = delete;
 
-  // Set by the job once it knows how many bytes it will work through. Within a batch the
-  // total is the batch's, and a file's job leaves it alone.
-  void SetTotal(std::uint64_t bytes) {
+  // The total is a job's bytes, or a batch's files while its list is made and checked.
+
+  // A file job's bytes, set once it knows them. Ignored inside a batch (SetBatch), whose
+  // total of all its files' bytes stands.
+  void SetFileBytes(std::uint64_t bytes) {
     if (files_.load(std::memory_order_relaxed) == 0) total_.store(bytes, std::memory_order_relaxed);
   }
+  // While a batch's list is made: the files found so far; each checked one is Add(1).
+  void SetFilesFound(std::size_t files) { total_.store(files, std::memory_order_relaxed); }
   // A batch of `files` files and `bytes` bytes in all: one count over its files' jobs.
   void SetBatch(std::size_t files, std::uint64_t bytes) {
     total_.store(bytes, std::memory_order_relaxed);

@@ -17,10 +17,6 @@
 namespace vossbar {
 namespace {
 
-bool EqualsIgnoringCase(std::u16string_view word, std::u16string_view expected) {
-  return EqualsAsciiNoCase(word, expected);
-}
-
 std::wstring ToWide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The password from kPasswordVariable, when it is set (possibly to nothing). The variable
@@ -43,12 +39,12 @@ bool PasswordFromEnvironment(std::wstring& password) {
 
 // The words that ask for the call's format instead of a job.
 bool AsksForHelp(std::u16string_view word) {
-  return word == u"/?" || EqualsIgnoringCase(word, u"-h") || EqualsIgnoringCase(word, u"--help");
+  return word == u"/?" || EqualsAsciiNoCase(word, u"-h") || EqualsAsciiNoCase(word, u"--help");
 }
 
 bool IsWordOfTheCall(std::u16string_view word) {
   for (std::u16string_view known : {u"enc", u"dec", u"des", u"rc4"}) {
-    if (EqualsIgnoringCase(word, known)) return true;
+    if (EqualsAsciiNoCase(word, known)) return true;
   }
   return false;
 }
@@ -140,11 +136,12 @@ int RunCall(const std::vector<std::u16string>& arguments, const MessageSink& sin
   };
   if (arguments.size() != 4) return refuse(InvalidCallText(unattended));
   FileJob job;
-  if (EqualsIgnoringCase(arguments[0], u"enc")) job.action = JobAction::Encrypt;
-  else if (EqualsIgnoringCase(arguments[0], u"dec")) job.action = JobAction::Decrypt;
+  const std::u16string_view action = arguments[0], method = arguments[3];
+  if (EqualsAsciiNoCase(action, u"enc")) job.action = JobAction::Encrypt;
+  else if (EqualsAsciiNoCase(action, u"dec")) job.action = JobAction::Decrypt;
   else return refuse(InvalidCallText(unattended));
-  if (EqualsIgnoringCase(arguments[3], u"des")) job.method = CipherMethod::Des;
-  else if (EqualsIgnoringCase(arguments[3], u"rc4")) job.method = CipherMethod::Rc4;
+  if (EqualsAsciiNoCase(method, u"des")) job.method = CipherMethod::Des;
+  else if (EqualsAsciiNoCase(method, u"rc4")) job.method = CipherMethod::Rc4;
   else return refuse(texts::kCommandLineMethodInvalid);
   job.inputPath = ToWide(arguments[1]);
   job.outputPath = ToWide(arguments[2]);

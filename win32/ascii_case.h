@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace vossbar {
 
@@ -15,7 +16,8 @@ constexpr Char FoldAsciiCase(Char c) {
 
 // True when `text` ends with `end`, ASCII letters compared without regard to case.
 template <typename Char>
-bool EndsWithAsciiNoCase(std::basic_string_view<Char> text, std::basic_string_view<Char> end) {
+bool EndsWithAsciiNoCase(std::basic_string_view<Char> text,
+                         std::type_identity_t<std::basic_string_view<Char>> end) {
   if (text.size() < end.size()) return false;
   const std::size_t from = text.size() - end.size();
   for (std::size_t i = 0; i < end.size(); ++i) {
@@ -26,7 +28,8 @@ bool EndsWithAsciiNoCase(std::basic_string_view<Char> text, std::basic_string_vi
 
 // True when `a` and `b` are the same text, ASCII letters compared without regard to case.
 template <typename Char>
-bool EqualsAsciiNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+bool EqualsAsciiNoCase(std::basic_string_view<Char> a,
+                       std::type_identity_t<std::basic_string_view<Char>> b) {
   return a.size() == b.size() && EndsWithAsciiNoCase(a, b);
 }
 
