@@ -29,8 +29,8 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
   const Case cases[] = {
       {enc, JobEnd::InputMissing, texts::kInputMissing},
       {dec, JobEnd::InputMissing, texts::kDecryptInputMissing},
-      {enc, JobEnd::InputTooLarge, texts::kFileTooLarge},
-      {dec, JobEnd::InputTooLarge, texts::kFileTooLarge},
+      {enc, JobEnd::InputTooLarge, texts::kTooLargeForDes},
+      {dec, JobEnd::InputTooLarge, texts::kTooLargeToBeDesFile},
       {enc, JobEnd::EmptyPassword, texts::kEmptyPassword},
       {enc, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
       {dec, JobEnd::PasswordUnusable, texts::kPasswordUnusable},
@@ -68,6 +68,7 @@ TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
       {JobEnd::OutputReadOnly, texts::kOutputReadOnly},
       {JobEnd::OutputHeld, texts::kOutputHeld},
       {JobEnd::DiskFull, texts::kDiskFull},
+      {JobEnd::OutputTooLargeForVolume, texts::kOutputVolumeIsFat},
   };
   for (const auto& [end, reason] : reasons) {
     EXPECT_EQ(JobResultText(JobAction::Encrypt, {end}),
@@ -135,13 +136,21 @@ TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
   };
   const Case cases[] = {
       {0, 0, 0, L"0%", L"0.0 MB / 0.0 MB", L"0.0 MB/s"},  // before the job knows its size
-      {0, 1024 * kMiB, 500, L"0%", L"0.0 MB / 1024.0 MB", L"0.0 MB/s"},
-      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"380.0 MB / 1024.0 MB", L"95.0 MB/s"},
+      {0, 900 * kMiB, 500, L"0%", L"0.0 MB / 900.0 MB", L"0.0 MB/s"},
+      {380 * kMiB, 900 * kMiB, 4000, L"42%", L"380.0 MB / 900.0 MB", L"95.0 MB/s"},
+      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"0.3 GB / 1.0 GB", L"95.0 MB/s"},
       // One byte short of the whole is not yet 100%, nor a full megabyte.
       {kMiB - 1, kMiB, 1000, L"99%", L"0.9 MB / 1.0 MB", L"0.9 MB/s"},
       {kMiB, kMiB, 1, L"100%", L"1.0 MB / 1.0 MB", L"1000.0 MB/s"},
       {2 * kMiB, kMiB, 1000, L"100%", L"2.0 MB / 1.0 MB", L"2.0 MB/s"},  // more than announced
-      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1024.0 MB / 1024.0 MB", L"341333.3 MB/s"},
+      // Below a gigabyte in megabytes; from a gigabyte on in gigabytes, the tenths cut too.
+      {(1ull << 30) - 1, (1ull << 30) - 1, 1000, L"100%", L"1023.9 MB / 1023.9 MB", L"1023.9 MB/s"},
+      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1.0 GB / 1.0 GB", L"341333.3 MB/s"},
+      {(2150ull << 20), 5ull << 30, 20000, L"41%", L"2.0 GB / 5.0 GB", L"107.5 MB/s"},
+      {(5ull << 30) - 1, 5ull << 30, 50000, L"99%", L"4.9 GB / 5.0 GB", L"102.3 MB/s"},
+      {(1ull << 31) - 1, (1ull << 31) - 1, 20000, L"100%", L"1.9 GB / 1.9 GB", L"102.3 MB/s"},
+      {(3ull << 40) + (1ull << 39), 4ull << 40, 1, L"87%", L"3584.0 GB / 4096.0 GB",
+       L"3670016000.0 MB/s"},  // a batch's total of some thousand files of a gigabyte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.done << " of " << c.total << " in " << c.elapsedMs);
