@@ -260,13 +260,15 @@ done
 # Batches, without a hold: the window's batch of a folder against a loop of openssl processes
 # (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
 hold=()
-echo
-echo "batches (encrypt; median of $runs runs):"
-# The timed process is the driver; the peak is the program's own private memory, which the
-# driver reads from the system before the program ends.
-printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
 batches=${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}
 [ "$batches" != none ] || batches=""
+if [ -n "$batches" ]; then
+  echo
+  echo "batches (encrypt; median of $runs runs):"
+  # The timed process is the driver; the peak is the program's own private memory, which the
+  # driver reads from the system before the program ends.
+  printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
+fi
 for batch in $batches; do
   count=${batch%x*} kib=${batch#*x}
   tree=$work/tree
