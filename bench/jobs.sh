@@ -13,12 +13,18 @@
 #     --cpus LIST    hold every timed command to these processors (taskset -c LIST); "all"
 #                    for no hold. Each --cpus is one pass; default: all, then 0,1, then 0
 #   VOSSBAR_BENCH_SIZES="256 1024"  file sizes in MiB (default 1024, and 256 for a pass held
-#                                   to one processor)
+#                                   to one processor); "des-max" is the largest DES input,
+#                                   2^31 - 1 bytes. DES is left out of sizes above that (it
+#                                   refuses them), so "1024 des-max 5120" times the formats'
+#                                   bounds beside 1 GiB: a size is skipped, with a message,
+#                                   when the disk has less than six times it free (the input,
+#                                   the three tools' outputs, the two decrypted files)
 #   VOSSBAR_BENCH_METHODS="rc4"     the methods (default "des rc4")
 #   VOSSBAR_BENCH_BATCHES="1000x64 4x262144"  the batches, COUNTxKiB (default these two):
 #                                   one batch from the window (bench/windows/run_batch) over
 #                                   a folder of COUNT random files, beside a shell loop of
-#                                   `openssl enc` over them and `cp -r` + `sync` of the folder
+#                                   `openssl enc` over them and `cp -r` + `sync` of the folder;
+#                                   "none" for no batch
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
 # compare. vossbar flushes its output to the disk before it replaces the target, as cp +
@@ -122,6 +128,12 @@ stolen_share() {
     awk '{ busy = $3 - $1; stolen = $4 - $2; printf "%.1f %%", busy + stolen ? 100 * stolen / (busy + stolen) : 0 }'
 }
 ratio() { echo "$1 / $2" | bc -l; }
+# The largest input DES takes: its length field is a signed 32-bit number.
+des_max=$(( (1 << 31) - 1 ))
+# size_bytes ENTRY: the bytes of a VOSSBAR_BENCH_SIZES entry (MiB, or des-max).
+size_bytes() { if [ "$1" = des-max ]; then echo "$des_max"; else echo $(( $1 << 20 )); fi; }
+size_label() { if [ "$1" = des-max ]; then echo "2^31-1 B"; else echo "$1 MiB"; fi; }
+free_bytes() { df -B1 --output=avail "$1" | tail -1 | tr -d ' '; }
 # verdict VALUE OP LIMIT: "met" or "missed" for VALUE OP LIMIT (OP: >= or <=).
 verdict() { if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo met; else echo missed; fi; }
 
@@ -156,10 +168,22 @@ for cpus in "${cpu_sets[@]}"; do
   done
   echo "                   (what any job costs: start, message box, exit; the box alone beside)"
   verdicts=()
-  for mib in $sizes; do
-    in=$work/in.bin
-    head -c "$((mib << 20))" /dev/urandom >"$in"
+  declare -A per_gib=()  # the 1 GiB job's seconds per GiB, by method and action
+  for entry in $sizes; do
+    bytes=$(size_bytes "$entry") label=$(size_label "$entry")
+    size_methods=()
     for method in $methods; do
+      [ "$method" = des ] && [ "$bytes" -gt "$des_max" ] && continue
+      size_methods+=("$method")
+    done
+    if [ "$(free_bytes "$work")" -lt $((6 * bytes)) ]; then
+      echo "$label: skipped, the disk of $work has $(( $(free_bytes "$work") >> 20 )) MiB free," \
+           "$(( 6 * bytes >> 20 )) MiB needed"
+      continue
+    fi
+    in=$work/in.bin
+    head -c "$bytes" /dev/urandom >"$in"
+    for method in "${size_methods[@]}"; do
       if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
       ssl+=(-provider legacy -provider default)
       for action in enc dec; do
@@ -183,29 +207,41 @@ for cpus in "${cpu_sets[@]}"; do
         cp_sys=$(median "$work/cp.sys")
         faster=$(ratio "$o" "$v") over=$(ratio "$v" "$c")
         printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %8.2fx %5.0f MiB %6.2fs %6.2fs %6.2fs\n' \
-          "$mib MiB $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss" "$user" "$sys" \
+          "$label $method $action" "$v" "$o" "$c" "$faster" "$over" "$rss" "$user" "$sys" \
           "$cp_sys"
         if [ "$method" = rc4 ]; then
           verdicts+=("$(printf '  %-40s %8.2f      < 0.25    %s' \
-            "RC4 $action $mib MiB: system / wall time" "$(ratio "$sys" "$v")" \
+            "RC4 $action $label: system / wall time" "$(ratio "$sys" "$v")" \
             "$(verdict "$(ratio "$sys" "$v")" "<" 0.25)")")
           [ "$processors" != 1 ] || verdicts+=("$(printf '  %-40s %8.2fx     >= 1x     %s' \
-            "RC4 $action $mib MiB against openssl" "$faster" "$(verdict "$faster" ">=" 1)")")
+            "RC4 $action $label against openssl" "$faster" "$(verdict "$faster" ">=" 1)")")
         fi
-        [ "$mib" = 1024 ] || continue
-        verdicts+=("$(printf '  %-40s %8.1f MiB  <= 64 MiB  %s' "peak memory, $method $action" \
-          "$rss" "$(verdict "$rss" "<=" 64)")")
-        if [ "$method" = des ]; then
-          verdicts+=("$(printf '  %-40s %8.2fx     >= %2dx    %s' "DES $action against openssl" \
-            "$faster" "$des_target" "$(verdict "$faster" ">=" "$des_target")")")
-          [ "$cpus" != all ] || verdicts+=("$(printf '  %-40s %8.2fx     <= 2x     %s' \
-            "DES $action over cp + sync" "$over" "$(verdict "$over" "<=" 2)")")
-        elif [ "$cpus" = all ]; then
-          verdicts+=("$(printf '  %-40s %8.2fx     >= 1.5x   %s' "RC4 $action against openssl" \
-            "$faster" "$(verdict "$faster" ">=" 1.5)")")
+        # From 1 GiB on: memory stays flat, and so does the time per GiB, against the 1 GiB
+        # job's of this pass when it ran before.
+        gib=$(echo "$bytes / 1073741824" | bc -l)
+        if [ "$bytes" -ge $((1 << 30)) ]; then
+          verdicts+=("$(printf '  %-40s %8.1f MiB  <= 64 MiB  %s' \
+            "peak memory, $method $action $label" "$rss" "$(verdict "$rss" "<=" 64)")")
+        fi
+        if [ "$bytes" -gt $((1 << 30)) ] && [ -n "${per_gib[$method.$action]:-}" ]; then
+          slower=$(ratio "$(ratio "$v" "$gib")" "${per_gib[$method.$action]}")
+          verdicts+=("$(printf '  %-40s %8.2fx     <= 1.1x   %s' \
+            "$method $action $label per GiB over 1 GiB's" "$slower" "$(verdict "$slower" "<=" 1.1)")")
+        fi
+        if [ "$bytes" = $((1 << 30)) ]; then
+          per_gib[$method.$action]=$v
+          if [ "$method" = des ]; then
+            verdicts+=("$(printf '  %-40s %8.2fx     >= %2dx    %s' "DES $action against openssl" \
+              "$faster" "$des_target" "$(verdict "$faster" ">=" "$des_target")")")
+            [ "$cpus" != all ] || verdicts+=("$(printf '  %-40s %8.2fx     <= 2x     %s' \
+              "DES $action over cp + sync" "$over" "$(verdict "$over" "<=" 2)")")
+          elif [ "$cpus" = all ]; then
+            verdicts+=("$(printf '  %-40s %8.2fx     >= 1.5x   %s' "RC4 $action against openssl" \
+              "$faster" "$(verdict "$faster" ">=" 1.5)")")
+          fi
         fi
         if [ "$action" = dec ]; then
-          cmp -s "$in" "$work/back.$method" || echo "  DIFFERENT: $method round trip of $mib MiB"
+          cmp -s "$in" "$work/back.$method" || echo "  DIFFERENT: $method round trip of $label"
           cmp -s "$in" "$work/sslback.$method" || echo "  DIFFERENT: openssl $method round trip"
           rm -f "$work/vsb.$method" "$work/back.$method" "$work/ssl.$method" \
             "$work/sslback.$method"
@@ -224,12 +260,16 @@ done
 # Batches, without a hold: the window's batch of a folder against a loop of openssl processes
 # (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
 hold=()
-echo
-echo "batches (encrypt; median of $runs runs):"
-# The timed process is the driver; the peak is the program's own private memory, which the
-# driver reads from the system before the program ends.
-printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
-for batch in ${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}; do
+batches=${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}
+[ "$batches" != none ] || batches=""
+if [ -n "$batches" ]; then
+  echo
+  echo "batches (encrypt; median of $runs runs):"
+  # The timed process is the driver; the peak is the program's own private memory, which the
+  # driver reads from the system before the program ends.
+  printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
+fi
+for batch in $batches; do
   count=${batch%x*} kib=${batch#*x}
   tree=$work/tree
   rm -rf "$tree" "$work/copy"

@@ -31,10 +31,16 @@ des::KeySchedule DesKeySchedule(const ByteString& password, des::Direction direc
 
 inline constexpr std::size_t kDesLengthFieldSize = 4;
 
+// The most data a DES file holds, 2^31 - 1 bytes: its length field is a signed 32-bit number.
+inline constexpr std::size_t kMaxDesDataLength = 0x7FFFFFFF;
+
 // The frame length F for n data bytes: the smallest multiple of 8 not below n + 4.
 constexpr std::size_t DesFrameLength(std::size_t n) {
   return (n + kDesLengthFieldSize + des::kBlockSize - 1) / des::kBlockSize * des::kBlockSize;
 }
+// The frame of the most data, 2^31 + 8 bytes, is counted in a size_t, even a 32-bit one: so is
+// every offset into a DES file.
+static_assert(DesFrameLength(kMaxDesDataLength) > kMaxDesDataLength);
 
 // Writes n into the length field at the start of a frame.
 void StoreDesLengthField(std::uint8_t* frame, std::size_t n);

@@ -1,5 +1,6 @@
 #include "jobs/file_job.h"
 
+#include <limits>
 #include <utility>
 
 #include "cipher/des_frame.h"
@@ -8,6 +9,7 @@
 #include "jobs/file_stream.h"
 #include "jobs/gbk_text.h"
 #include "jobs/output_failure.h"
+#include "jobs/output_volume.h"
 #include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "win32/handles.h"
@@ -100,6 +102,16 @@ std::optional<JobEnd> CheckSize(const FileJob& job, std::uint64_t& size) {
   return std::nullopt;
 }
 
+// The size of the job's output, at most: to decrypt by DES, the data that the first block
+// announces, read only later, is up to 11 bytes shorter than the file.
+std::uint64_t OutputSizeBound(const FileJob& job, std::uint64_t size) {
+  if (job.action == JobAction::Encrypt && job.method == CipherMethod::Des) {
+    // CheckSize has held the input to kMaxDesDataLength, which a size_t counts.
+    return DesFrameLength(static_cast<std::size_t>(size));
+  }
+  return size;
+}
+
 // The password's GBK bytes, into `bytes`, when it lets the job go on; otherwise the end that
 // refuses it.
 std::optional<JobEnd> PasswordBytes(const FileJob& job, ByteString& bytes) {
@@ -130,6 +142,9 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
     if (!CanReplace(job.outputPath, probedFolders, target)) return WhyOutputFailed(job.outputPath, size);
   } else if (!checked.output.emplace(job.outputPath, job.inputPath, batchCleanUp, target).ok()) {
     return WhyOutputFailed(job.outputPath, size);
+  }
+  if (std::optional<JobEnd> refused = CheckOutputVolume(job.outputPath, OutputSizeBound(job, size))) {
+    return refused;
   }
 
   // Another program holds it (a lock, no read sharing) or the user may not read it.
@@ -213,9 +228,9 @@ JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress
 }  // namespace
 
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
-  // An RC4 file is as long as its data: more than kMaxInputSize is no file this program wrote.
-  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return kMaxInputSize;
-  return DesFrameLength(kMaxInputSize);
+  if (method == CipherMethod::Rc4) return std::numeric_limits<std::uint64_t>::max();
+  if (action == JobAction::Encrypt) return kMaxDesDataLength;
+  return DesFrameLength(kMaxDesDataLength);
 }
 
 std::optional<JobEnd> CheckInputSize(const FileJob& job) {

@@ -31,14 +31,11 @@ struct FileJob {
   bool outputSeenAbsent = false;
 };
 
-// The largest input an encryption takes: 1 GB, counted as 2^30 bytes of the file's full size.
-inline constexpr std::uint64_t kMaxInputSize = std::uint64_t{1} << 30;
-
-// The largest input of a job, by its full size: kMaxInputSize to encrypt and to decrypt by
-// RC4; to decrypt by DES, the size of the DES file of kMaxInputSize bytes (its length field
-// and fill add 8 bytes), so that every file the program encrypts decrypts again and no
-// output is larger than the program would encrypt.
-std::uint64_t MaxInputSize(JobAction action, CipherMethod method = CipherMethod::Des);
+// The largest input of a job, by its full size. To encrypt by DES, kMaxDesDataLength: the
+// DES frame's length field holds no more. To decrypt by DES, the DES file of that many bytes
+// (DesFrameLength), so that every file the program encrypts decrypts again and no larger file
+// can be a DES file. RC4 files are as long as their data: any size, the largest counted here.
+std::uint64_t MaxInputSize(JobAction action, CipherMethod method);
 
 struct JobResult {
   JobResult(JobEnd end = JobEnd::Written, std::wstring outputPath = {})
@@ -55,10 +52,11 @@ struct JobResult {
 // The checks of a job, made before anything is written, in order: the input is an existing
 // file (for both actions); it is at most MaxInputSize(action, method) bytes; an encryption
 // has a password; GBK holds the password exactly (NoChineseCodePage where the system cannot
-// tell); the output can take a new file (CanReplace); the input can be read and is not
-// empty; to decrypt, its first block deciphered under the password's DES key announces a
-// length that fits the file (the DES check) by DES, and does not by RC4 (such a file is the
-// DES file of this password) unless the job says rc4EvenIfDesFile.
+// tell); the output can take a new file (CanReplace), and its volume a file of the output's
+// size (CheckOutputVolume); the input can be read and is not empty; to decrypt, its first
+// block deciphered under the password's DES key announces a length that fits the file (the
+// DES check) by DES, and does not by RC4 (such a file is the DES file of this password)
+// unless the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
 // Reads at most the input's first block. The checks of a batch give `probedFolders` (see
 // CanReplace). When the job may go on, the input's size goes to `inputSize` if given.

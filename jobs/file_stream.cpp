@@ -113,6 +113,7 @@ StreamEnd Run(DesPass& pass) {
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
                            const des::KeySchedule& schedule, JobProgress& progress) {
   SharedFile in(input), out(output);
+  // The job's checks hold a DES input to kMaxDesDataLength, which a size_t counts.
   DesPass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
             &progress};
   return Run(pass);

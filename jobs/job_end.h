@@ -11,7 +11,7 @@ enum class JobAction { Encrypt, Decrypt };
 enum class JobEnd {
   Written,
   InputMissing,      // no regular file at the input path
-  InputTooLarge,     // more than MaxInputSize
+  InputTooLarge,     // more than MaxInputSize: a DES job only
   EmptyPassword,     // to encrypt: an empty key would leave the data readable
   PasswordUnusable,  // GBK cannot hold the password exactly
   NoChineseCodePage,  // not ASCII, and no code page 936 to make it GBK (HasGbkCodePage)
@@ -29,6 +29,7 @@ enum class JobEnd {
   OutputReadOnly,       // the output is a read-only file
   OutputHeld,           // another program holds the output open
   DiskFull,             // the output's disk has no room for it
+  OutputTooLargeForVolume,  // the output is 4 GiB or more, its volume FAT (CheckOutputVolume)
   OutputAppeared,       // a file has come to an output seen absent (outputSeenAbsent)
   Cancelled,         // JobProgress::Cancel
 };

@@ -20,13 +20,20 @@ struct Piece {
   std::size_t size;
 };
 
+// A file's pieces are counted in a size_t even where it is 32 bits: 2^32 pieces of kRc4Piece
+// would be a file of 8 PiB.
 std::size_t PieceCount(std::uint64_t size) {
   return static_cast<std::size_t>((size + kRc4Piece - 1) / kRc4Piece);
 }
 
+// The bytes of a file of `size` bytes from `offset` on, `most` at most: a size_t counts them,
+// while the offset may lie past 4 GiB.
+Piece PieceFrom(std::uint64_t size, std::uint64_t offset, std::size_t most) {
+  return {offset, static_cast<std::size_t>(std::min<std::uint64_t>(most, size - offset))};
+}
+
 Piece PieceAt(std::uint64_t size, std::size_t k) {
-  const std::uint64_t offset = std::uint64_t{k} * kRc4Piece;
-  return {offset, static_cast<std::size_t>(std::min<std::uint64_t>(kRc4Piece, size - offset))};
+  return PieceFrom(size, std::uint64_t{k} * kRc4Piece, kRc4Piece);
 }
 
 StreamEnd ReadPiece(PieceIo& io, const Piece& piece, std::uint8_t* into) {
@@ -54,10 +61,9 @@ Piece ChunkAt(const Piece& piece, std::size_t offset) {
 // Each chunk read, enciphered and written before the next, in one buffer of kStreamPiece.
 StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
                     std::uint8_t* buffer) {
-  const Piece whole{0, static_cast<std::size_t>(size)};
-  for (std::size_t offset = 0; offset < whole.size; offset += kStreamPiece) {
+  for (std::uint64_t offset = 0; offset < size; offset += kStreamPiece) {
     if (progress.Cancelled()) return StreamEnd::Cancelled;
-    const Piece chunk = ChunkAt(whole, offset);
+    const Piece chunk = PieceFrom(size, offset, kStreamPiece);
     const StreamEnd read = ReadPiece(io, chunk, buffer);
     if (read != StreamEnd::Done) return read;
     rc4::Stream(state, buffer, chunk.size);

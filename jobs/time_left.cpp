@@ -35,8 +35,8 @@ std::optional<std::uint64_t> SecondsLeft(const std::vector<ProgressSample>& samp
   if (spanMs < kStableAfterMs || last.done <= from.done) return std::nullopt;
   const std::uint64_t gained = last.done - from.done;
   const std::uint64_t left = total - last.done;
-  // left / (gained / spanMs) milliseconds, rounded up to whole seconds; no overflow below 2^51
-  // bytes left (times a few thousand milliseconds), far beyond a file's 2^30 or a batch's total.
+  // left / (gained / spanMs) milliseconds, rounded up to whole seconds; no overflow short of
+  // 2^40 bytes left (a batch of a thousand 1 GiB files) times a window of 2^24 ms (4 hours).
   const std::uint64_t leftMs = (left * spanMs + gained - 1) / gained;
   return (leftMs + 999) / 1000;
 }

@@ -10,7 +10,13 @@ inline constexpr wchar_t kMessageTitle[] = L"信息：";
 // File jobs
 inline constexpr wchar_t kInputMissing[] = L"欲加密文件不存在！";
 inline constexpr wchar_t kDecryptInputMissing[] = L"欲解密文件不存在！";
-inline constexpr wchar_t kFileTooLarge[] = L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！";
+// A DES job's input beyond what the DES file holds (fewer than 2^31 bytes of data): to
+// encrypt, and to decrypt a file larger than any DES file.
+inline constexpr wchar_t kTooLargeForDes[] =
+    L"加密A（DES）只能加密小于 2GB 的文件，更大的文件请用加密B（RC4）加密。";
+inline constexpr wchar_t kTooLargeToBeDesFile[] =
+    L"这个文件大于加密A（DES）能输出的最大文件（2GB），不是用加密A（DES）加密的；"
+    L"如果它是用加密B（RC4）加密的，请选择“加密B（RC4）”后再解密。";
 // What a refused decryption shows: the algorithm error, and on a line under it what likely
 // caused it.
 inline constexpr wchar_t kAlgorithmErrorExplained[] =
@@ -40,6 +46,9 @@ inline constexpr wchar_t kOutputFolderMissing[] = L"输出位置所在的文件�
 inline constexpr wchar_t kOutputReadOnly[] = L"输出文件是只读文件，不能替换。";
 inline constexpr wchar_t kOutputHeld[] = L"输出文件正被其他程序占用，请关闭该程序后重试。";
 inline constexpr wchar_t kDiskFull[] = L"输出位置所在的磁盘空间不足。";
+inline constexpr wchar_t kOutputVolumeIsFat[] =
+    L"输出位置所在的磁盘是 FAT32 格式，不能保存 4GB 及以上的文件，"
+    L"请换一个输出位置（例如 NTFS 格式的磁盘）。";
 inline constexpr wchar_t kEncryptSucceeded[] = L"加密成功！加密后的文件已经输出到";
 inline constexpr wchar_t kDecryptSucceeded[] = L"解密成功！解密后的文件已经输出到";
 // The line under an RC4 decryption's success, after the output's path: nothing could check
@@ -72,10 +81,11 @@ inline constexpr wchar_t kNoChineseSupportForPassword[] =
     L"此 Windows 未安装中文（GBK，代码页 936）支持，密码中不能有中文等非英文字符。"
     L"请只用英文字母、数字和符号作密码，或安装东亚语言支持后重试。";
 inline constexpr wchar_t kReadFailed[] = L"读取文件失败！请确认文件没有被其他程序占用后重试！";
-// The share, the bytes and the speed of the progress window: "37%", "380.0 MB / 1024.0 MB",
-// "85.3 MB/s"
+// The share, the bytes and the speed of the progress window: "37%", "380.0 MB / 900.0 MB"
+// ("2.1 GB / 5.0 GB" from a total of 1 GB on), "85.3 MB/s"
 inline constexpr wchar_t kPercent[] = L"%";
 inline constexpr wchar_t kMegabytes[] = L" MB";
+inline constexpr wchar_t kGigabytes[] = L" GB";
 inline constexpr wchar_t kBytesDoneOf[] = L" / ";
 inline constexpr wchar_t kMegabytesPerSecond[] = L" MB/s";
 // The time spent and the time left, "已用时间：01:05" and "剩余时间：00:40" (hours before

@@ -35,7 +35,7 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
     case JobEnd::InputMissing:
       return encrypt ? texts::kInputMissing : texts::kDecryptInputMissing;
     case JobEnd::InputTooLarge:
-      return texts::kFileTooLarge;
+      return encrypt ? texts::kTooLargeForDes : texts::kTooLargeToBeDesFile;
     case JobEnd::EmptyPassword:
       return texts::kEmptyPassword;
     case JobEnd::PasswordUnusable:
@@ -60,6 +60,8 @@ std::wstring JobResultText(JobAction action, const JobResult& result) {
       return OutputFailedBecause(texts::kOutputHeld);
     case JobEnd::DiskFull:
       return OutputFailedBecause(texts::kDiskFull);
+    case JobEnd::OutputTooLargeForVolume:
+      return OutputFailedBecause(texts::kOutputVolumeIsFat);
     case JobEnd::OutputAppeared:
       return texts::kOutputKept;
     case JobEnd::Cancelled:

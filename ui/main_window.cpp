@@ -293,12 +293,15 @@ int UnitToChange(JobEnd end) {
       return kPasswordId;
     case JobEnd::EncryptedByDes:
       return kDesId;
+    case JobEnd::InputTooLarge:  // beyond what DES holds: RC4 takes any size
+      return kRc4Id;
     case JobEnd::NoOutput:
     case JobEnd::OutputIsFolder:
     case JobEnd::OutputFolderMissing:
     case JobEnd::OutputReadOnly:
     case JobEnd::OutputHeld:
     case JobEnd::DiskFull:
+    case JobEnd::OutputTooLargeForVolume:
       return kOutputNameId;
     default:
       return 0;

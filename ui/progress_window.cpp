@@ -18,6 +18,7 @@ namespace t = texts;
 // The bar counts in thousandths: fine enough for any width it has, and within 16 bits.
 constexpr int kBarRange = 1000;
 constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
 
 // Not a tool window: on its own (command-line mode) it is the program's taskbar button.
 const WindowSpec kWindow{
@@ -37,11 +38,13 @@ const UnitSpec kUnits[] = {
   {kProgressCancelId, UnitKind::Button,      kWindowParent, 128, 122, 80,  24, t::kCancel,     kPlain, kTab,   nullptr, kDefaultColour, kDefaultColour, kNoBorder},
 };
 
-// Megabytes with one decimal, the tenths cut.
-std::wstring MegabytesText(std::uint64_t bytes) {
-  const std::uint64_t tenths = bytes * 10 / kMegabyte;
+// Bytes counted in `unit` with one decimal, the tenths cut.
+std::wstring TenthsText(std::uint64_t bytes, std::uint64_t unit) {
+  const std::uint64_t tenths = bytes / unit * 10 + bytes % unit * 10 / unit;
   return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
 }
+
+std::wstring MegabytesText(std::uint64_t bytes) { return TenthsText(bytes, kMegabyte); }
 
 std::wstring TwoDigits(std::uint64_t n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
 
@@ -81,8 +84,11 @@ std::wstring ShareText(std::uint64_t done, std::uint64_t total) {
 }
 
 std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total) {
-  return MegabytesText(done) + t::kMegabytes + t::kBytesDoneOf + MegabytesText(total) +
-         t::kMegabytes;
+  // From a gigabyte on, megabytes run to four figures and more: both figures in gigabytes.
+  const bool gigabytes = total >= kGigabyte;
+  const std::uint64_t unit = gigabytes ? kGigabyte : kMegabyte;
+  const wchar_t* unitName = gigabytes ? t::kGigabytes : t::kMegabytes;
+  return TenthsText(done, unit) + unitName + t::kBytesDoneOf + TenthsText(total, unit) + unitName;
 }
 
 std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {

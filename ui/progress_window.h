@@ -51,10 +51,11 @@ bool ProgressWindowDue(std::uint64_t elapsedMs, std::uint64_t done, std::uint64_
 const WindowSpec& ProgressWindowSpec();
 std::span<const UnitSpec> ProgressWindowUnits();
 
-// The figures as the window shows them. A megabyte is 2^20 bytes; tenths are cut, not
-// rounded, so that nothing reads as done before it is.
+// The figures as the window shows them. A megabyte is 2^20 bytes, a gigabyte 2^30; tenths
+// are cut, not rounded, so that nothing reads as done before it is.
 std::wstring ShareText(std::uint64_t done, std::uint64_t total);             // "37%"
-std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total);         // "380.0 MB / 1024.0 MB"
+// "380.0 MB / 900.0 MB"; from a total of a gigabyte on, "2.1 GB / 5.0 GB".
+std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total);
 std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs);         // "85.3 MB/s"
 // Whole seconds as "01:05", or "1:02:03" from an hour on.
 std::wstring DurationText(std::uint64_t seconds);

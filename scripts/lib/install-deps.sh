@@ -5,11 +5,12 @@ set -euo pipefail
 
 # The fonts: a Song face with SimSun's metrics, which the Wine prefix gives SimSun's names
 # (scripts/lib/chinese-fonts.reg), and Wine's own fonts (Marlett draws the caption buttons).
+# dosfstools and mount's losetup make the fault matrix's FAT32 volume.
 packages=(
   cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libssl-dev openssl
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth x11-utils xdotool fonts-arphic-gbsn00lp fonts-wine locales
-  imagemagick clang libclang-rt-14-dev time
+  imagemagick clang libclang-rt-14-dev time dosfstools mount
 )
 
 missing=()

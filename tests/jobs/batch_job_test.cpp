@@ -367,6 +367,34 @@ TEST_F(BatchJobTest, ManySmallFilesAreEachDoneOnceAndCountedWhole) {
   for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
 }
 
+// A batch of several files of gigabytes counts its bytes past 4 GiB: its total, and where
+// each file starts within it. (Each input goes after the checks, so that every job ends at
+// once and no gigabyte is written.)
+TEST_F(BatchJobTest, ABatchOfLargeFilesCountsItsBytesPast4GiB) {
+  constexpr std::uint64_t kSize = (std::uint64_t{1} << 31) + 3;
+  ULARGE_INTEGER free = {};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(root.path().c_str(), &free, nullptr, nullptr));
+  if (free.QuadPart < kSize + (std::uint64_t{1} << 30)) {
+    GTEST_SKIP() << "the checks want room for one output of " << (kSize >> 20) << " MiB; the disk has "
+                 << (free.QuadPart >> 20) << " MiB free";
+  }
+  std::vector<std::wstring> inputs;
+  for (int i = 0; i < 3; ++i) {
+    inputs.push_back(root / (L"大" + std::to_wstring(i) + L".bin"));
+    ASSERT_TRUE(MakeSparseFile(inputs.back(), kSize));
+  }
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, inputs, listing));
+  for (const BatchFile& file : batch.files) ASSERT_EQ(file.state, BatchFileState::Pending);
+  for (const std::wstring& input : inputs) ASSERT_TRUE(DeleteFileW(input.c_str()));
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(running.Total(), 3 * kSize);
+  EXPECT_EQ(running.Done(), 3 * kSize) << "the files before the last end, whatever they did";
+  EXPECT_EQ(running.FileNumber(), 3u);
+  for (const BatchFile& file : batch.files) EXPECT_EQ(file.end, JobEnd::InputMissing);
+}
+
 // A cancel while the second of three files runs: the first stays done, the second leaves
 // nothing and its target as it was, the third never starts.
 TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {

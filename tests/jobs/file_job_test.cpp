@@ -187,9 +187,9 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   ASSERT_TRUE(WriteFileBytes(emptyFile, ""));
   ASSERT_TRUE(WriteFileBytes(odd, ReadFileBytes(des).substr(0, 20)));
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-  ASSERT_TRUE(MakeSparseFile(folder / L"1g+1.bin", kMaxInputSize + 1));
+  ASSERT_TRUE(MakeSparseFile(folder / L"2g.bin", std::uint64_t{1} << 31));
   ASSERT_TRUE(MakeSparseFile(folder / L"4g+100.bin", (std::uint64_t{1} << 32) + 100));
-  ASSERT_TRUE(MakeSparseFile(folder / L"1g+9.vsb", kMaxInputSize + 9));
+  ASSERT_TRUE(MakeSparseFile(folder / L"2g+16.vsb", (std::uint64_t{1} << 31) + 16));
 
   struct Case {
     const char* what;
@@ -207,14 +207,14 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
       {"empty input path", enc, L"", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
       {"a directory as input", enc, dir, output, CipherMethod::Des, L"p", JobEnd::InputMissing},
       {"a wildcard as input", enc, folder / L"*.txt", output, CipherMethod::Des, L"p", JobEnd::InputMissing},
-      {"1 GiB + 1 byte", enc, folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
-      {"4 GiB + 100 bytes", enc, folder / L"4g+100.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
-      {"1 GiB + 9 bytes to decrypt: more than the DES file of 1 GiB", dec, folder / L"1g+9.vsb",
-       output, CipherMethod::Des, L"p", JobEnd::InputTooLarge},
-      {"4 GiB + 100 bytes to decrypt", dec, folder / L"4g+100.bin", output, CipherMethod::Des, L"p",
+      {"2^31 bytes to encrypt by DES", enc, folder / L"2g.bin", output, CipherMethod::Des, L"p",
        JobEnd::InputTooLarge},
-      {"1 GiB + 1 byte to decrypt by RC4: an output larger than is ever encrypted", dec,
-       folder / L"1g+1.bin", output, CipherMethod::Rc4, L"p", JobEnd::InputTooLarge},
+      {"4 GiB + 100 bytes to encrypt by DES", enc, folder / L"4g+100.bin", output, CipherMethod::Des,
+       L"p", JobEnd::InputTooLarge},
+      {"2^31 + 16 bytes to decrypt by DES: more than the DES file of 2^31 - 1 bytes", dec,
+       folder / L"2g+16.vsb", output, CipherMethod::Des, L"p", JobEnd::InputTooLarge},
+      {"4 GiB + 100 bytes to decrypt by DES", dec, folder / L"4g+100.bin", output, CipherMethod::Des,
+       L"p", JobEnd::InputTooLarge},
       {"a password with a character GBK lacks, to encrypt", enc, input, output, CipherMethod::Des, L"口令😀",
        JobEnd::PasswordUnusable},
       {"a password with a character GBK lacks, to decrypt", dec, des, output, CipherMethod::Rc4, L"한글",
@@ -248,16 +248,69 @@ TEST_F(FileJobTest, FailuresTellTheirMessageAndWriteNothing) {
   EXPECT_FALSE(FileExists(folder / L"无目录"));
 }
 
-TEST(FileJobBounds, TheDesFileOfTheLargestInputCanBeDecrypted) {
-  EXPECT_EQ(MaxInputSize(JobAction::Encrypt), kMaxInputSize);
+TEST(FileJobBounds, DesTakesWhatItsLengthFieldHoldsAndRc4AnySize) {
+  constexpr std::uint64_t kDesMost = (std::uint64_t{1} << 31) - 1;
+  EXPECT_EQ(MaxInputSize(JobAction::Encrypt, CipherMethod::Des), kDesMost);
   // The DES frame adds the same to every size of the same remainder mod 8, so a small input
   // of the largest input's remainder shows how long the largest input's DES file is.
-  const size_t small = 8 + kMaxInputSize % 8;
+  const size_t small = 8 + kDesMost % 8;
   const size_t overhead = reference::Encrypt(ByteString(small, 0x5A), Bytes("p"), CipherMethod::Des).size() - small;
   ASSERT_GT(overhead, 0u);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Des), kMaxInputSize + overhead);
-  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Rc4), kMaxInputSize);
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Des), kDesMost + overhead);
+  EXPECT_EQ(MaxInputSize(JobAction::Encrypt, CipherMethod::Rc4), ~std::uint64_t{0});
+  EXPECT_EQ(MaxInputSize(JobAction::Decrypt, CipherMethod::Rc4), ~std::uint64_t{0});
+}
+
+// Sparse files of each size around the formats' bounds, taken or refused by the job's
+// checks, which read no more than a first block: DES holds data of fewer than 2^31 bytes,
+// and decrypts every file such data gives; RC4 takes any size, past 4 GiB too.
+TEST_F(FileJobTest, SizesAroundTheFormatsBoundsAreTakenOrRefusedBeforeAnythingIsRead) {
+  constexpr std::uint64_t G = std::uint64_t{1} << 30;
+  constexpr std::size_t kDesMost = (std::size_t{1} << 31) - 1;
+  const JobAction enc = JobAction::Encrypt, dec = JobAction::Decrypt;
+  struct Case {
+    const char* what;
+    JobAction action;
+    CipherMethod method;
+    std::uint64_t size;
+    std::size_t desData;  // to decrypt by DES: the data length its first block announces
+    bool taken;
+  };
+  const Case cases[] = {
+      {"DES, 2^30 bytes", enc, CipherMethod::Des, G, 0, true},
+      {"DES, 2^31 - 1 bytes", enc, CipherMethod::Des, 2 * G - 1, 0, true},
+      {"DES, 2^31 bytes", enc, CipherMethod::Des, 2 * G, 0, false},
+      {"the DES file of 2^30 bytes", dec, CipherMethod::Des, DesFrameLength(G), G, true},
+      {"the DES file of 2^31 - 1 bytes", dec, CipherMethod::Des, DesFrameLength(kDesMost), kDesMost,
+       true},
+      {"a block more than the DES file of 2^31 - 1 bytes", dec, CipherMethod::Des,
+       DesFrameLength(kDesMost) + 8, 0, false},
+      {"RC4, 2^32 - 1 bytes", enc, CipherMethod::Rc4, 4 * G - 1, 0, true},
+      {"RC4, 2^32 bytes", enc, CipherMethod::Rc4, 4 * G, 0, true},
+      {"RC4, 2^32 + 1 bytes", enc, CipherMethod::Rc4, 4 * G + 1, 0, true},
+      {"RC4, 5 GiB", enc, CipherMethod::Rc4, 5 * G, 0, true},
+      {"an RC4 file of 2^32 + 1 bytes", dec, CipherMethod::Rc4, 4 * G + 1, 0, true},
+      {"an RC4 file of 5 GiB", dec, CipherMethod::Rc4, 5 * G, 0, true},
+  };
+  // The volume's room is checked too: the largest output must fit.
+  ULARGE_INTEGER free = {};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(folder.path().c_str(), &free, nullptr, nullptr));
+  if (free.QuadPart < 6 * G) {
+    GTEST_SKIP() << "the temporary folder's disk has " << (free.QuadPart >> 20)
+                 << " MiB free; the largest output here is 5 GiB";
+  }
+  const std::wstring in = folder / L"大 文件.bin", out = folder / L"输出.bin";
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.desData ? MakeSparseDesFile(in, c.desData, kGbkMima) : MakeSparseFile(in, c.size))
+        << c.what;
+    ASSERT_EQ(*QueryFullFileSize(in), c.size) << c.what;
+    const std::vector<std::wstring> before = folder.Names();
+    const std::optional<JobEnd> refused = CheckFileJob({c.action, in, out, c.method, L"密码"});
+    EXPECT_EQ(refused, c.taken ? std::nullopt : std::optional<JobEnd>(JobEnd::InputTooLarge))
+        << c.what;
+    EXPECT_EQ(folder.Names(), before) << c.what << ": nothing written";
+    ASSERT_TRUE(DeleteFileW(in.c_str())) << c.what;
+  }
 }
 
 // A file that another program holds open without read sharing is no wrong password: the

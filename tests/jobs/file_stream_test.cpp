@@ -141,17 +141,9 @@ TEST_F(StreamedJobTest, APassOverMoreBytesThanTheInputHoldsFails) {
 // A large input whose job takes long enough to be caught in the middle, each piece alike
 // (sparse, all zero); to decrypt by DES, a DES file whose first block passes the length rule.
 bool MakeLargeInput(const std::wstring& path, JobAction action, CipherMethod method) {
-  if (!MakeSparseFile(path, MaxInputSize(action, method))) return false;
-  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return true;
-  std::uint8_t first[des::kBlockSize] = {};
-  StoreDesLengthField(first, kMaxInputSize);
-  des::CryptBlocks(DesKeySchedule(Gbk(kPassword), des::Direction::Encrypt), first, 1);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, first, sizeof first, &written, nullptr) && written == sizeof first;
-  CloseHandle(file);
-  return ok;
+  constexpr std::size_t kLarge = std::size_t{1} << 30;
+  if (action == JobAction::Encrypt || method == CipherMethod::Rc4) return MakeSparseFile(path, kLarge);
+  return MakeSparseDesFile(path, kLarge, Gbk(kPassword));
 }
 
 // A job on its own thread, as the window runs it; `during` runs once the job has done its

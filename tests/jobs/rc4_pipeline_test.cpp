@@ -158,6 +158,58 @@ TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
   }
 }
 
+// A file too large for memory, whose bytes do not matter: it counts where each read and
+// write lands, which must be in order from 0 on, each piece at its own offset, never at its
+// offset modulo 2^32. (What the bytes of a file past 4 GiB become, the end-to-end run of the
+// program compares with the reference.)
+class UnheldFile final : public PieceIo {
+ public:
+  explicit UnheldFile(std::uint64_t size) : size_(size) {}
+
+  ReadResult Read(std::uint64_t offset, std::uint8_t*, std::size_t size) override {
+    return Next(read_, offset, size) ? ReadResult::Read : ReadResult::Failed;
+  }
+  bool Write(std::uint64_t offset, const std::uint8_t*, std::size_t size) override {
+    return Next(written_, offset, size);
+  }
+
+  std::uint64_t read() const { return read_; }        // the bytes read in order from 0
+  std::uint64_t written() const { return written_; }  // and written
+  std::size_t misplaced() const { return misplaced_; }
+
+ private:
+  bool Next(std::uint64_t& end, std::uint64_t offset, std::size_t size) {
+    if (offset != end || size > size_ - end) {
+      ++misplaced_;
+      return false;
+    }
+    end += size;
+    return true;
+  }
+
+  const std::uint64_t size_;
+  std::uint64_t read_ = 0;
+  std::uint64_t written_ = 0;
+  std::size_t misplaced_ = 0;
+};
+
+// Past 4 GiB every byte is still read and written at its own offset, in the plain loop of one
+// processor and in the ring of two.
+TEST(Rc4Pipeline, AFilePast4GiBIsStreamedWholeAtItsOwnOffsets) {
+  const std::uint64_t size = (std::uint64_t{1} << 32) + 1;
+  for (const std::size_t processors : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(processors) + " processors");
+    UnheldFile file(size);
+    rc4::State state = Keyed();
+    JobProgress progress;
+    EXPECT_EQ(Rc4Pipeline(file, size, state, progress, processors), StreamEnd::Done);
+    EXPECT_EQ(file.read(), size);
+    EXPECT_EQ(file.written(), size);
+    EXPECT_EQ(file.misplaced(), 0u);
+    EXPECT_EQ(progress.Done(), size);
+  }
+}
+
 // The thread of the latest pass RunAside started: the one that makes the key stream.
 std::atomic<DWORD> keyStreamThread{0};
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "cipher/data_cipher.h"
+#include "cipher/des.h"
+#include "cipher/des_frame.h"
 #include "jobs/file_facts.h"
 #include "jobs/replacement_file.h"
 #include "tests/cipher/reference_cipher.h"
@@ -41,6 +43,23 @@ inline bool MakeSparseFile(const std::wstring& path, std::uint64_t size) {
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
   const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  CloseHandle(file);
+  return ok;
+}
+
+// The DES file of `n` data bytes as far as a job's checks read it: the first block (the
+// length field n and data bytes of zero) enciphered under the DES key of `password`, the rest
+// of its DesFrameLength(n) bytes sparse. Decrypted, the data is zero but for its first 4
+// bytes.
+inline bool MakeSparseDesFile(const std::wstring& path, std::size_t n, const ByteString& password) {
+  if (!MakeSparseFile(path, DesFrameLength(n))) return false;
+  std::uint8_t first[des::kBlockSize] = {};
+  StoreDesLengthField(first, n);
+  des::CryptBlocks(DesKeySchedule(password, des::Direction::Encrypt), first, 1);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, first, sizeof first, &written, nullptr) && written == sizeof first;
   CloseHandle(file);
   return ok;
 }

@@ -8,6 +8,8 @@
 //   VOSSBAR_FAULT_READONLY_DIR  the read-only tmpfs, holding "已有 输出.vsb" ("earlier output")
 //                               and "只读 原文.txt"
 //   VOSSBAR_FAULT_SKIP          why they are missing, when they are
+//   VOSSBAR_FAULT_FAT_DRIVE     the drive letter of a small FAT32 volume ("F:")
+//   VOSSBAR_FAULT_FAT_SKIP      why it is missing, when it is
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +189,31 @@ std::vector<FaultCase> Cases() {
   const std::wstring readOnly = Env(L"VOSSBAR_FAULT_READONLY_DIR");
   const std::wstring earlier = readOnly + L"\\已有 输出.vsb";
   const std::wstring readOnlyPlain = readOnly + L"\\只读 原文.txt";
+  const std::wstring fat = Env(L"VOSSBAR_FAULT_FAT_DRIVE");
+  const std::wstring fatSkip = Env(L"VOSSBAR_FAULT_FAT_SKIP");
+  // A sparse input of `size` bytes in the case's folder, encrypted onto the FAT32 drive.
+  auto ontoFat = [fat, fatSkip](Scene& s, std::uint64_t size) {
+    if (fat.empty()) {
+      s.skip = "needs the FAT32 drive of fault_matrix.sh: " +
+               (fatSkip.empty() ? std::string("the driver was not started by it")
+                                : ::testing::PrintToString(fatSkip));
+      return true;
+    }
+    // Wine reads a drive's file system from its device when its server starts.
+    wchar_t fileSystem[MAX_PATH + 1] = {};
+    GetVolumeInformationW((fat + L"\\").c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem,
+                          MAX_PATH + 1);
+    if (std::wstring(fileSystem) != L"FAT32") {
+      s.skip = "the FAT32 drive of fault_matrix.sh reads as " +
+               ::testing::PrintToString(std::wstring(fileSystem)) +
+               ": the prefix's server started before the drive was linked";
+      return true;
+    }
+    s.input = s.In(L"大 原文.bin");
+    s.output = fat + L"\\大 输出.vsb";
+    s.cleanup = [fat] { EmptyFolder(fat); };
+    return MakeSparseFile(s.input, size) && s.Put(s.output, "earlier output");
+  };
   auto fillDrive = [full](Scene& s) {
     s.cleanup = [full] { EmptyFolder(full); };
     return FillUp(full);
@@ -310,26 +337,29 @@ std::vector<FaultCase> Cases() {
          s.output = s.In(L"输出.txt");
          return s.Put(s.input, "");
        }},
-      {"sparse input of 2^30 + 1 bytes", false, kEnc, L"des", texts::kFileTooLarge, 1,
-       [](Scene& s) {
-         s.input = s.In(L"1g+1.bin");
-         s.output = s.In(L"输出.vsb");
-         return MakeSparseFile(s.input, (1ull << 30) + 1) && s.Put(s.output, "earlier output");
-       }},
-      {"sparse input of 4 GiB + 100 bytes, to encrypt", false, kEnc, L"rc4", texts::kFileTooLarge,
+      {"sparse input of 2^31 bytes, to encrypt by DES", false, kEnc, L"des", texts::kTooLargeForDes,
        1,
        [](Scene& s) {
-         s.input = s.In(L"4g+100.bin");
+         s.input = s.In(L"2g.bin");
          s.output = s.In(L"输出.vsb");
-         return MakeSparseFile(s.input, (1ull << 32) + 100);
+         return MakeSparseFile(s.input, 1ull << 31) && s.Put(s.output, "earlier output");
        }},
-      {"sparse input of 4 GiB + 100 bytes, to decrypt", false, kDec, L"des",
-       texts::kFileTooLarge, 1,
+      {"sparse input of 4 GiB + 100 bytes, to decrypt by DES", false, kDec, L"des",
+       texts::kTooLargeToBeDesFile, 1,
        [](Scene& s) {
          s.input = s.In(L"4g+100.vsb");
          s.output = s.In(L"输出.txt");
          return MakeSparseFile(s.input, (1ull << 32) + 100) && s.Put(s.output, "earlier output");
        }},
+      // A FAT32 volume holds files of up to 4 GiB - 1 bytes; this one has room for less.
+      {"sparse input of 4 GiB by RC4 onto a FAT32 drive", false, kEnc, L"rc4",
+       OutputFailure(texts::kOutputVolumeIsFat), 1, [=](Scene& s) { return ontoFat(s, 1ull << 32); }},
+      {"sparse input of 4 GiB + 100 bytes by RC4 onto a FAT32 drive", false, kEnc, L"rc4",
+       OutputFailure(texts::kOutputVolumeIsFat), 1,
+       [=](Scene& s) { return ontoFat(s, (1ull << 32) + 100); }},
+      {"sparse input of 4 GiB - 1 bytes by RC4 onto a FAT32 drive with less room", false, kEnc,
+       L"rc4", OutputFailure(texts::kDiskFull), 1,
+       [=](Scene& s) { return ontoFat(s, (1ull << 32) - 1); }},
       // Paths of more than MAX_PATH characters go to the system unchanged: where the system
       // takes them the job runs; where it does not, the input counts as missing.
       {"input path longer than 260 characters", false, kEnc, L"des", texts::kEncryptSucceeded, 0,
@@ -415,7 +445,8 @@ const char* Label(const std::wstring& message) {
   static const Known known[] = {
       {texts::kInputMissing, "input missing"},
       {texts::kDecryptInputMissing, "input missing"},
-      {texts::kFileTooLarge, "above 1 GB"},
+      {texts::kTooLargeForDes, "too large for DES"},
+      {texts::kTooLargeToBeDesFile, "too large for a DES file"},
       {texts::kAlgorithmErrorExplained, "algorithm error"},
       {texts::kEncryptFailed, "encryption failed"},
       {texts::kOutputFailed, "output failed"},   {texts::kEncryptSucceeded, "encrypted"},
@@ -448,6 +479,7 @@ TEST_P(FaultMatrix, NothingIsLostAndTheRightMessageIsShown) {
   s.exitCode = c.exitCode;
   ASSERT_FALSE(s.folder.path().empty());
   ASSERT_TRUE(c.prepare(s)) << "the case could not be set up";
+  if (!s.skip.empty()) GTEST_SKIP() << s.skip;
   const Snapshot before = Take(s);
   const bool encrypt = std::wstring(c.action) == kEnc;
   const CipherMethod method = std::wstring(c.method) == L"des" ? CipherMethod::Des : CipherMethod::Rc4;

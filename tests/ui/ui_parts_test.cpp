@@ -40,8 +40,10 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
       {dec, JobEnd::Written, L"解密成功！解密后的文件已经输出到C:\\出\\口.vsb"},
       {enc, JobEnd::InputMissing, L"欲加密文件不存在！"},
       {dec, JobEnd::InputMissing, L"欲解密文件不存在！"},
-      {enc, JobEnd::InputTooLarge, L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！"},
-      {dec, JobEnd::InputTooLarge, L"本软件暂时不支持1GB以上文件，后续版本会支持，请关注后续版本！"},
+      {enc, JobEnd::InputTooLarge, L"加密A（DES）只能加密小于 2GB 的文件，更大的文件请用加密B（RC4）加密。"},
+      {dec, JobEnd::InputTooLarge,
+       L"这个文件大于加密A（DES）能输出的最大文件（2GB），不是用加密A（DES）加密的；"
+       L"如果它是用加密B（RC4）加密的，请选择“加密B（RC4）”后再解密。"},
       {enc, JobEnd::EmptyPassword, L"密码不能为空，请输入密码后再加密！"},
       {enc, JobEnd::PasswordUnusable, L"密码中含有无法使用的字符，请换一个密码！"},
       {dec, JobEnd::PasswordUnusable, L"密码中含有无法使用的字符，请换一个密码！"},
@@ -65,6 +67,9 @@ TEST(JobResultText, EveryEndOfEitherActionHasItsMessage) {
       {enc, JobEnd::OutputReadOnly, outputFailed + L"\n输出文件是只读文件，不能替换。"},
       {dec, JobEnd::OutputHeld, outputFailed + L"\n输出文件正被其他程序占用，请关闭该程序后重试。"},
       {enc, JobEnd::DiskFull, outputFailed + L"\n输出位置所在的磁盘空间不足。"},
+      {dec, JobEnd::OutputTooLargeForVolume,
+       outputFailed + L"\n输出位置所在的磁盘是 FAT32 格式，不能保存 4GB 及以上的文件，"
+                      L"请换一个输出位置（例如 NTFS 格式的磁盘）。"},
       {enc, JobEnd::OutputAppeared, L"开始处理后输出位置出现了同名文件，已保留该文件，没有替换。"},
       {enc, JobEnd::Cancelled, cancelled},
       {dec, JobEnd::Cancelled, cancelled},
@@ -85,6 +90,7 @@ TEST(JobResultText, AnOutputFailureNamesItsReasonUnderTheFailure) {
       {JobEnd::OutputReadOnly, texts::kOutputReadOnly},
       {JobEnd::OutputHeld, texts::kOutputHeld},
       {JobEnd::DiskFull, texts::kDiskFull},
+      {JobEnd::OutputTooLargeForVolume, texts::kOutputVolumeIsFat},
   };
   for (const auto& [end, reason] : reasons) {
     for (const JobAction action : {JobAction::Encrypt, JobAction::Decrypt}) {
@@ -154,13 +160,21 @@ TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
   };
   const Case cases[] = {
       {0, 0, 0, L"0%", L"0.0 MB / 0.0 MB", L"0.0 MB/s"},  // before the job knows its size
-      {0, 1024 * kMiB, 500, L"0%", L"0.0 MB / 1024.0 MB", L"0.0 MB/s"},
-      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"380.0 MB / 1024.0 MB", L"95.0 MB/s"},
+      {0, 900 * kMiB, 500, L"0%", L"0.0 MB / 900.0 MB", L"0.0 MB/s"},
+      {380 * kMiB, 900 * kMiB, 4000, L"42%", L"380.0 MB / 900.0 MB", L"95.0 MB/s"},
+      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"0.3 GB / 1.0 GB", L"95.0 MB/s"},
       // One byte short of the whole is not yet 100%, nor a full megabyte.
       {kMiB - 1, kMiB, 1000, L"99%", L"0.9 MB / 1.0 MB", L"0.9 MB/s"},
       {kMiB, kMiB, 1, L"100%", L"1.0 MB / 1.0 MB", L"1000.0 MB/s"},
       {2 * kMiB, kMiB, 1000, L"100%", L"2.0 MB / 1.0 MB", L"2.0 MB/s"},  // more than announced
-      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1024.0 MB / 1024.0 MB", L"341333.3 MB/s"},
+      // Below a gigabyte in megabytes; from a gigabyte on in gigabytes, the tenths cut too.
+      {(1ull << 30) - 1, (1ull << 30) - 1, 1000, L"100%", L"1023.9 MB / 1023.9 MB", L"1023.9 MB/s"},
+      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1.0 GB / 1.0 GB", L"341333.3 MB/s"},
+      {(2150ull << 20), 5ull << 30, 20000, L"41%", L"2.0 GB / 5.0 GB", L"107.5 MB/s"},
+      {(5ull << 30) - 1, 5ull << 30, 50000, L"99%", L"4.9 GB / 5.0 GB", L"102.3 MB/s"},
+      {(1ull << 31) - 1, (1ull << 31) - 1, 20000, L"100%", L"1.9 GB / 1.9 GB", L"102.3 MB/s"},
+      {(3ull << 40) + (1ull << 39), 4ull << 40, 1, L"87%", L"3584.0 GB / 4096.0 GB",
+       L"3670016000.0 MB/s"},  // a batch's total of some thousand files of a gigabyte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.done << " of " << c.total << " in " << c.elapsedMs);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cipher/reference_cipher.h"
+#include "tests/jobs/test_files.h"
 #include "resources/texts.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/window_driver.h"
@@ -260,6 +261,8 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestionAndTheFocusGoesWhereTo
   ASSERT_TRUE(WriteFileBytes(existing, "an earlier output"));
   ASSERT_TRUE(WriteFileBytes(readOnly, "kept"));
   ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::wstring beyondDes = folder_ / L"2g+16.bin";
+  ASSERT_TRUE(MakeSparseFile(beyondDes, (1ull << 31) + 16));
   struct Case {
     const char* what;
     int button;
@@ -285,6 +288,8 @@ TEST_F(WindowJobTest, WhatCannotRunIsToldBeforeAnyQuestionAndTheFocusGoesWhereTo
        OutputFailure(texts::kOutputIsFolder), kOutputNameId},
       {"a read-only output", kEncryptId, input, readOnly, L"pw",
        OutputFailure(texts::kOutputReadOnly), kOutputNameId},
+      // Last: RC4 takes it.
+      {"more than DES holds", kEncryptId, beyondDes, existing, L"pw", texts::kTooLargeForDes, kRc4Id},
   };
   if (!IsChecked(Unit(kShowPasswordId))) Click(kShowPasswordId);  // no second entry
   for (const Case& c : cases) {
