@@ -39,10 +39,18 @@ const UnitSpec kUnits[] = {
 };
 
 // Bytes counted in `unit` with one decimal, the tenths cut.
-std::wstring TenthsText(std::uint64_t bytes, std::uint64_t unit) {
-  const std::uint64_t tenths = bytes / unit * 10 + bytes % unit * 10 / unit;
-  return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+// `bytes` in `unit`s with `places` decimals, cut rather than rounded: a figure never shows
+// more than is done.
+std::wstring DecimalText(std::uint64_t bytes, std::uint64_t unit, int places) {
+  std::uint64_t scale = 1;
+  for (int i = 0; i < places; ++i) scale *= 10;
+  const std::uint64_t scaled = bytes / unit * scale + bytes % unit * scale / unit;
+  std::wstring fraction = std::to_wstring(scaled % scale);
+  fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), L'0');
+  return std::to_wstring(scaled / scale) + L"." + fraction;
 }
+
+std::wstring TenthsText(std::uint64_t bytes, std::uint64_t unit) { return DecimalText(bytes, unit, 1); }
 
 std::wstring MegabytesText(std::uint64_t bytes) { return TenthsText(bytes, kMegabyte); }
 
@@ -84,11 +92,14 @@ std::wstring ShareText(std::uint64_t done, std::uint64_t total) {
 }
 
 std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total) {
-  // From a gigabyte on, megabytes run to four figures and more: both figures in gigabytes.
-  const bool gigabytes = total >= kGigabyte;
-  const std::uint64_t unit = gigabytes ? kGigabyte : kMegabyte;
-  const wchar_t* unitName = gigabytes ? t::kGigabytes : t::kMegabytes;
-  return TenthsText(done, unit) + unitName + t::kBytesDoneOf + TenthsText(total, unit) + unitName;
+  // From a gigabyte on, megabytes run to four figures and more: both figures in gigabytes,
+  // to the hundredth, so that a step of the figure stays about ten megabytes.
+  if (total < kGigabyte) {
+    return TenthsText(done, kMegabyte) + t::kMegabytes + t::kBytesDoneOf + TenthsText(total, kMegabyte) +
+           t::kMegabytes;
+  }
+  return DecimalText(done, kGigabyte, 2) + t::kGigabytes + t::kBytesDoneOf +
+         DecimalText(total, kGigabyte, 2) + t::kGigabytes;
 }
 
 std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs) {

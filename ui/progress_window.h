@@ -54,7 +54,7 @@ std::span<const UnitSpec> ProgressWindowUnits();
 // The figures as the window shows them. A megabyte is 2^20 bytes, a gigabyte 2^30; tenths
 // are cut, not rounded, so that nothing reads as done before it is.
 std::wstring ShareText(std::uint64_t done, std::uint64_t total);             // "37%"
-// "380.0 MB / 900.0 MB"; from a total of a gigabyte on, "2.1 GB / 5.0 GB".
+// "380.0 MB / 900.0 MB"; from a total of a gigabyte on, "2.09 GB / 5.00 GB".
 std::wstring BytesDoneText(std::uint64_t done, std::uint64_t total);
 std::wstring SpeedText(std::uint64_t done, std::uint64_t elapsedMs);         // "85.3 MB/s"
 // Whole seconds as "01:05", or "1:02:03" from an hour on.

@@ -162,18 +162,18 @@ TEST(ProgressFigures, ShareBytesAndSpeedAreCutNotRoundedAndSafeAtZero) {
       {0, 0, 0, L"0%", L"0.0 MB / 0.0 MB", L"0.0 MB/s"},  // before the job knows its size
       {0, 900 * kMiB, 500, L"0%", L"0.0 MB / 900.0 MB", L"0.0 MB/s"},
       {380 * kMiB, 900 * kMiB, 4000, L"42%", L"380.0 MB / 900.0 MB", L"95.0 MB/s"},
-      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"0.3 GB / 1.0 GB", L"95.0 MB/s"},
+      {380 * kMiB, 1024 * kMiB, 4000, L"37%", L"0.37 GB / 1.00 GB", L"95.0 MB/s"},
       // One byte short of the whole is not yet 100%, nor a full megabyte.
       {kMiB - 1, kMiB, 1000, L"99%", L"0.9 MB / 1.0 MB", L"0.9 MB/s"},
       {kMiB, kMiB, 1, L"100%", L"1.0 MB / 1.0 MB", L"1000.0 MB/s"},
       {2 * kMiB, kMiB, 1000, L"100%", L"2.0 MB / 1.0 MB", L"2.0 MB/s"},  // more than announced
       // Below a gigabyte in megabytes; from a gigabyte on in gigabytes, the tenths cut too.
       {(1ull << 30) - 1, (1ull << 30) - 1, 1000, L"100%", L"1023.9 MB / 1023.9 MB", L"1023.9 MB/s"},
-      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1.0 GB / 1.0 GB", L"341333.3 MB/s"},
-      {(2150ull << 20), 5ull << 30, 20000, L"41%", L"2.0 GB / 5.0 GB", L"107.5 MB/s"},
-      {(5ull << 30) - 1, 5ull << 30, 50000, L"99%", L"4.9 GB / 5.0 GB", L"102.3 MB/s"},
-      {(1ull << 31) - 1, (1ull << 31) - 1, 20000, L"100%", L"1.9 GB / 1.9 GB", L"102.3 MB/s"},
-      {(3ull << 40) + (1ull << 39), 4ull << 40, 1, L"87%", L"3584.0 GB / 4096.0 GB",
+      {(1ull << 30) + 8, (1ull << 30) + 8, 3, L"100%", L"1.00 GB / 1.00 GB", L"341333.3 MB/s"},
+      {(2150ull << 20), 5ull << 30, 20000, L"41%", L"2.09 GB / 5.00 GB", L"107.5 MB/s"},
+      {(5ull << 30) - 1, 5ull << 30, 50000, L"99%", L"4.99 GB / 5.00 GB", L"102.3 MB/s"},
+      {(1ull << 31) - 1, (1ull << 31) - 1, 20000, L"100%", L"1.99 GB / 1.99 GB", L"102.3 MB/s"},
+      {(3ull << 40) + (1ull << 39), 4ull << 40, 1, L"87%", L"3584.00 GB / 4096.00 GB",
        L"3670016000.0 MB/s"},  // a batch's total of some thousand files of a gigabyte
   };
   for (const Case& c : cases) {
