@@ -49,6 +49,25 @@ TEST(StreamPieces, GiveTheBytesOfTheReferenceWhereverThePiecesFall) {
   }
 }
 
+// Piece k of the decryption of a DES file gives back exactly the data bytes piece k of its
+// encryption read, so that a digest kept per piece of the one pass can be held against the
+// other's piece by piece.
+TEST(StreamPieces, DecryptionPieceGivesTheDataTheEncryptionPieceRead) {
+  for (const std::size_t piece : {8u, 16u, 256u}) {
+    for (const std::size_t n : {std::size_t{1}, piece - 4, piece - 3, piece, 3 * piece + 5}) {
+      const PassShape encrypt = DesEncryptPass(n, piece);
+      const PassShape decrypt = DesDecryptPass(encrypt.length, n, piece);
+      ASSERT_EQ(PieceCount(decrypt), PieceCount(encrypt));
+      for (std::size_t k = 0; k < PieceCount(encrypt); ++k) {
+        const PiecePlan read = PlanPiece(encrypt, k);
+        const PiecePlan given = PlanPiece(decrypt, k);
+        EXPECT_EQ(given.outputOffset, read.inputOffset) << "piece " << piece << ", n " << n << ", #" << k;
+        EXPECT_EQ(given.outputSize, read.inputSize) << "piece " << piece << ", n " << n << ", #" << k;
+      }
+    }
+  }
+}
+
 // The fill is not examined: a frame made elsewhere with non-zero fill still gives its data.
 TEST(StreamPieces, DecryptionIgnoresTheFill) {
   const ByteString password = test::Bytes("pw");
