@@ -11,6 +11,8 @@
 #include "jobs/output_failure.h"
 #include "jobs/output_volume.h"
 #include "jobs/paths.h"
+#include "jobs/piece_digests.h"
+#include "jobs/read_back.h"
 #include "jobs/replacement_file.h"
 #include "win32/handles.h"
 #include "win32/secure_wipe.h"
@@ -202,27 +204,95 @@ JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progr
   return {JobEnd::Written, where.empty() ? job.outputPath : where};
 }
 
+// What a job that deletes its original keeps of the input as it read it: which file it was,
+// how it looked, and each piece's digest. Nothing is kept, and nothing deleted, when the
+// output would replace the input itself.
+struct OriginalAsRead {
+  FileIdentity identity;
+  PieceDigests read;
+};
+
+std::optional<OriginalEnd> PrepareRemoval(const FileJob& job, const CheckedJob& checked,
+                                          std::optional<OriginalAsRead>& original) {
+  const std::optional<FileIdentity> input = IdentityOf(checked.input.get());
+  if (!input) return OriginalEnd::Failed;
+  if (IdentityOf(ExtendedPath(job.outputPath)) == input) return OriginalEnd::InPlace;
+  original.emplace();
+  original->identity = *input;
+  const std::size_t pieces =
+      job.method == CipherMethod::Rc4 ? Rc4ReadPieces(checked.size) : DesReadPieces(checked.size);
+  if (!original->read.Reserve(pieces)) return OriginalEnd::ReadBackFailed;
+  return std::nullopt;
+}
+
+OriginalEnd OriginalEndOf(ReadBack proof) {
+  switch (proof) {
+    case ReadBack::Same:
+      break;
+    case ReadBack::Differs:
+      return OriginalEnd::NotProven;
+    case ReadBack::Cancelled:
+      return OriginalEnd::Cancelled;
+    case ReadBack::ReadFailed:
+    case ReadBack::NoMemory:
+      return OriginalEnd::ReadBackFailed;
+  }
+  return OriginalEnd::Deleted;
+}
+
+// The encrypted file in place is proven, then the original deleted if it is the file read.
+OriginalEnd ProveAndDelete(const FileJob& job, const CheckedJob& checked,
+                           const OriginalAsRead& original, JobProgress& progress) {
+  const std::wstring output = ExtendedPath(job.outputPath);
+  ReadBack proof;
+  if (job.method == CipherMethod::Rc4) {
+    proof = ReadBackRc4File(output, checked.size, checked.password, original.read, progress);
+  } else {
+    const des::KeySchedule schedule = DesKeySchedule(checked.password, des::Direction::Decrypt);
+    proof = ReadBackDesFile(output, static_cast<std::size_t>(checked.size), schedule, original.read,
+                            progress);
+  }
+  if (proof != ReadBack::Same) return OriginalEndOf(proof);
+  return DeleteUnchangedOriginal(ExtendedPath(job.inputPath), original.identity, checked.opened);
+}
+
 // Ciphers the checked input into the output.
-JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
+JobResult Cipher(const FileJob& job, CheckedJob& checked, JobProgress& progress,
+                 PieceDigests* read) {
   HANDLE input = checked.input.get();
   const std::uint64_t size = checked.size;
   if (job.method == CipherMethod::Rc4) {
     rc4::State state;
     rc4::KeySetup(state, checked.password.data(), checked.password.size());
     return StreamInto(job, checked, progress, [&](HANDLE output) {
-      return Rc4Stream(input, size, output, state, progress);
+      return Rc4Stream(input, size, output, state, progress, read);
     });
   }
   if (job.action == JobAction::Encrypt) {
     const des::KeySchedule schedule = DesKeySchedule(checked.password, des::Direction::Encrypt);
     return StreamInto(job, checked, progress, [&](HANDLE output) {
-      return EncryptDesStream(input, size, output, schedule, progress);
+      return EncryptDesStream(input, size, output, schedule, progress, read);
     });
   }
   const des::KeySchedule schedule = DesKeySchedule(checked.password, des::Direction::Decrypt);
   return StreamInto(job, checked, progress, [&](HANDLE output) {
     return DecryptDesStream(input, size, checked.desDataLength, output, schedule, progress);
   });
+}
+
+// Ciphers the checked input into the output and, for an encryption that asks for it,
+// deletes the proven original.
+JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
+  if (!job.deleteOriginal || job.action != JobAction::Encrypt) {
+    return Cipher(job, checked, progress, nullptr);
+  }
+  std::optional<OriginalAsRead> original;
+  const std::optional<OriginalEnd> refused = PrepareRemoval(job, checked, original);
+  JobResult result = Cipher(job, checked, progress, refused ? nullptr : &original->read);
+  if (result.written()) {
+    result.original = refused ? *refused : ProveAndDelete(job, checked, *original, progress);
+  }
+  return result;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cipher/data_cipher.h"
 #include "jobs/job_end.h"
 #include "jobs/job_progress.h"
+#include "jobs/original_removal.h"
 
 namespace vossbar {
 
@@ -29,6 +30,10 @@ struct FileJob {
   // output is not looked at again, and a file that appears there meanwhile is kept
   // (OutputAppeared), never replaced unasked.
   bool outputSeenAbsent = false;
+  // To encrypt: once the encrypted file is in place, prove it (read back from the disk, it
+  // deciphers to exactly the bytes the pass read) and delete the input if it is still the
+  // file that was read (DeleteUnchangedOriginal). Ignored for a decryption.
+  bool deleteOriginal = false;
 };
 
 // The largest input of a job, by its full size. To encrypt by DES, kMaxDesDataLength: the
@@ -47,6 +52,8 @@ struct JobResult {
   // When written by an RC4 decryption: RC4 files carry nothing that could tell a wrong
   // password, so the output may be random bytes.
   bool passwordUnchecked = false;
+  // When written by a job that asked to delete its original: what became of it.
+  std::optional<OriginalEnd> original;
 };
 
 // The checks of a job, made before anything is written, in order: the input is an existing

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/des_frame.h"
+#include "jobs/piece_digests.h"
 #include "jobs/rc4_pipeline.h"
 #include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
@@ -50,6 +52,7 @@ struct DesPass {
   SharedFile& output;
   const des::KeySchedule* schedule;
   JobProgress* progress;
+  PieceDigests* read = nullptr;
   std::size_t pieces = 0;
   std::uint8_t* buffers = nullptr;
   std::atomic<std::size_t> nextPiece{0};
@@ -64,9 +67,13 @@ struct DesPass {
 
 // The piece's bytes before the cipher: what the input holds for it, and for a DES frame
 // being made the length field and the zero fill around them.
-ReadResult ReadPiece(const DesPass& pass, const PiecePlan& plan, std::uint8_t* buffer) {
+// Its digest, when the pass keeps them, is taken of the bytes as they were read.
+ReadResult ReadPiece(const DesPass& pass, std::size_t piece, const PiecePlan& plan,
+                     std::uint8_t* buffer) {
   std::uint8_t* const data = PreparePiece(pass.shape, plan, buffer);
-  return pass.input.Read(plan.inputOffset, data, plan.inputSize);
+  const ReadResult read = pass.input.Read(plan.inputOffset, data, plan.inputSize);
+  if (read == ReadResult::Read && pass.read) pass.read->Record(piece, data, plan.inputSize);
+  return read;
 }
 
 void Work(DesPass& pass, std::size_t worker) {
@@ -77,7 +84,7 @@ void Work(DesPass& pass, std::size_t worker) {
     const std::size_t piece = pass.nextPiece.fetch_add(1);
     if (piece >= pass.pieces) return;
     const PiecePlan plan = PlanPiece(pass.shape, piece);
-    const StreamEnd read = EndOfRead(ReadPiece(pass, plan, buffer));
+    const StreamEnd read = EndOfRead(ReadPiece(pass, piece, plan, buffer));
     if (read != StreamEnd::Done) pass.Stop(read);
     if (pass.Stopped()) continue;
     des::CryptBlocks(*pass.schedule, buffer, plan.cipherSize / des::kBlockSize);
@@ -111,11 +118,12 @@ StreamEnd Run(DesPass& pass) {
 }  // namespace
 
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
-                           const des::KeySchedule& schedule, JobProgress& progress) {
+                           const des::KeySchedule& schedule, JobProgress& progress,
+                           PieceDigests* read) {
   SharedFile in(input), out(output);
   // The job's checks hold a DES input to kMaxDesDataLength, which a size_t counts.
   DesPass pass{DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece), in, out, &schedule,
-            &progress};
+            &progress, read};
   return Run(pass);
 }
 
@@ -127,13 +135,19 @@ StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t 
 }
 
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
-                    JobProgress& progress) {
-  // One thread reads the input and one writes the output: neither handle is shared.
+                    JobProgress& progress, PieceDigests* read) {
+  // One thread reads the input and one writes the output: neither handle is shared. The
+  // pipeline reads in chunks of kStreamPiece at multiples of it, which number the digests.
   class Files final : public PieceIo {
    public:
-    Files(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+    Files(HANDLE input, HANDLE output, PieceDigests* read)
+        : input_(input), output_(output), read_(read) {}
     ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
-      return ReadAt(input_, offset, into, size);
+      const ReadResult result = ReadAt(input_, offset, into, size);
+      if (result == ReadResult::Read && read_) {
+        read_->Record(static_cast<std::size_t>(offset / kStreamPiece), into, size);
+      }
+      return result;
     }
     bool Write(std::uint64_t offset, const std::uint8_t* from, std::size_t size) override {
       return WriteAt(output_, offset, from, size);
@@ -142,8 +156,17 @@ StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State&
    private:
     HANDLE input_;
     HANDLE output_;
-  } files(input, output);
+    PieceDigests* read_;
+  } files(input, output, read);
   return Rc4Pipeline(files, size, state, progress, ProcessorsOfProcess());
+}
+
+std::size_t DesReadPieces(std::uint64_t size) {
+  return PieceCount(DesEncryptPass(static_cast<std::size_t>(size), kStreamPiece));
+}
+
+std::size_t Rc4ReadPieces(std::uint64_t size) {
+  return static_cast<std::size_t>((size + kStreamPiece - 1) / kStreamPiece);
 }
 
 }  // namespace vossbar

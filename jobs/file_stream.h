@@ -20,10 +20,17 @@
 #include "jobs/piece_io.h"
 
 namespace vossbar {
+class PieceDigests;  // jobs/piece_digests.h
+}
+
+namespace vossbar {
 
 // The DES file of the `size` bytes of `input` (size >= 1): the frame's length field is `size`.
+// `read`, when given, gets the digest of the input bytes of each piece, by the piece's
+// number (DesReadPieces pieces).
 StreamEnd EncryptDesStream(HANDLE input, std::uint64_t size, HANDLE output,
-                           const des::KeySchedule& schedule, JobProgress& progress);
+                           const des::KeySchedule& schedule, JobProgress& progress,
+                           PieceDigests* read = nullptr);
 
 // The n data bytes of the DES file of `frameLength` bytes in `input`, its length field
 // already checked (DesFileDataLength gave n).
@@ -31,8 +38,13 @@ StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t 
                            const des::KeySchedule& schedule, JobProgress& progress);
 
 // The `size` bytes of `input` XORed with the key stream of `state`, which moves on by
-// `size` bytes: the pipeline on the processors the process may run on.
+// `size` bytes: the pipeline on the processors the process may run on. `read`, when given,
+// gets the digest of each kStreamPiece of the input, by its number (Rc4ReadPieces pieces).
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
-                    JobProgress& progress);
+                    JobProgress& progress, PieceDigests* read = nullptr);
+
+// How many pieces the digests of a pass over `size` bytes of data count.
+std::size_t DesReadPieces(std::uint64_t size);
+std::size_t Rc4ReadPieces(std::uint64_t size);
 
 }  // namespace vossbar
