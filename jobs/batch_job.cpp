@@ -343,6 +343,7 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
     const JobResult result = CarryOutBatchFile(batch, file, progress, cleanUp);
     if (result.written()) {
       file.state = BatchFileState::Written;
+      file.original = result.original;
     } else if (result.end == JobEnd::Cancelled) {
       file.state = BatchFileState::NotStarted;
     } else if (result.end == JobEnd::OutputAppeared) {
@@ -361,7 +362,10 @@ BatchCounts CountBatch(const BatchJob& batch) {
   counts.failed = batch.unlisted.size();
   for (const BatchFile& file : batch.files) {
     switch (file.state) {
-      case BatchFileState::Written: ++counts.written; break;
+      case BatchFileState::Written:
+        ++counts.written;
+        if (file.original) ++(*file.original == OriginalEnd::Deleted ? counts.originalsDeleted : counts.originalsKept);
+        break;
       case BatchFileState::Failed:
       case BatchFileState::OutputClash: ++counts.failed; break;
       case BatchFileState::KeptByChoice:

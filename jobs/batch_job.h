@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct BatchFile {
   bool outputFolderMissing = false;  // below the output folder, made when the file is written
   BatchFileState state = BatchFileState::Pending;
   JobEnd end = JobEnd::Written;  // when Failed: why
+  // When Written by a batch that deletes its originals (FileJob::deleteOriginal): what
+  // became of this file's original.
+  std::optional<OriginalEnd> original;
 };
 
 // A folder of the batch whose files could not be listed, and why.
@@ -87,6 +91,10 @@ struct BatchCounts {
   std::size_t failed = 0;      // Failed and OutputClash, and the folders that could not be listed
   std::size_t skipped = 0;     // KeptByChoice, OutputAppeared and the .vsb files a folder brought
   std::size_t notStarted = 0;  // NotStarted, and Pending in a batch that never ran
+  // Of the written files of a batch that deletes its originals: those whose original went,
+  // and those whose original stays (BatchFile::original says why).
+  std::size_t originalsDeleted = 0;
+  std::size_t originalsKept = 0;
 };
 BatchCounts CountBatch(const BatchJob& batch);
 

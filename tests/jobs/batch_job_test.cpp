@@ -427,6 +427,58 @@ TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
   for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
 }
 
+// A batch that deletes its originals: each proven file's original goes, one held by another
+// program stays and is counted; a cancel keeps the original of the file under way and of
+// every file after it.
+TEST_F(BatchJobTest, ABatchDeletesTheOriginalsOfItsProvenFilesOnly) {
+  const std::wstring first = File(L"1.txt", "first");
+  const std::wstring held = File(L"2.txt", "held");
+  const std::wstring third = File(L"3.txt", "third");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  batch.job.deleteOriginal = true;
+  const UniqueHandle holder(CreateFileW(ExtendedPath(held).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(Run(batch, {first, held, third}));
+  EXPECT_EQ(batch.files[0].original, OriginalEnd::Deleted);
+  EXPECT_EQ(batch.files[1].original, OriginalEnd::Held);
+  EXPECT_EQ(batch.files[2].original, OriginalEnd::Deleted);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_TRUE(FileExists(held));
+  EXPECT_FALSE(FileExists(third));
+  EXPECT_EQ(Read(root / L"2.txt.vsb"), Encrypted(CipherMethod::Des, "held"));
+  const BatchCounts counts = CountBatch(batch);
+  EXPECT_EQ(counts.written, 3u);
+  EXPECT_EQ(counts.originalsDeleted, 2u);
+  EXPECT_EQ(counts.originalsKept, 1u);
+}
+
+TEST_F(BatchJobTest, ACancelKeepsTheOriginalsOfTheFileUnderWayAndAfter) {
+  const std::wstring first = File(L"1.txt", "first");
+  const std::wstring big = root / L"2.bin";
+  ASSERT_TRUE(MakeSparseFile(big, 512ull << 20));
+  const std::wstring third = File(L"3.txt", "third");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  batch.job.deleteOriginal = true;
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {first, big, third}, listing));
+  bool secondUnderWay = false;
+  std::thread watcher([&] {
+    secondUnderWay =
+        PollUntil(kWaitMs, [&] { return running.FileNumber() >= 2 && running.Done() > 5; }, 1);
+    running.Cancel();
+  });
+  CarryOutBatch(batch, running);
+  watcher.join();
+  ASSERT_TRUE(secondUnderWay) << "the batch ended before its second file was seen under way";
+  EXPECT_EQ(batch.files[0].original, OriginalEnd::Deleted);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_TRUE(FileExists(big));
+  EXPECT_TRUE(FileExists(third));
+  EXPECT_EQ(CountBatch(batch).originalsDeleted, 1u);
+  EXPECT_EQ(CountBatch(batch).originalsKept, 0u);
+}
+
 // The private memory of this process and its handles, as the system counts them.
 // Names from a share, an archive or the Linux side: the Win32 layer would take "a." and
 // "b " for "a" and "b", and encrypt one file's bytes under another's name.
