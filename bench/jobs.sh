@@ -25,6 +25,10 @@
 #                                   a folder of COUNT random files, beside a shell loop of
 #                                   `openssl enc` over them and `cp -r` + `sync` of the folder;
 #                                   "none" for no batch
+#   VOSSBAR_BENCH_REMOVAL=1         also a 1 GiB DES encryption that deletes its original, against
+#                                   the same job keeping it (bench/windows/removal_job, the file
+#                                   job without the window; the original a fresh copy each run,
+#                                   not timed): the read-back is one more read of the output
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
 # compare. vossbar flushes its output to the disk before it replaces the target, as cp +
@@ -49,7 +53,7 @@ source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
 vossbar_configure_wintests
 cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only run_batch \
-  >/dev/null
+  removal_job >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
 export VOSSBAR_WINEPREFIX=$VOSSBAR_BUILD_DIR/bench-wineprefix VOSSBAR_WINESERVER_LINGER=600
@@ -63,6 +67,7 @@ exe=$VOSSBAR_BUILD_DIR/windows/vossbar.exe
 answer=$VOSSBAR_BUILD_DIR/wintests/bench/windows/answer_message_box.exe
 box_only=$VOSSBAR_BUILD_DIR/wintests/bench/windows/message_box_only.exe
 run_batch=$VOSSBAR_BUILD_DIR/wintests/bench/windows/run_batch.exe
+removal_job=$VOSSBAR_BUILD_DIR/wintests/bench/windows/removal_job.exe
 work=$VOSSBAR_BUILD_DIR/bench-jobs
 rm -rf "$work"
 mkdir -p "$work"
@@ -256,6 +261,29 @@ for cpus in "${cpu_sets[@]}"; do
     printf '%s\n' "${verdicts[@]}"
   fi
 done
+
+# The deletion of the original, without a hold: the same 1 GiB DES encryption keeping its
+# original and deleting it, in turns; the original is a fresh copy before each run.
+if [ "${VOSSBAR_BENCH_REMOVAL:-0}" = 1 ]; then
+  hold=()
+  echo
+  echo "1 GiB DES encryption deleting its original (median of $runs runs):"
+  head -c $((1 << 30)) /dev/urandom >"$work/removal.src"
+  rm -f "$work"/keep.wall "$work"/delete.wall
+  for _ in $(seq "$runs"); do
+    for mode in keep delete; do
+      cp "$work/removal.src" "$work/removal.in"
+      rm -f "$work/removal.vsb"
+      timed "$mode" wine "$removal_job" des "$(win "$work/removal.in")" "$(win "$work/removal.vsb")" "$mode"
+      [ "$mode" = keep ] || [ ! -e "$work/removal.in" ] || echo "  NOT DELETED: $(cat "$work/stdout")"
+    done
+  done
+  k=$(median "$work/keep.wall") d=$(median "$work/delete.wall")
+  printf '%-18s %8.2fs\n%-18s %8.2fs\n' "keeping" "$k" "deleting" "$d"
+  printf '  %-40s %8.2fx     <= 1.6x   %s\n' "deleting over keeping" "$(ratio "$d" "$k")" \
+    "$(verdict "$(ratio "$d" "$k")" "<=" 1.6)"
+  rm -f "$work"/removal.*
+fi
 
 # Batches, without a hold: the window's batch of a folder against a loop of openssl processes
 # (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
