@@ -10,6 +10,7 @@
 #include "jobs/gbk_text.h"
 #include "jobs/output_failure.h"
 #include "jobs/output_volume.h"
+#include "jobs/original_removal.h"
 #include "jobs/paths.h"
 #include "jobs/piece_digests.h"
 #include "jobs/read_back.h"

@@ -10,7 +10,7 @@
 #include "cipher/data_cipher.h"
 #include "jobs/job_end.h"
 #include "jobs/job_progress.h"
-#include "jobs/original_removal.h"
+#include "jobs/original_end.h"
 
 namespace vossbar {
 

@@ -7,21 +7,9 @@
 #include <string>
 
 #include "jobs/file_facts.h"
+#include "jobs/original_end.h"
 
 namespace vossbar {
-
-enum class OriginalEnd {
-  Deleted,
-  NotProven,       // the encrypted file read back from the disk did not give the original's bytes
-  ReadBackFailed,  // the encrypted file could not be read back (or no memory to)
-  Cancelled,       // JobProgress::Cancel during the read-back: the encrypted file is complete
-  InPlace,         // the output replaces the input: there is no original left to delete
-  Changed,   // not the file that was read: another file at its path, or another size or last-write time
-  ReadOnly,  // marked read-only: the user's mark stands
-  Held,      // another program has it open (any sharing at all)
-  Missing,   // gone already
-  Failed,    // the system refused to delete it (no right to)
-};
 
 // Deletes the file at `path` when it is the file `identity`, with the stamp `whenRead`. It is
 // opened for deletion with no sharing, so that a program holding it makes this fail at once
