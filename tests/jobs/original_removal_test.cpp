@@ -38,6 +38,23 @@ bool SetLastWriteInThePast(const std::wstring& path) {
   return file && SystemTimeToFileTime(&then, &time) && SetFileTime(file.get(), nullptr, nullptr, &time);
 }
 
+// The 4096 bytes at `offset` of the file at `path`, as this side reads them.
+std::string BytesAt(const std::wstring& path, std::uint64_t offset) {
+  const std::string whole = ReadFileBytes(path);
+  return whole.size() < offset + 4096 ? std::string() : whole.substr(offset, 4096);
+}
+
+// Zeros 4096 bytes at `offset` of the file `name` in `folder` from the Linux side, past the
+// system's cache of the file; the file is watched until they are in (its bytes there were not
+// zero, as no enciphered block is).
+bool ZeroFromOutside(const std::wstring& folder, const std::string& name, const std::wstring& path,
+                     std::uint64_t offset) {
+  return RunShellInFolder(folder,
+                          "dd if=/dev/zero bs=4096 count=1 conv=notrunc seek=" +
+                              std::to_string(offset / 4096) + " of='" + name + "' 2>/dev/null",
+                          [&] { return BytesAt(path, offset) == std::string(4096, '\0'); });
+}
+
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // What the job's pass would record of `data`, piece by piece.
@@ -113,7 +130,8 @@ TEST_F(OriginalRemovalTest, ReadBackTellsAnEncryptedFileChangedOnTheDisk) {
     ASSERT_TRUE(WriteFileBytes(encrypted, std::string(file.begin(), file.end())));
     JobProgress progress;
     EXPECT_EQ(ReadBackFile(encrypted, data, method, progress), ReadBack::Same);
-    ASSERT_TRUE(OverwriteFromOutside(encrypted, kStreamPiece + 4096));
+    ASSERT_NE(BytesAt(encrypted, kStreamPiece + 4096), std::string(4096, '\0'));
+    ASSERT_TRUE(ZeroFromOutside(folder.path(), "原文件.txt.vsb", encrypted, kStreamPiece + 4096));
     EXPECT_EQ(ReadBackFile(encrypted, data, method, progress), ReadBack::Differs);
   }
 }
@@ -200,7 +218,8 @@ TEST_F(OriginalRemovalTest, AnOriginalThatIsNotTheFileReadOrCannotGoStays) {
   };
   for (const auto& row : rows) {
     SetFileAttributesW(original.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ASSERT_TRUE(WriteFileBytes(original, std::string(8192, 'o'))) << row.what;
+    // Zeros, which the Linux side's overwrite is seen to replace.
+    ASSERT_TRUE(WriteFileBytes(original, std::string(8192, '\0'))) << row.what;
     // A last-write time well in the past, so that a change made now cannot fall within the
     // same tick of the file system's clock.
     ASSERT_TRUE(SetLastWriteInThePast(original)) << row.what;
