@@ -6,6 +6,7 @@
 #include "jobs/file_facts.h"
 #include "jobs/paths.h"
 #include "resources/texts.h"
+#include "ui/explorer_entries.h"
 #include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/password_prompt.h"
@@ -203,6 +204,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
                                   FileJobRunner runner, std::vector<std::wstring>* handedPaths) {
   const std::vector<std::u16string> arguments = ArgumentsOf(commandLine);
   if (arguments.empty()) return std::nullopt;
+  if (arguments.size() == 1) {
+    if (std::optional<int> done = RunExplorerEntriesWord(arguments[0], sink, true)) return done;
+  }
   std::vector<std::wstring> handed;
   if (TakeHandedPaths(arguments, sink, handed)) {
     if (handedPaths) *handedPaths = std::move(handed);
@@ -222,10 +226,13 @@ int RunQuietly(std::wstring_view commandLine, const QuietLineWriter& write, File
     return IDOK;
   };
   int exitCode = kExitSuccess;
-  if (arguments.size() == 1 && AsksForHelp(arguments[0])) told.push_back(HelpAsText());
+  std::optional<int> entries;
+  if (arguments.size() == 1) entries = RunExplorerEntriesWord(arguments[0], keep, false);
+  if (entries) exitCode = *entries;
+  else if (arguments.size() == 1 && AsksForHelp(arguments[0])) told.push_back(HelpAsText());
   else exitCode = RunCall(arguments, keep, runner, true);
   // Written once the call has ended, whose end decides the stream.
-  const std::wstring input = InputNamed(arguments);
+  const std::wstring input = entries ? std::wstring() : InputNamed(arguments);
   for (const std::wstring& text : told) write(AboutInput(input, text), exitCode != kExitSuccess);
   return exitCode;
 }
