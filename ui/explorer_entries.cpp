@@ -78,6 +78,32 @@ bool RemoveExplorerEntries(const MessageSink& sink, HWND owner) {
   return Tell(sink, owner, texts::kExplorerEntriesRemoved, MB_ICONINFORMATION);
 }
 
+void AddExplorerMenuItems(HMENU systemMenu) {
+  if (!systemMenu) return;
+  AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(systemMenu, MF_STRING, kAddExplorerEntriesCommand, texts::kAddExplorerEntries);
+  AppendMenuW(systemMenu, MF_STRING, kRemoveExplorerEntriesCommand, texts::kRemoveExplorerEntries);
+}
+
+void ShowExplorerMenuState(HMENU systemMenu) {
+  const ShellEntries entries = ReadShellEntries();
+  const bool here = entries.present && lstrcmpiW(entries.program.c_str(), ThisProgram().c_str()) == 0;
+  const bool elsewhere = entries.present && !here;
+  ModifyMenuW(systemMenu, kAddExplorerEntriesCommand,
+              MF_BYCOMMAND | MF_STRING | (here ? MF_CHECKED | MF_GRAYED : MF_UNCHECKED | MF_ENABLED),
+              kAddExplorerEntriesCommand,
+              elsewhere ? texts::kPointExplorerEntriesHere : texts::kAddExplorerEntries);
+  EnableMenuItem(systemMenu, kRemoveExplorerEntriesCommand,
+                 MF_BYCOMMAND | (entries.present ? MF_ENABLED : MF_GRAYED));
+}
+
+bool RunExplorerMenuCommand(UINT command, HWND owner, const MessageSink& sink) {
+  if (command == kAddExplorerEntriesCommand) AddExplorerEntries(sink, owner, true);
+  else if (command == kRemoveExplorerEntriesCommand) RemoveExplorerEntries(sink, owner);
+  else return false;
+  return true;
+}
+
 std::optional<int> RunExplorerEntriesWord(std::u16string_view word, const MessageSink& sink,
                                           bool canAsk) {
   const bool add = AsksForEntries(word, u"register");

@@ -14,6 +14,7 @@
 #include "ui/chosen_files.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
+#include "ui/explorer_entries.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/help_window.h"
@@ -128,6 +129,14 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam)) ShowExplorerMenuState(reinterpret_cast<HMENU>(wParam));
+      break;
+    case WM_SYSCOMMAND:
+      if (RunExplorerMenuCommand(static_cast<UINT>(wParam & 0xFFF0), window_.hwnd(), ShowMessageBox)) {
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -145,6 +154,7 @@ void MainWindow::OnCreated() {
       [this](const std::vector<std::wstring>& paths) { TakeInputs(paths); }));
   drop_->Register(window_.hwnd());
   fileNameTip_.Attach(window_.Unit(kFileNameId));
+  AddExplorerMenuItems(GetSystemMenu(window_.hwnd(), FALSE));
 }
 
 // False for a command of no unit other than Esc: it goes on to the shared handling.
