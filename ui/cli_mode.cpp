@@ -73,6 +73,12 @@ bool Exists(const std::wstring& path) {
   return !path.empty() && GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// One spelling for one file: short names from old programs become the long ones.
+std::wstring LongOrAsGiven(const std::wstring& path) {
+  const std::wstring full = LongPath(path);
+  return full.empty() ? path : full;
+}
+
 // Arguments that are paths alone, as Explorer hands them over: those that exist go to
 // `handed` in full, those that do not are told in one box. False when they are no such
 // paths: one of them is a word of the call or asks for help, or none names anything.
@@ -90,11 +96,7 @@ bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const Message
                         texts::kMessageTitle, nullptr});
   }
   handed.clear();
-  for (const std::wstring& path : existing) {
-    // One spelling for one file: short names from old programs become the long ones.
-    const std::wstring full = LongPath(path);
-    handed.push_back(full.empty() ? path : full);
-  }
+  for (const std::wstring& path : existing) handed.push_back(LongOrAsGiven(path));
   return true;
 }
 
@@ -192,6 +194,14 @@ std::wstring AboutInput(const std::wstring& input, const std::wstring& text) {
 }
 
 }  // namespace
+
+std::optional<std::wstring> HandedPath(const std::wstring& path) {
+  if (IsWordOfTheCall(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size())) ||
+      !Exists(path)) {
+    return std::nullopt;
+  }
+  return LongOrAsGiven(path);
+}
 
 bool MeansQuiet(std::wstring_view value) {
   const std::size_t first = value.find_first_not_of(L" \t");

@@ -30,6 +30,10 @@ inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 // Without kPasswordVariable such a run fails at once (kExitInvalidCall).
 inline constexpr wchar_t kQuietVariable[] = L"VOSSBAR_QUIET";
 
+// A path handed to the window as RunCommandLine takes it: its long full form, or nothing when
+// it names nothing (or is one of the call's words).
+std::optional<std::wstring> HandedPath(const std::wstring& path);
+
 // Whether `value`, kQuietVariable's, asks for unattended runs.
 bool MeansQuiet(std::wstring_view value);
 
