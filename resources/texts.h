@@ -229,6 +229,8 @@ inline constexpr wchar_t kHelpNotes[] =
 // The menu verb on files and folders, and the type name of .vsb files, as Explorer shows them.
 inline constexpr wchar_t kExplorerVerb[] = L"用 vossbar 加密/解密";
 inline constexpr wchar_t kVsbTypeName[] = L"vossbar 加密文件";
+// The Send To shortcut's name (a file name: no slash).
+inline constexpr wchar_t kSendToName[] = L"vossbar 加密或解密";
 // The system menu's items: adding (checked while the entries name this program), pointing
 // entries that name another copy at this one, removing.
 inline constexpr wchar_t kAddExplorerEntries[] = L"添加到资源管理器右键菜单";

@@ -11,7 +11,7 @@ namespace {
 // Why a key could not be written or removed, in the words of the system's language, or ours
 // for the common case of a policy or a read-only key.
 std::wstring ReasonOf(LONG error) {
-  if (error == ERROR_ACCESS_DENIED) return texts::kRegistryAccessDenied;
+  if (error == ERROR_ACCESS_DENIED || error == E_ACCESSDENIED) return texts::kRegistryAccessDenied;
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,8 +30,7 @@ bool Tell(const MessageSink& sink, HWND owner, const std::wstring& text, UINT fl
 bool TellFailure(const MessageSink& sink, HWND owner, const wchar_t* what,
                  const ShellEntriesFailure& failure) {
   Tell(sink, owner,
-       std::wstring(what) + L"\nHKEY_CURRENT_USER\\Software\\Classes\\" + failure.key + L"\n" +
-           ReasonOf(failure.error),
+       std::wstring(what) + L"\n" + failure.where + L"\n" + ReasonOf(failure.error),
        MB_ICONERROR);
   return false;
 }
@@ -60,7 +59,8 @@ bool AddExplorerEntries(const MessageSink& sink, HWND owner, bool canAsk) {
                                   MB_YESNO | MB_ICONQUESTION, texts::kMessageTitle, owner}) == IDYES;
   }
   if (const ShellEntriesFailure failed =
-          AddShellEntries(ThisProgram(), texts::kExplorerVerb, texts::kVsbTypeName, takeVsb)) {
+          AddShellEntries(ThisProgram(), texts::kExplorerVerb, texts::kVsbTypeName,
+                          texts::kSendToName, takeVsb)) {
     return TellFailure(sink, owner, texts::kExplorerEntriesAddFailed, failed);
   }
   return Tell(sink, owner,
@@ -72,7 +72,7 @@ bool RemoveExplorerEntries(const MessageSink& sink, HWND owner) {
   if (!ReadShellEntries().present) {
     return Tell(sink, owner, texts::kExplorerEntriesAbsent, MB_ICONINFORMATION);
   }
-  if (const ShellEntriesFailure failed = RemoveShellEntries()) {
+  if (const ShellEntriesFailure failed = RemoveShellEntries(texts::kSendToName)) {
     return TellFailure(sink, owner, texts::kExplorerEntriesRemoveFailed, failed);
   }
   return Tell(sink, owner, texts::kExplorerEntriesRemoved, MB_ICONINFORMATION);

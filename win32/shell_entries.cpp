@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "win32/com_session.h"
 #include "win32/handles.h"
 #include "win32/late_bound_calls.h"
 
@@ -68,7 +69,7 @@ ShellEntriesFailure Write(const std::wstring& key, const wchar_t* name, const st
     const UniqueRegKey owned(made);
     error = SetValue(made, name, type, text);
   }
-  return {error, key};
+  return {error, L"HKEY_CURRENT_USER\\" + Under(key.c_str())};
 }
 
 bool Gone(LONG error) { return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND; }
@@ -97,14 +98,14 @@ ShellEntriesFailure DeleteUserTree(const wchar_t* key) {
   const UniqueRegKey classes = OpenKey(HKEY_CURRENT_USER, kClasses, KEY_ENUMERATE_SUB_KEYS);
   if (!classes) return {};
   const LONG error = DeleteTree(classes.get(), key);
-  return {Gone(error) ? ERROR_SUCCESS : error, key};
+  return {Gone(error) ? ERROR_SUCCESS : error, L"HKEY_CURRENT_USER\\" + Under(key)};
 }
 
 ShellEntriesFailure DeleteUserValue(const wchar_t* key, const wchar_t* value) {
   const UniqueRegKey opened = OpenKey(HKEY_CURRENT_USER, Under(key), KEY_SET_VALUE);
   if (!opened) return {};
   const LONG error = RegDeleteValueW(opened.get(), value);
-  return {Gone(error) ? ERROR_SUCCESS : error, key};
+  return {Gone(error) ? ERROR_SUCCESS : error, L"HKEY_CURRENT_USER\\" + Under(key)};
 }
 
 // Deletes `key` when nothing is left in it.
@@ -173,7 +174,34 @@ ShellEntriesFailure GiveVsbBack() {
   return {};
 }
 
-ShellEntriesFailure RemoveWithoutTelling() {
+// A shortcut to `program` at `path`, written through the shell's own link object.
+ShellEntriesFailure WriteShortcut(const std::wstring& path, const std::wstring& program) {
+  if (path.empty()) return {static_cast<LONG>(ERROR_PATH_NOT_FOUND), path};
+  const ComSession com;
+  IShellLinkW* link = nullptr;
+  HRESULT result = dyn::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IShellLinkW, reinterpret_cast<void**>(&link));
+  if (FAILED(result)) return {result, path};
+  const ComPtr<IShellLinkW> ownedLink(link);
+  link->SetPath(program.c_str());
+  link->SetIconLocation(program.c_str(), 0);
+  IPersistFile* file = nullptr;
+  result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  if (FAILED(result)) return {result, path};
+  const ComPtr<IPersistFile> ownedFile(file);
+  result = file->Save(path.c_str(), TRUE);
+  return {FAILED(result) ? result : ERROR_SUCCESS, path};
+}
+
+ShellEntriesFailure DeleteShortcut(const std::wstring& path) {
+  if (path.empty() || DeleteFileW(path.c_str())) return {};
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+  return {static_cast<LONG>(error), path};
+}
+
+ShellEntriesFailure RemoveWithoutTelling(const std::wstring& shortcut) {
+  if (auto failed = DeleteShortcut(shortcut)) return failed;
   for (const wchar_t* key : {kFileVerb, kFolderVerb, kVsbProgId}) {
     if (auto failed = DeleteUserTree(key)) return failed;
   }
@@ -201,8 +229,19 @@ std::wstring OtherVsbType() {
   return *type;
 }
 
+std::wstring SendToShortcut(const std::wstring& sendToName) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!dyn::SHGetFolderPathW ||
+      FAILED(dyn::SHGetFolderPathW(nullptr, CSIDL_SENDTO, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+    return {};
+  }
+  return std::wstring(folder) + L"\\" + sendToName + L".lnk";
+}
+
 ShellEntriesFailure AddShellEntries(const std::wstring& program, const std::wstring& verbCaption,
-                                    const std::wstring& typeName, bool takeVsb) {
+                                    const std::wstring& typeName, const std::wstring& sendToName,
+                                    bool takeVsb) {
+  const std::wstring shortcut = SendToShortcut(sendToName);
   const bool wereThere = ReadShellEntries().present;
   const std::wstring command = Quoted(program) + L" \"%1\"";
   const std::wstring icon = Quoted(program) + L",0";
@@ -210,13 +249,14 @@ ShellEntriesFailure AddShellEntries(const std::wstring& program, const std::wstr
   if (!failed) failed = WriteVerb(kFolderVerb, verbCaption, command, icon);
   if (!failed) failed = WriteType(typeName, command, program);
   if (!failed && takeVsb) failed = TakeVsb();
-  if (failed && !wereThere) RemoveWithoutTelling();
+  if (!failed) failed = WriteShortcut(shortcut, program);
+  if (failed && !wereThere) RemoveWithoutTelling(shortcut);
   TellExplorer();
   return failed;
 }
 
-ShellEntriesFailure RemoveShellEntries() {
-  const ShellEntriesFailure failed = RemoveWithoutTelling();
+ShellEntriesFailure RemoveShellEntries(const std::wstring& sendToName) {
+  const ShellEntriesFailure failed = RemoveWithoutTelling(SendToShortcut(sendToName));
   TellExplorer();
   return failed;
 }

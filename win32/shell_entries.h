@@ -14,6 +14,7 @@
 //   .vsb\OpenWithProgids            vossbar.encrypted (empty), so "Open with" lists it
 //   .vsb                            (default) vossbar.encrypted, only when taken; the value it
 //                                   had before is kept in vossbar.previous
+// and a shortcut to the program in the user's Send To folder (CSIDL_SENDTO).
 #pragma once
 
 #include <windows.h>
@@ -37,20 +38,26 @@ ShellEntries ReadShellEntries();
 // classes: the user's over the machine's), or empty.
 std::wstring OtherVsbType();
 
-// A write or a removal that failed: the system's error and the key it was about.
+// A write or a removal that failed: the system's error (or HRESULT) and the key or file it
+// was about.
 struct ShellEntriesFailure {
   LONG error = ERROR_SUCCESS;
-  std::wstring key;  // under HKCU\Software\Classes
+  std::wstring where;  // HKEY_CURRENT_USER\Software\Classes\..., or the shortcut's path
   explicit operator bool() const { return error != ERROR_SUCCESS; }
 };
 
 // Writes the entries for `program`, `.vsb`'s own default too when `takeVsb` (the caller has
 // asked the user when another program had it). Entries that named another place now name
 // `program`. What this call wrote is taken away again when it fails.
+// `sendToName`: the shortcut's file name, without ".lnk".
 ShellEntriesFailure AddShellEntries(const std::wstring& program, const std::wstring& verbCaption,
-                                    const std::wstring& typeName, bool takeVsb);
+                                    const std::wstring& typeName, const std::wstring& sendToName,
+                                    bool takeVsb);
+
+// Where the Send To shortcut of that name is, or is to be; empty when the folder is unknown.
+std::wstring SendToShortcut(const std::wstring& sendToName);
 
 // Removes what AddShellEntries wrote, and gives `.vsb` back its earlier type.
-ShellEntriesFailure RemoveShellEntries();
+ShellEntriesFailure RemoveShellEntries(const std::wstring& sendToName);
 
 }  // namespace vossbar

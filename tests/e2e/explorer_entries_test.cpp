@@ -62,7 +62,7 @@ class ExplorerEntriesCallTest : public ::testing::Test {
   void SetUp() override { CleanUp(); }
   void TearDown() override { CleanUp(); }
   static void CleanUp() {
-    RemoveShellEntries();
+    RemoveShellEntries(texts::kSendToName);
     RegDeleteKeyW(HKEY_CURRENT_USER, kVsbKey.c_str());
   }
 };

@@ -52,12 +52,12 @@ TEST(ExplorerMenuItems, ShowWhetherTheEntriesNameThisProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RemoveShellEntries();
-    if (!c.program.empty()) ASSERT_FALSE(AddShellEntries(c.program, L"v", L"t", true));
+    RemoveShellEntries(texts::kSendToName);
+    if (!c.program.empty()) ASSERT_FALSE(AddShellEntries(c.program, L"v", L"t", texts::kSendToName, true));
     ShowExplorerMenuState(menu);
     EXPECT_EQ(StateOf(menu), c.shown);
   }
-  RemoveShellEntries();
+  RemoveShellEntries(texts::kSendToName);
   DestroyMenu(menu);
 }
 

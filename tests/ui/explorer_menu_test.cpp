@@ -31,7 +31,7 @@ class ExplorerMenuTest : public MainWindowFixture {
     MainWindowFixture::TearDown();
     CleanUp();
   }
-  static void CleanUp() { RemoveShellEntries(); }
+  static void CleanUp() { RemoveShellEntries(texts::kSendToName); }
 };
 
 TEST_F(ExplorerMenuTest, ChoosingTheItemsAddsAndRemovesTheEntries) {

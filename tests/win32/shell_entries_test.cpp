@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/app_driver.h"
 #include "win32/handles.h"
+#include "win32/late_bound_calls.h"
 
 namespace vossbar::testing {
 namespace {
@@ -20,6 +22,7 @@ const std::wstring kProgram = L"C:\\程序 한국\\vossbar ₩.exe";
 const std::wstring kOtherPlace = L"D:\\别处\\vossbar.exe";
 const std::wstring kCaption = L"用 vossbar 加密/解密";
 const std::wstring kTypeName = L"vossbar 加密文件";
+const std::wstring kSendTo = L"vossbar 发送测试";
 
 bool KeyExists(const std::wstring& key) {
   HKEY opened = nullptr;
@@ -79,17 +82,21 @@ const std::vector<std::wstring> kParentKeys = {L"*\\shell", L"*", L"Directory\\s
 class ShellEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The shortcut's COM object and the Send To folder's look-up, as the program binds them.
+    ASSERT_FALSE(BindLateBoundCalls(CallerMode::AnyMode));
+    ASSERT_FALSE(BindLateBoundCalls(CallerMode::MainWindow));
     CleanUp();
     for (const std::wstring& parent : kParentKeys) parentsBefore.push_back(KeyExists(parent));
   }
   void TearDown() override { CleanUp(); }
   static void CleanUp() {
-    RemoveShellEntries();
+    RemoveShellEntries(kSendTo);
     DeleteKey(L".vsb");
   }
   std::vector<bool> parentsBefore;
 
   void ExpectNothingLeft() {
+    EXPECT_FALSE(FileExists(SendToShortcut(kSendTo)));
     for (const std::wstring& key : kEntryKeys) EXPECT_FALSE(KeyExists(key)) << key;
     for (std::size_t i = 0; i < kParentKeys.size(); ++i) {
       EXPECT_EQ(KeyExists(kParentKeys[i]), parentsBefore[i]) << kParentKeys[i];
@@ -98,7 +105,7 @@ class ShellEntriesTest : public ::testing::Test {
 };
 
 TEST_F(ShellEntriesTest, WritesEveryKeyAndValueAndRemovesThemAll) {
-  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, true));
+  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, kSendTo, true));
   const std::wstring command = L"\"" + kProgram + L"\" \"%1\"";
   const std::wstring icon = L"\"" + kProgram + L"\",0";
   const struct {
@@ -123,13 +130,16 @@ TEST_F(ShellEntriesTest, WritesEveryKeyAndValueAndRemovesThemAll) {
         << row.key << " " << (row.name ? row.name : L"(default)");
   }
   EXPECT_FALSE(ReadValue(L".vsb", L"vossbar.previous")) << "nothing was there to keep";
+  const std::wstring shortcut = SendToShortcut(kSendTo);
+  EXPECT_NE(shortcut.find(L"\\vossbar 发送测试.lnk"), std::wstring::npos) << shortcut;
+  EXPECT_TRUE(FileExists(shortcut)) << shortcut;
   const ShellEntries read = ReadShellEntries();
   EXPECT_TRUE(read.present);
   EXPECT_EQ(read.program, kProgram);
   EXPECT_TRUE(read.vsbTaken);
   EXPECT_EQ(OtherVsbType(), L"");
 
-  ASSERT_FALSE(RemoveShellEntries());
+  ASSERT_FALSE(RemoveShellEntries(kSendTo));
   ExpectNothingLeft();
   EXPECT_FALSE(ReadShellEntries().present);
 }
@@ -139,12 +149,12 @@ TEST_F(ShellEntriesTest, AnotherProgramsTypeIsKeptOrTakenAndGivenBack) {
     SCOPED_TRACE(take ? "taken" : "kept");
     SetDefault(L".vsb", L"Other.Type");
     EXPECT_EQ(OtherVsbType(), L"Other.Type");
-    ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, take));
+    ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, kSendTo, take));
     EXPECT_EQ(ReadValue(L".vsb", nullptr)->text, take ? L"vossbar.encrypted" : L"Other.Type");
     EXPECT_EQ(ReadShellEntries().vsbTaken, take);
     EXPECT_TRUE(ReadValue(L".vsb\\OpenWithProgids", L"vossbar.encrypted"));
 
-    ASSERT_FALSE(RemoveShellEntries());
+    ASSERT_FALSE(RemoveShellEntries(kSendTo));
     EXPECT_EQ(ReadValue(L".vsb", nullptr), std::optional<Value>({REG_SZ, L"Other.Type"}));
     EXPECT_FALSE(ReadValue(L".vsb", L"vossbar.previous"));
     EXPECT_FALSE(KeyExists(L".vsb\\OpenWithProgids"));
@@ -155,22 +165,22 @@ TEST_F(ShellEntriesTest, AnotherProgramsTypeIsKeptOrTakenAndGivenBack) {
 }
 
 TEST_F(ShellEntriesTest, EntriesOfAnotherPlaceArePointedHereAndRemovedOnce) {
-  ASSERT_FALSE(AddShellEntries(kOtherPlace, kCaption, kTypeName, true));
+  ASSERT_FALSE(AddShellEntries(kOtherPlace, kCaption, kTypeName, kSendTo, true));
   EXPECT_EQ(ReadShellEntries().program, kOtherPlace);
-  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, true));
+  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, kSendTo, true));
   EXPECT_EQ(ReadShellEntries().program, kProgram);
   EXPECT_EQ(ReadValue(L"Directory\\shell\\vossbar\\command", nullptr)->text,
             L"\"" + kProgram + L"\" \"%1\"");
   EXPECT_FALSE(ReadValue(L".vsb", L"vossbar.previous")) << "its own type is nothing to give back";
-  ASSERT_FALSE(RemoveShellEntries());
+  ASSERT_FALSE(RemoveShellEntries(kSendTo));
   ExpectNothingLeft();
 }
 
 TEST_F(ShellEntriesTest, RemovingLeavesOtherVerbsAndValuesOfTheSameKeys) {
   SetDefault(L"*\\shell\\other", L"别的程序");
   SetDefault(L".vsb\\OpenWithProgids\\keep", L"");
-  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, true));
-  ASSERT_FALSE(RemoveShellEntries());
+  ASSERT_FALSE(AddShellEntries(kProgram, kCaption, kTypeName, kSendTo, true));
+  ASSERT_FALSE(RemoveShellEntries(kSendTo));
   EXPECT_EQ(ReadValue(L"*\\shell\\other", nullptr), std::optional<Value>({REG_SZ, L"别的程序"}));
   EXPECT_TRUE(KeyExists(L".vsb\\OpenWithProgids\\keep"));
   EXPECT_FALSE(KeyExists(L"*\\shell\\vossbar"));
