@@ -225,6 +225,35 @@ inline constexpr wchar_t kHelpNotes[] =
     L"    加/解密后存储路径：文件加/解密后数据的存储路径，填相对地址或绝对地址；\r\n"
     L"    加/解密方式：加/解密文件的算法、方式，可填“des”（DES算法）或“rc4”（RC4算法）。";
 
+// Explorer entries (the system menu, /register and /unregister)
+// The menu verb on files and folders, and the type name of .vsb files, as Explorer shows them.
+inline constexpr wchar_t kExplorerVerb[] = L"用 vossbar 加密/解密";
+inline constexpr wchar_t kVsbTypeName[] = L"vossbar 加密文件";
+// The Send To shortcut's name (a file name: no slash).
+inline constexpr wchar_t kSendToName[] = L"vossbar 加密或解密";
+// The system menu's items: adding (checked while the entries name this program), pointing
+// entries that name another copy at this one, removing.
+inline constexpr wchar_t kAddExplorerEntries[] = L"添加到资源管理器右键菜单";
+inline constexpr wchar_t kPointExplorerEntriesHere[] = L"让资源管理器右键菜单改用这个程序";
+inline constexpr wchar_t kRemoveExplorerEntries[] = L"从资源管理器右键菜单移除";
+// Asked before `.vsb` is taken from another program: the question, the type's name, the rest.
+inline constexpr wchar_t kTakeVsbFrom[] = L".vsb 文件现在用“";
+inline constexpr wchar_t kTakeVsbQuestion[] =
+    L"”打开。\n改为用 vossbar 打开吗？（从右键菜单移除 vossbar 时会还给原来的程序）";
+inline constexpr wchar_t kExplorerEntriesAdded[] =
+    L"已添加到资源管理器右键菜单：右键点击文件或文件夹可选“用 vossbar 加密/解密”，"
+    L"双击 .vsb 文件会用 vossbar 打开。";
+inline constexpr wchar_t kExplorerEntriesAddedVsbKept[] =
+    L"已添加到资源管理器右键菜单：右键点击文件或文件夹可选“用 vossbar 加密/解密”；"
+    L".vsb 文件仍用原来的程序打开。";
+inline constexpr wchar_t kExplorerEntriesRemoved[] = L"已从资源管理器右键菜单移除 vossbar。";
+inline constexpr wchar_t kExplorerEntriesAbsent[] = L"资源管理器右键菜单里没有 vossbar，无需移除。";
+// A failure: the text, the key on a line of its own, the reason on the next.
+inline constexpr wchar_t kExplorerEntriesAddFailed[] = L"添加到资源管理器右键菜单失败！";
+inline constexpr wchar_t kExplorerEntriesRemoveFailed[] = L"从资源管理器右键菜单移除失败！";
+inline constexpr wchar_t kRegistryAccessDenied[] =
+    L"没有写入注册表的权限（可能是系统策略禁止修改，或这个项是只读的）。";
+
 // Start-up
 inline constexpr wchar_t kSystemTooOld[] = L"系统版本小于Windows XP，不支持！";
 // A system DLL that does not load from the system folder, or lacks a function; the DLL's

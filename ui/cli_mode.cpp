@@ -6,6 +6,7 @@
 #include "jobs/file_facts.h"
 #include "jobs/paths.h"
 #include "resources/texts.h"
+#include "ui/explorer_entries.h"
 #include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/password_prompt.h"
@@ -72,6 +73,12 @@ bool Exists(const std::wstring& path) {
   return !path.empty() && GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// One spelling for one file: short names from old programs become the long ones.
+std::wstring LongOrAsGiven(const std::wstring& path) {
+  const std::wstring full = LongPath(path);
+  return full.empty() ? path : full;
+}
+
 // Arguments that are paths alone, as Explorer hands them over: those that exist go to
 // `handed` in full, those that do not are told in one box. False when they are no such
 // paths: one of them is a word of the call or asks for help, or none names anything.
@@ -89,11 +96,7 @@ bool TakeHandedPaths(const std::vector<std::u16string>& arguments, const Message
                         texts::kMessageTitle, nullptr});
   }
   handed.clear();
-  for (const std::wstring& path : existing) {
-    // One spelling for one file: short names from old programs become the long ones.
-    const std::wstring full = LongPath(path);
-    handed.push_back(full.empty() ? path : full);
-  }
+  for (const std::wstring& path : existing) handed.push_back(LongOrAsGiven(path));
   return true;
 }
 
@@ -192,6 +195,14 @@ std::wstring AboutInput(const std::wstring& input, const std::wstring& text) {
 
 }  // namespace
 
+std::optional<std::wstring> HandedPath(const std::wstring& path) {
+  if (IsWordOfTheCall(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size())) ||
+      !Exists(path)) {
+    return std::nullopt;
+  }
+  return LongOrAsGiven(path);
+}
+
 bool MeansQuiet(std::wstring_view value) {
   const std::size_t first = value.find_first_not_of(L" \t");
   if (first == std::wstring_view::npos) return false;
@@ -203,6 +214,9 @@ std::optional<int> RunCommandLine(std::wstring_view commandLine, const MessageSi
                                   FileJobRunner runner, std::vector<std::wstring>* handedPaths) {
   const std::vector<std::u16string> arguments = ArgumentsOf(commandLine);
   if (arguments.empty()) return std::nullopt;
+  if (arguments.size() == 1) {
+    if (std::optional<int> done = RunExplorerEntriesWord(arguments[0], sink, true)) return done;
+  }
   std::vector<std::wstring> handed;
   if (TakeHandedPaths(arguments, sink, handed)) {
     if (handedPaths) *handedPaths = std::move(handed);
@@ -222,10 +236,13 @@ int RunQuietly(std::wstring_view commandLine, const QuietLineWriter& write, File
     return IDOK;
   };
   int exitCode = kExitSuccess;
-  if (arguments.size() == 1 && AsksForHelp(arguments[0])) told.push_back(HelpAsText());
+  std::optional<int> entries;
+  if (arguments.size() == 1) entries = RunExplorerEntriesWord(arguments[0], keep, false);
+  if (entries) exitCode = *entries;
+  else if (arguments.size() == 1 && AsksForHelp(arguments[0])) told.push_back(HelpAsText());
   else exitCode = RunCall(arguments, keep, runner, true);
   // Written once the call has ended, whose end decides the stream.
-  const std::wstring input = InputNamed(arguments);
+  const std::wstring input = entries ? std::wstring() : InputNamed(arguments);
   for (const std::wstring& text : told) write(AboutInput(input, text), exitCode != kExitSuccess);
   return exitCode;
 }

@@ -30,6 +30,10 @@ inline constexpr wchar_t kPasswordVariable[] = L"VOSSBAR_PASSWORD";
 // Without kPasswordVariable such a run fails at once (kExitInvalidCall).
 inline constexpr wchar_t kQuietVariable[] = L"VOSSBAR_QUIET";
 
+// A path handed to the window as RunCommandLine takes it: its long full form, or nothing when
+// it names nothing (or is one of the call's words).
+std::optional<std::wstring> HandedPath(const std::wstring& path);
+
 // Whether `value`, kQuietVariable's, asks for unattended runs.
 bool MeansQuiet(std::wstring_view value);
 
@@ -46,7 +50,8 @@ using FileJobRunner = JobResult (*)(const FileJob& job, HWND owner, JobProgress*
 // the window to choose them, and those that name nothing are told in one box. Any other
 // arguments are the four-argument call, or refused as it is. One argument alone that names
 // nothing is told so; "/?", "-h" or "--help" alone shows the help window until it is
-// closed. With kQuietVariable on, the call runs as RunQuietly runs it, and always returns
+// closed; "/register" or "/unregister" alone adds or removes the Explorer entries
+// (ui/explorer_entries.h), with exit code 0 or 1. With kQuietVariable on, the call runs as RunQuietly runs it, and always returns
 // an exit code.
 std::optional<int> RunCommandLine(std::vector<std::wstring>* handedPaths = nullptr);
 
@@ -62,7 +67,8 @@ using QuietLineWriter = std::function<void(const std::wstring& line, bool failur
 
 // Runs a command line with nobody there to answer, and returns its exit code: no password
 // is asked for, and nothing opens a window, so paths alone and no arguments are invalid
-// calls, told with the call's format. A help word alone gives the help as text. The
+// calls, told with the call's format. A help word alone gives the help as text; "/register"
+// alone never takes `.vsb` from another program, since there is nobody to ask. The
 // outcome goes to `write` after the call's input and kFileReasonSeparator
 // ("D:\报告.doc：加密成功！…"), so that a log of many calls tells which file each line is
 // about; the input is the first argument that is none of the call's words nor a help word

@@ -14,8 +14,10 @@
 #include "ui/chosen_files.h"
 #include "ui/clipboard.h"
 #include "ui/drop_target.h"
+#include "ui/explorer_entries.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
+#include "ui/gathering.h"
 #include "ui/help_window.h"
 #include "ui/job_messages.h"
 #include "ui/main_window_units.h"
@@ -45,8 +47,13 @@ class MainWindow : public UnitWindow {
   // The input files and folders: chosen, dropped or handed to the program at start. One file
   // is one file's job; several, or a folder, are a batch.
   void TakeInputs(const std::vector<std::wstring>& paths);
+  // Takes the paths that copies of the program started a moment later hand over, beside
+  // `handed`, until kGatheringMs pass without one.
+  void GatherFrom(const std::vector<std::wstring>& handed);
 
  private:
+  bool OnHandedOver(const COPYDATASTRUCT& data);
+  void TakeGathered();
   void OnCreated();
   bool OnCommand(int id, UINT code);
   bool OnSetCursor(UINT hitTest);
@@ -97,7 +104,15 @@ class MainWindow : public UnitWindow {
   bool jobUnderWay_ = false;
   JobProgress* runningJob_ = nullptr;  // while the job itself runs
   bool closeRequested_ = false;
+  // Started with paths: what it has gathered so far and when it last took some.
+  bool gathering_ = false;
+  std::vector<std::wstring> gathered_;
+  DWORD lastGathered_ = 0;
 };
+
+// Posted to itself once another copy's paths are in: they are taken after the copy has its
+// answer, so that no box of the window keeps that copy waiting.
+constexpr UINT kTakeGatheredMessage = WM_APP + 1;
 
 MainWindow::MainWindow(HINSTANCE instance)
     : UnitWindow(MainWindowSpec(), MainWindowUnits()), instance_(instance) {
@@ -128,6 +143,19 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR:
       if (OnSetCursor(LOWORD(lParam))) return TRUE;
       break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam)) ShowExplorerMenuState(reinterpret_cast<HMENU>(wParam));
+      break;
+    case WM_SYSCOMMAND:
+      if (RunExplorerMenuCommand(static_cast<UINT>(wParam & 0xFFF0), window_.hwnd(), ShowMessageBox)) {
+        return 0;
+      }
+      break;
+    case WM_COPYDATA:
+      return OnHandedOver(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
+    case kTakeGatheredMessage:
+      TakeGathered();
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -145,6 +173,7 @@ void MainWindow::OnCreated() {
       [this](const std::vector<std::wstring>& paths) { TakeInputs(paths); }));
   drop_->Register(window_.hwnd());
   fileNameTip_.Attach(window_.Unit(kFileNameId));
+  AddExplorerMenuItems(GetSystemMenu(window_.hwnd(), FALSE));
 }
 
 // False for a command of no unit other than Esc: it goes on to the shared handling.
@@ -505,6 +534,30 @@ void MainWindow::TakeInputs(const std::vector<std::wstring>& paths) {
   TakeInput(paths.front());
 }
 
+void MainWindow::GatherFrom(const std::vector<std::wstring>& handed) {
+  gathering_ = true;
+  gathered_ = handed;
+  lastGathered_ = GetTickCount();
+}
+
+// A window busy with a job, or with a dialog of its own, takes nothing: the copy opens its own.
+bool MainWindow::OnHandedOver(const COPYDATASTRUCT& data) {
+  if (gathering_ && GetTickCount() - lastGathered_ > kGatheringMs) gathering_ = false;
+  if (!gathering_ || jobUnderWay_ || runningJob_ || !IsWindowEnabled(window_.hwnd())) return false;
+  const std::optional<std::vector<std::wstring>> paths = HandedOverPaths(data);
+  if (!paths || paths->empty()) return false;
+  for (const std::wstring& path : *paths) {
+    if (std::find(gathered_.begin(), gathered_.end(), path) == gathered_.end()) {
+      gathered_.push_back(path);
+    }
+  }
+  lastGathered_ = GetTickCount();
+  PostMessageW(window_.hwnd(), kTakeGatheredMessage, 0, 0);
+  return true;
+}
+
+void MainWindow::TakeGathered() { TakeInputs(gathered_); }
+
 void MainWindow::TakeBatch(const std::vector<std::wstring>& paths) {
   const bool folderAmong = std::any_of(paths.begin(), paths.end(), IsFolder);
   // The output box held one file's output: a batch's is a folder, empty beside each input.
@@ -586,6 +639,11 @@ void MainWindow::ShowPasswordClicked() {
 }  // namespace
 
 int RunMainWindow(HINSTANCE instance, const std::vector<std::wstring>& handedPaths) {
+  std::optional<GatheringTurn> turn;
+  if (!handedPaths.empty()) {
+    turn.emplace();
+    if (HandToGatheringWindow(handedPaths)) return 0;
+  }
   OleSession ole;  // drag and drop
   MainWindow window(instance);
   if (!window.Create()) {
@@ -593,6 +651,10 @@ int RunMainWindow(HINSTANCE instance, const std::vector<std::wstring>& handedPat
     return -1;
   }
   window.TakeInputs(handedPaths);
+  if (turn) {
+    window.GatherFrom(handedPaths);
+    turn->Release();
+  }
   return RunMessageLoop();
 }
 

@@ -42,7 +42,9 @@
   X(MainWindow, L"comdlg32.dll", GetSaveFileNameW)       \
   X(MainWindow, L"shell32.dll", DragQueryFileW)          \
   X(MainWindow, L"shell32.dll", SHBrowseForFolderW)      \
-  X(MainWindow, L"shell32.dll", SHGetPathFromIDListW)
+  X(MainWindow, L"shell32.dll", SHGetPathFromIDListW)   \
+  X(MainWindow, L"shell32.dll", SHChangeNotify)         \
+  X(MainWindow, L"shell32.dll", SHGetFolderPathW)
 
 // Rows of the same table: ntdll's calls on open files (win32/nt_file.h), which every NT has,
 // for the command line's jobs as for the window's. ntdll is in every process from its start,

@@ -410,6 +410,8 @@ TEST_F(CliTest, AnUnattendedBatchFileGetsEveryOutcomeAsTextAndItsExitCode) {
       {L"enc " + Quoted(in), L"batch pass", About(in, InvalidCallWithFormat()), 2},
       {L"/?", L"-", std::wstring(texts::kHelpFormatLabel) + L"\n" + texts::kHelpCallFormat +
                         L"\n" + texts::kHelpNotes, 0},
+      {L"/register", L"-", texts::kExplorerEntriesAdded, 0},
+      {L"/unregister", L"-", texts::kExplorerEntriesRemoved, 0},
   };
   std::wstring script = L"@echo off\r\nset VOSSBAR_QUIET=1\r\n";
   std::wstring expected;
