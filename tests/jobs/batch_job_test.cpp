@@ -74,6 +74,19 @@ class BatchJobTest : public ::testing::Test {
     CarryOutBatch(batch, running);
     return true;
   }
+  // Carries out the batch and cancels it once its second file is under way; cancelled at the
+  // deadline too, so that a batch that never reaches its second file ends. False then.
+  static bool CarryOutCancellingInTheSecondFile(BatchJob& batch, JobProgress& running) {
+    bool secondUnderWay = false;
+    std::thread watcher([&] {
+      secondUnderWay =
+          PollUntil(kWaitMs, [&] { return running.FileNumber() >= 2 && running.Done() > 5; }, 1);
+      running.Cancel();
+    });
+    CarryOutBatch(batch, running);
+    watcher.join();
+    return secondUnderWay;
+  }
   static std::vector<std::wstring> Inputs(const BatchJob& batch) {
     std::vector<std::wstring> inputs;
     for (const BatchFile& file : batch.files) inputs.push_back(file.input);
@@ -408,16 +421,8 @@ TEST_F(BatchJobTest, ACancelStopsTheFileUnderWayAndStartsNoOther) {
   BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
   JobProgress listing, running;
   ASSERT_TRUE(PrepareBatch(batch, {first, big, third}, listing));
-  // Cancelled at the deadline too, so that a batch that never reaches its second file ends.
-  bool secondUnderWay = false;
-  std::thread watcher([&] {
-    secondUnderWay =
-        PollUntil(kWaitMs, [&] { return running.FileNumber() >= 2 && running.Done() > 5; }, 1);
-    running.Cancel();
-  });
-  CarryOutBatch(batch, running);
-  watcher.join();
-  ASSERT_TRUE(secondUnderWay) << "the batch ended before its second file was seen under way";
+  ASSERT_TRUE(CarryOutCancellingInTheSecondFile(batch, running))
+      << "the batch ended before its second file was seen under way";
   EXPECT_EQ(batch.files[0].state, BatchFileState::Written);
   EXPECT_EQ(batch.files[1].state, BatchFileState::NotStarted);
   EXPECT_EQ(batch.files[2].state, BatchFileState::NotStarted);
@@ -462,15 +467,8 @@ TEST_F(BatchJobTest, ACancelKeepsTheOriginalsOfTheFileUnderWayAndAfter) {
   batch.job.deleteOriginal = true;
   JobProgress listing, running;
   ASSERT_TRUE(PrepareBatch(batch, {first, big, third}, listing));
-  bool secondUnderWay = false;
-  std::thread watcher([&] {
-    secondUnderWay =
-        PollUntil(kWaitMs, [&] { return running.FileNumber() >= 2 && running.Done() > 5; }, 1);
-    running.Cancel();
-  });
-  CarryOutBatch(batch, running);
-  watcher.join();
-  ASSERT_TRUE(secondUnderWay) << "the batch ended before its second file was seen under way";
+  ASSERT_TRUE(CarryOutCancellingInTheSecondFile(batch, running))
+      << "the batch ended before its second file was seen under way";
   EXPECT_EQ(batch.files[0].original, OriginalEnd::Deleted);
   EXPECT_FALSE(FileExists(first));
   EXPECT_TRUE(FileExists(big));
