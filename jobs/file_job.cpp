@@ -217,7 +217,7 @@ std::optional<OriginalEnd> PrepareRemoval(const FileJob& job, const CheckedJob& 
                                           std::optional<OriginalAsRead>& original) {
   const std::optional<FileIdentity> input = IdentityOf(checked.input.get());
   if (!input) return OriginalEnd::Failed;
-  if (IdentityOf(ExtendedPath(job.outputPath)) == input) return OriginalEnd::InPlace;
+  if (IdentityOf(job.outputPath) == input) return OriginalEnd::InPlace;
   original.emplace();
   original->identity = *input;
   const std::size_t pieces =

@@ -7,6 +7,7 @@
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
 #include "cipher/wipe.h"
+#include "jobs/file_facts.h"
 #include "jobs/piece_io.h"
 #include "jobs/stream_plan.h"
 #include "win32/handles.h"
@@ -60,12 +61,6 @@ bool ReadWholePiece(HANDLE file, std::size_t number, std::uint8_t* into, std::si
   return got >= size;
 }
 
-std::optional<std::uint64_t> SizeOf(HANDLE file) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) return std::nullopt;
-  return static_cast<std::uint64_t>(size.QuadPart);
-}
-
 // The pieces of a file read back in order: `decipher(number, buffer)` deciphers piece `number`
 // and records its digest, false when the piece proves the file wrong.
 template <typename Decipher>
@@ -73,9 +68,9 @@ ReadBack ReadPieces(const std::wstring& path, std::uint64_t length, std::size_t 
                     JobProgress& progress, Decipher decipher) {
   const UniqueHandle file = OpenForReadBack(path);
   if (!file) return ReadBack::ReadFailed;
-  const std::optional<std::uint64_t> size = SizeOf(file.get());
-  if (!size) return ReadBack::ReadFailed;
-  if (*size != length) return ReadBack::Differs;
+  const std::optional<FileStamp> stamp = StampOf(file.get());
+  if (!stamp) return ReadBack::ReadFailed;
+  if (stamp->size != length) return ReadBack::Differs;
   const PageBuffer buffer;
   if (!buffer.get()) return ReadBack::NoMemory;
   for (std::size_t k = 0; k < pieces; ++k) {
