@@ -90,18 +90,27 @@ std::vector<Found> PasswordCopies() {
 }
 
 // Every block that this program gives back through operator delete is looked at while a
-// test watches: one that still holds a quarter of the password was freed without a wipe.
-bool HoldsPasswordPart(const unsigned char* block, std::size_t size) {
-  const auto* wide = reinterpret_cast<const unsigned char*>(kPassword);
-  const std::size_t wideSize = sizeof kPassword - sizeof(wchar_t);
+// test watches: one that still holds a quarter of a test password was freed without a wipe.
+bool HoldsPartOf(const unsigned char* block, std::size_t size, const wchar_t* password,
+                 std::size_t wideSize, const unsigned char* gbkBytes, std::size_t gbkSize) {
+  const auto* wide = reinterpret_cast<const unsigned char*>(password);
   const unsigned char* end = block + size;
   for (int quarter = 0; quarter < 4; ++quarter) {
-    const unsigned char* gbk = kPasswordGbk + quarter * sizeof kPasswordGbk / 4;
+    const unsigned char* gbk = gbkBytes + quarter * gbkSize / 4;
     const unsigned char* chars = wide + quarter * wideSize / 4;
-    if (std::search(block, end, gbk, gbk + sizeof kPasswordGbk / 4) != end) return true;
+    if (std::search(block, end, gbk, gbk + gbkSize / 4) != end) return true;
     if (std::search(block, end, chars, chars + wideSize / 4) != end) return true;
   }
   return false;
+}
+
+bool HoldsPasswordPart(const unsigned char* block, std::size_t size) {
+  static_assert(sizeof kScratchPasswordGbk % 4 == 0 &&
+                (sizeof kScratchPassword - sizeof(wchar_t)) % 4 == 0);
+  return HoldsPartOf(block, size, kPassword, sizeof kPassword - sizeof(wchar_t), kPasswordGbk,
+                     sizeof kPasswordGbk) ||
+         HoldsPartOf(block, size, kScratchPassword, sizeof kScratchPassword - sizeof(wchar_t),
+                     kScratchPasswordGbk, sizeof kScratchPasswordGbk);
 }
 
 volatile bool watchingFrees = false;
@@ -207,7 +216,7 @@ TEST(SecretsInMemory, TheScanFindsACopyLeftInFreedMemory) {
     {
       std::wstring careless;
       careless.reserve(100);
-      careless.assign(kPassword);
+      careless.assign(kScratchPassword);
       EXPECT_EQ(watch.unwiped(), 0);
     }
     EXPECT_EQ(watch.unwiped(), 1);
@@ -309,20 +318,22 @@ TEST_F(SecretsAfterJobs, ACommandLineJobLeavesNoCopyOfThePassword) {
 // The generator's password goes to the clipboard as Unicode text only: the ANSI text (the GBK
 // bytes, under this code page 936) is the system's to make for a program that asks for it.
 // A copy converted here would stay behind in memory given back. The characters themselves
-// are the clipboard's, which holds them in this process until it is emptied.
+// are the clipboard's, which holds them in this process until it is emptied and then gives
+// them back as they are: hence the scratch password.
 TEST(SecretsInMemory, TheClipboardCopyLeavesNoAnsiCopyOfThePassword) {
   ASSERT_EQ(GetACP(), 936u) << "the GBK bytes are the ANSI text only under code page 936";
-  ASSERT_EQ(Describe(QuartersInPrivateMemory(kPasswordGbk, sizeof kPasswordGbk)), "")
-      << "copies from before the test";
+  const auto ansiCopies = [] {
+    return Describe(QuartersInPrivateMemory(kScratchPasswordGbk, sizeof kScratchPasswordGbk));
+  };
+  ASSERT_EQ(ansiCopies(), "") << "copies from before the test";
   {
-    std::wstring password = kPassword;
+    std::wstring password = kScratchPassword;
     FreeWatch watch;
     EXPECT_TRUE(SetClipboardText(password));
     SecureWipe(password);  // the caller's own copy
     EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
   }
-  EXPECT_EQ(Describe(QuartersInPrivateMemory(kPasswordGbk, sizeof kPasswordGbk)), "")
-      << "ANSI copies of the password left in memory";
+  EXPECT_EQ(ansiCopies(), "") << "ANSI copies of the password left in memory";
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
