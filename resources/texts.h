@@ -189,6 +189,7 @@ inline constexpr wchar_t kGenerateButton[] = L"生成        位";
 inline constexpr wchar_t kDefaultPasswordLength[] = L"8";
 inline constexpr wchar_t kShowPassword[] = L"可视";
 inline constexpr wchar_t kExitAfterRun[] = L"执行后自动退出";
+inline constexpr wchar_t kDeleteOriginal[] = L"加密后删除原文件";
 inline constexpr wchar_t kCommandLineHelpButton[] = L"命令行使用方法";
 inline constexpr wchar_t kRightsNotice[] = L"© Tarvel 版权所有";
 inline constexpr wchar_t kMainWindowFailed[] = L"主窗口创建失败！";
@@ -200,6 +201,33 @@ inline constexpr wchar_t kReplaceQuestionAfter[] = L"”已存在。要替换它
 inline constexpr wchar_t kReplaceInputUncheckedAfter[] =
     L"”就是要解密的文件，解密后的内容将覆盖这个加密文件本身。加密B（RC4）无法检查密码是否正确，"
     L"密码错误时加密文件会被错误的内容覆盖。要覆盖它吗？";
+// The question before an encryption that deletes its originals, 否 the default: “报告.doc”
+// for one file, “3 个原文件” for a batch. Deleted, never “粉碎”: the bytes may stay on the disk.
+inline constexpr wchar_t kDeleteOriginalsBefore[] = L"加密并读回核对无误后，将删除";
+inline constexpr wchar_t kDeleteOriginalQuoteBefore[] = L"原文件“";
+inline constexpr wchar_t kDeleteOriginalQuoteAfter[] = L"”";
+inline constexpr wchar_t kDeleteOriginalsCountAfter[] = L" 个原文件";
+inline constexpr wchar_t kDeleteOriginalsQuestion[] =
+    L"。\n删除的文件不会放入回收站，无法恢复。核对不通过或者原文件被改动过的，原文件会保留。\n"
+    L"要加密并删除原文件吗？";
+// After an encryption that was to delete its original: under the success, “原文件已删除。”
+// or “原文件没有删除：” and why.
+inline constexpr wchar_t kOriginalDeleted[] = L"原文件已删除。";
+inline constexpr wchar_t kOriginalKeptBecause[] = L"原文件没有删除：";
+inline constexpr wchar_t kOriginalNotProven[] =
+    L"读回的加密文件解密后与原文件不同，这个加密文件不可靠，请重新加密。";
+inline constexpr wchar_t kOriginalReadBackFailed[] = L"未能读回加密文件进行核对。";
+inline constexpr wchar_t kOriginalCheckCancelled[] = L"核对加密文件时已取消（加密文件是完整的）。";
+inline constexpr wchar_t kOriginalInPlace[] = L"加密后的文件就是原文件。";
+inline constexpr wchar_t kOriginalChanged[] = L"原文件在加密时或加密后被改动过。";
+inline constexpr wchar_t kOriginalReadOnly[] = L"原文件是只读文件。";
+inline constexpr wchar_t kOriginalHeld[] = L"原文件正被其他程序占用。";
+inline constexpr wchar_t kOriginalMissing[] = L"原文件已经不在了。";
+inline constexpr wchar_t kOriginalDeleteRefused[] = L"系统不允许删除原文件（没有权限）。";
+// A batch's line for them: “原文件已删除 3 个，保留 1 个。” and the kept ones with their reasons.
+inline constexpr wchar_t kOriginalsDeletedCount[] = L"原文件已删除 ";
+inline constexpr wchar_t kOriginalsKeptCount[] = L"，保留 ";
+inline constexpr wchar_t kOriginalsKept[] = L"以下文件的原文件没有删除：";
 // Closing the main window while a job runs; 否 keeps the job running.
 inline constexpr wchar_t kCancelJobToClose[] = L"任务还没有完成。要取消任务并关闭窗口吗？";
 inline constexpr wchar_t kChooseOutputFirst[] = L"请先填写或选择加/解密后输出位置！";

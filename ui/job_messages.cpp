@@ -9,12 +9,19 @@ namespace vossbar {
 namespace {
 
 // The action's success text and the output's full path, and under them, when nothing could
-// check the password, that the user should look at the output.
+// check the password, that the user should look at the output, and what became of an
+// original that was to be deleted.
 std::wstring SuccessText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
   std::wstring text = (encrypt ? texts::kEncryptSucceeded : texts::kDecryptSucceeded) +
                       result.outputPath;
   if (result.passwordUnchecked) text += std::wstring(L"\n") + texts::kRc4PasswordUnchecked;
+  if (result.original) {
+    text += L'\n';
+    text += *result.original == OriginalEnd::Deleted
+                ? std::wstring(texts::kOriginalDeleted)
+                : texts::kOriginalKeptBecause + OriginalEndText(*result.original);
+  }
   return text;
 }
 
@@ -24,6 +31,32 @@ std::wstring OutputFailedBecause(const wchar_t* reason) {
 }
 
 }  // namespace
+
+std::wstring OriginalEndText(OriginalEnd end) {
+  switch (end) {
+    case OriginalEnd::Deleted: return texts::kOriginalDeleted;
+    case OriginalEnd::NotProven: return texts::kOriginalNotProven;
+    case OriginalEnd::ReadBackFailed: return texts::kOriginalReadBackFailed;
+    case OriginalEnd::Cancelled: return texts::kOriginalCheckCancelled;
+    case OriginalEnd::InPlace: return texts::kOriginalInPlace;
+    case OriginalEnd::Changed: return texts::kOriginalChanged;
+    case OriginalEnd::ReadOnly: return texts::kOriginalReadOnly;
+    case OriginalEnd::Held: return texts::kOriginalHeld;
+    case OriginalEnd::Missing: return texts::kOriginalMissing;
+    case OriginalEnd::Failed: break;
+  }
+  return texts::kOriginalDeleteRefused;
+}
+
+std::wstring DeleteOriginalQuestion(std::wstring_view name) {
+  return texts::kDeleteOriginalsBefore + (texts::kDeleteOriginalQuoteBefore + std::wstring(name)) +
+         texts::kDeleteOriginalQuoteAfter + texts::kDeleteOriginalsQuestion;
+}
+
+std::wstring DeleteOriginalsQuestion(std::size_t count) {
+  return texts::kDeleteOriginalsBefore + std::to_wstring(count) + texts::kDeleteOriginalsCountAfter +
+         texts::kDeleteOriginalsQuestion;
+}
 
 std::wstring JobResultText(JobAction action, const JobResult& result) {
   const bool encrypt = action == JobAction::Encrypt;
@@ -222,6 +255,20 @@ std::wstring NothingFoundText(const BatchJob& batch) {
          texts::kNothingToDecryptAfter;
 }
 
+// Under a batch that was to delete its originals: how many went and how many stay, and the
+// files whose originals stay, grouped by why.
+std::wstring OriginalsLines(const BatchJob& batch, const BatchCounts& counts) {
+  if (!batch.job.deleteOriginal || counts.written == 0) return {};
+  std::wstring text = std::wstring(L"\n") + Count(texts::kOriginalsDeletedCount, counts.originalsDeleted) +
+                      Count(texts::kOriginalsKeptCount, counts.originalsKept) + texts::kCountsEnd;
+  std::vector<ReasonGroup> kept;
+  for (const BatchFile& file : batch.files) {
+    if (file.state != BatchFileState::Written || !file.original) continue;
+    if (*file.original != OriginalEnd::Deleted) AddToGroup(kept, OriginalEndText(*file.original), file.place);
+  }
+  return text + Section(texts::kOriginalsKept, GroupedLines(kept));
+}
+
 // Under an RC4 decryption that wrote anything: nothing could check its password.
 std::wstring UncheckedNote(const BatchJob& batch, const BatchCounts& counts) {
   const bool unchecked = batch.job.action == JobAction::Decrypt &&
@@ -241,7 +288,7 @@ std::wstring BatchResultText(const BatchJob& batch) {
                         (batch.outputFolder.empty() ? std::wstring(texts::kBesideTheirInputs)
                                                     : batch.outputFolder);
     if (batch.skippedEncrypted > 0) text += L'\n' + EncryptedSkippedLine(batch);
-    return text + UncheckedNote(batch, counts);
+    return text + OriginalsLines(batch, counts) + UncheckedNote(batch, counts);
   }
   std::wstring text = (encrypt ? texts::kBatchEncryptEnded : texts::kBatchDecryptEnded) +
                       Count(texts::kCountSucceeded, counts.written) +
@@ -270,7 +317,7 @@ std::wstring BatchResultText(const BatchJob& batch) {
   std::wstring skippedLines = GroupedLines(skipped);
   if (batch.skippedEncrypted > 0) skippedLines += (skippedLines.empty() ? L"" : L"\n") + EncryptedSkippedLine(batch);
   text += Section(texts::kFilesSkipped, skippedLines);
-  return text + UncheckedNote(batch, counts);
+  return text + OriginalsLines(batch, counts) + UncheckedNote(batch, counts);
 }
 
 bool TellBatchResult(const BatchJob& batch, HWND owner, const MessageSink& sink) {

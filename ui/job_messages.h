@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jobs/batch_job.h"
@@ -14,8 +15,17 @@
 
 namespace vossbar {
 
+// Why an original that was to be deleted stays (or that it went), in one sentence.
+std::wstring OriginalEndText(OriginalEnd end);
+
+// The question before an encryption deletes its original `name`, or a batch `count` of them:
+// that they go only once proven, for good (not to the Recycle Bin), and 是 / 否.
+std::wstring DeleteOriginalQuestion(std::wstring_view name);
+std::wstring DeleteOriginalsQuestion(std::size_t count);
+
 // The text of how a job of `action` ended: after a success the action's success text and
-// the output's full path, otherwise the message of what stopped it.
+// the output's full path (and what became of an original to delete), otherwise the message
+// of what stopped it.
 std::wstring JobResultText(JobAction action, const JobResult& result);
 
 // Tells the result in one message box through `sink`, owned by `owner`; true when the output

@@ -70,6 +70,8 @@ class MainWindow : public UnitWindow {
   bool AskBeforeWriting(FileJob& job);
   bool AskToReplace(const FileJob& job);
   bool AskToDecryptByRc4Anyway();
+  bool DeletesOriginals(JobAction action) const;
+  bool AskToDeleteOriginals(const std::wstring& question);
   bool AskToReplaceOutputs(BatchJob& batch);
   bool TellOutcome(JobAction action, const JobResult& result);
   bool AskToCancelRunningJob();
@@ -113,6 +115,19 @@ class MainWindow : public UnitWindow {
 // Posted to itself once another copy's paths are in: they are taken after the copy has its
 // answer, so that no box of the window keeps that copy waiting.
 constexpr UINT kTakeGatheredMessage = WM_APP + 1;
+
+// Whether the output names the input itself, by any spelling: a job over its own input.
+bool OutputIsInput(const FileJob& job) {
+  const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
+  return input && input == IdentityOf(job.outputPath);
+}
+
+// The files a prepared batch is still to carry out.
+std::size_t PendingFiles(const BatchJob& batch) {
+  return static_cast<std::size_t>(std::count_if(batch.files.begin(), batch.files.end(), [](const BatchFile& file) {
+    return file.state == BatchFileState::Pending;
+  }));
+}
 
 MainWindow::MainWindow(HINSTANCE instance)
     : UnitWindow(MainWindowSpec(), MainWindowUnits()), instance_(instance) {
@@ -289,6 +304,10 @@ bool MainWindow::RunWindowJob(JobAction action) {
   }
   if (refused) return TellOutcome(action, {*refused});
   if (!AskBeforeWriting(job)) return false;
+  if (DeletesOriginals(action) && !OutputIsInput(job)) {
+    if (!AskToDeleteOriginals(DeleteOriginalQuestion(NameOf(job.inputPath)))) return false;
+    job.deleteOriginal = true;
+  }
   JobResult result;
   JobProgress progress;
   WithUnitsLocked(progress, [&] { result = RunJobWithProgress(job, window_.hwnd(), &progress); });
@@ -398,6 +417,12 @@ bool MainWindow::RunWindowBatch(JobAction action) {
     return false;
   }
   if (!AskToReplaceOutputs(batch) || closeRequested_) return false;
+  if (DeletesOriginals(action)) {
+    if (const std::size_t count = PendingFiles(batch)) {
+      if (!AskToDeleteOriginals(DeleteOriginalsQuestion(count))) return false;
+      batch.job.deleteOriginal = true;
+    }
+  }
   JobProgress progress;
   WithUnitsLocked(progress, [&] { RunBatchWithProgress(batch, window_.hwnd(), progress); });
   SecureWipe(batch.job.password);
@@ -437,15 +462,28 @@ bool MainWindow::AskBeforeWriting(FileJob& job) {
 // An RC4 decryption over its own input says what is at stake: under a wrong password the
 // encrypted file itself becomes bytes that nobody can read.
 bool MainWindow::AskToReplace(const FileJob& job) {
-  const std::optional<FileIdentity> input = IdentityOf(job.inputPath);
-  const bool uncheckedOverInput = job.action == JobAction::Decrypt &&
-                                  job.method == CipherMethod::Rc4 && input &&
-                                  input == IdentityOf(job.outputPath);
+  const bool uncheckedOverInput =
+      job.action == JobAction::Decrypt && job.method == CipherMethod::Rc4 && OutputIsInput(job);
   const std::wstring question =
       texts::kReplaceQuestionBefore + std::wstring(NameOf(job.outputPath)) +
       (uncheckedOverInput ? texts::kReplaceInputUncheckedAfter : texts::kReplaceQuestionAfter);
   return ShowMessageBox({question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                          texts::kMessageTitle, window_.hwnd()}) == IDYES;
+}
+
+// Whether the job is to delete its originals: only an encryption, and only when the user
+// ticked it in this run of the program.
+bool MainWindow::DeletesOriginals(JobAction action) const {
+  return action == JobAction::Encrypt && window_.IsSelected(kDeleteOriginalId);
+}
+
+// The last question before a job that deletes files, 否 the default. 否 runs nothing and
+// leaves the keyboard on the check box, to clear it.
+bool MainWindow::AskToDeleteOriginals(const std::wstring& question) {
+  const bool yes = ShowMessageBox({question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
+                                   texts::kMessageTitle, window_.hwnd()}) == IDYES;
+  if (!yes) window_.FocusUnit(kDeleteOriginalId);
+  return yes && !closeRequested_;
 }
 
 bool MainWindow::AskToDecryptByRc4Anyway() {

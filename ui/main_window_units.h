@@ -30,6 +30,7 @@ enum MainUnitId : int {
   kShowPasswordId = 122,     // 可视密码
   kExitAfterRunId = 123,     // 执行后自动退出
   kHelpButtonId = 124,       // 命令行使用方法
+  kDeleteOriginalId = 125,   // 加密后删除原文件: off at every start, nothing is remembered
 };
 
 inline constexpr wchar_t kMainWindowClass[] = L"VossbarMainWindow";

@@ -295,7 +295,7 @@ TEST(TextFit, WindowsAndTheirFontsScaleWithTheDpi) {
   RECT frame;
   GetWindowRect(main.hwnd(), &frame);
   EXPECT_EQ(frame.right - frame.left, MulDiv(396, WantedDpi(), 96));
-  EXPECT_EQ(frame.bottom - frame.top, MulDiv(372, WantedDpi(), 96));
+  EXPECT_EQ(frame.bottom - frame.top, MulDiv(396, WantedDpi(), 96));
   LOGFONTW warning = {};
   ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(main.Unit(kWarningId), WM_GETFONT,
                                                                0, 0)),

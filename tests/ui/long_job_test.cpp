@@ -117,7 +117,8 @@ TEST_F(LongJobTest, TheWindowAnswersShowsProgressAndLocksOnlyTheJobsUnits) {
   EXPECT_EQ(spent.substr(0, spentStart.size()), spentStart);
   EXPECT_PRED2(StartsWith, left, texts::kTimeLeft);
   for (int id : {kEncryptId, kDecryptId, kChooseFileId, kChooseOutputId, kFileNameId,
-                 kOutputNameId, kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId}) {
+                 kOutputNameId, kPasswordId, kDesId, kRc4Id, kGenerateId, kLengthId,
+                 kDeleteOriginalId}) {
     EXPECT_FALSE(IsWindowEnabled(Unit(id))) << "unit " << id << " takes input during the job";
   }
   for (int id : {kShowPasswordId, kExitAfterRunId, kHelpButtonId}) {

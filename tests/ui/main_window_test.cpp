@@ -36,9 +36,9 @@ TEST_F(MainWindowTest, FrameIsCentredFixedAndOfTheDialogKind) {
   RECT frame;
   GetWindowRect(w_.main, &frame);
   EXPECT_EQ(frame.right - frame.left, 396);
-  EXPECT_EQ(frame.bottom - frame.top, 372);
+  EXPECT_EQ(frame.bottom - frame.top, 396);
   EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - 396) / 2);
-  EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - 372) / 2);
+  EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - 396) / 2);
 
   const LONG style = GetWindowLongW(w_.main, GWL_STYLE);
   const LONG exStyle = GetWindowLongW(w_.main, GWL_EXSTYLE);
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, FrameIsCentredFixedAndOfTheDialogKind) {
   EXPECT_TRUE(PollUntil(kWaitMs, [&] {
     RECT r;
     GetWindowRect(w_.main, &r);
-    return r.right - r.left == 396 && r.bottom - r.top == 372;
+    return r.right - r.left == 396 && r.bottom - r.top == 396;
   }));
 }
 
@@ -69,7 +69,7 @@ struct ExpectedUnit {
 
 // Members of the group box are placed from its corner at (8, 8).
 const ExpectedUnit kExpectedUnits[] = {
-    {kGroupId, L"Button", L"加解密", 8, 8, 376, 160},
+    {kGroupId, L"Button", L"加解密", 8, 8, 376, 184},
     {kFileLabelId, L"VossbarLabel", L"请选择文件：", 16, 24, 88, 16},
     {kPasswordLabelId, L"VossbarLabel", L"请输入密码：", 16, 56, 80, 16},
     {kPasswordId, L"Edit", L"", 88, 56, 136, 24},
@@ -83,13 +83,14 @@ const ExpectedUnit kExpectedUnits[] = {
     {kOutputLabelId, L"VossbarLabel", L"加/解密后输出位置：", 16, 112, 112, 16},
     {kOutputNameId, L"Edit", L"", 128, 109, 200, 24},
     {kChooseOutputId, L"Button", L"选择", 336, 106, 40, 24},
-    {kWarningId, L"VossbarLabel", texts::kWarning, 8, 176, 376, 128},
-    {kRightsId, L"VossbarLabel", L"© Tarvel 版权所有", 32, 316, 192, 16},
+    {kWarningId, L"VossbarLabel", texts::kWarning, 8, 200, 376, 128},
+    {kRightsId, L"VossbarLabel", L"© Tarvel 版权所有", 32, 340, 192, 16},
     {kGenerateId, L"Button", L"生成        位", 280, 56, 96, 24},
     {kLengthId, L"Edit", L"8", 312, 56, 40, 24},
     {kShowPasswordId, L"Button", L"可视", 230, 56, 48, 24},
     {kExitAfterRunId, L"Button", L"执行后自动退出", 236, 136, 104, 24},
-    {kHelpButtonId, L"Button", L"命令行使用方法", 256, 312, 96, 24},
+    {kDeleteOriginalId, L"Button", L"加密后删除原文件", 236, 160, 140, 24},
+    {kHelpButtonId, L"Button", L"命令行使用方法", 256, 336, 96, 24},
 };
 
 TEST_F(MainWindowTest, UnitsHaveTheirPlacesCaptionsAndKinds) {
@@ -114,6 +115,7 @@ TEST_F(MainWindowTest, StartsInTheTablesState) {
   EXPECT_FALSE(IsChecked(Unit(kRc4Id)));
   EXPECT_FALSE(IsChecked(Unit(kShowPasswordId)));
   EXPECT_FALSE(IsChecked(Unit(kExitAfterRunId)));
+  EXPECT_FALSE(IsChecked(Unit(kDeleteOriginalId))) << "nothing deletes a file unless asked in this run";
   EXPECT_EQ(WindowText(Unit(kPasswordId)), L"");
   EXPECT_EQ(Send(Unit(kPasswordId), EM_GETPASSWORDCHAR), L'*');
   EXPECT_EQ(WindowText(Unit(kFileNameId)), L"");
@@ -155,8 +157,8 @@ TEST_F(MainWindowTest, LaterUnitsLieInFront) {
 TEST_F(MainWindowTest, TabWalksTheFocusOrderWithTheReadOnlyFileName) {
   const int order[] = {kDesId,          kRc4Id,      kEncryptId,      kDecryptId,
                        kChooseFileId,   kFileNameId, kOutputNameId, kChooseOutputId, kGenerateId,
-                       kLengthId,       kShowPasswordId, kExitAfterRunId, kHelpButtonId,
-                       kPasswordId};
+                       kLengthId,       kShowPasswordId, kExitAfterRunId, kDeleteOriginalId,
+                       kHelpButtonId,   kPasswordId};
   for (int id : order) EXPECT_EQ(Tab(), Unit(id)) << "expected unit " << id;
   // Tabbing over the radio boxes moves the focus only, not the selection.
   EXPECT_TRUE(IsChecked(Unit(kDesId)));
@@ -166,7 +168,7 @@ TEST_F(MainWindowTest, TabWalksTheFocusOrderWithTheReadOnlyFileName) {
 TEST_F(MainWindowTest, ShiftTabWalksTheFocusOrderBackwards) {
   // Shift must really be down for the program to see it: keys from the keyboard queue.
   ASSERT_TRUE(BringToFront(w_.main));
-  const int order[] = {kHelpButtonId, kExitAfterRunId, kShowPasswordId, kLengthId,
+  const int order[] = {kHelpButtonId, kDeleteOriginalId, kExitAfterRunId, kShowPasswordId, kLengthId,
                        kGenerateId,   kChooseOutputId, kOutputNameId,   kFileNameId,
                        kChooseFileId,
                        kDecryptId,    kEncryptId,      kRc4Id,          kDesId,
