@@ -206,6 +206,7 @@ inline constexpr wchar_t kReplaceInputUncheckedAfter[] =
 inline constexpr wchar_t kDeleteOriginalsBefore[] = L"加密并读回核对无误后，将删除";
 inline constexpr wchar_t kDeleteOriginalQuoteBefore[] = L"原文件“";
 inline constexpr wchar_t kDeleteOriginalQuoteAfter[] = L"”";
+inline constexpr wchar_t kDeleteOriginalsCountBefore[] = L" ";
 inline constexpr wchar_t kDeleteOriginalsCountAfter[] = L" 个原文件";
 inline constexpr wchar_t kDeleteOriginalsQuestion[] =
     L"。\n删除的文件不会放入回收站，无法恢复。核对不通过或者原文件被改动过的，原文件会保留。\n"

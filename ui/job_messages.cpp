@@ -54,7 +54,8 @@ std::wstring DeleteOriginalQuestion(std::wstring_view name) {
 }
 
 std::wstring DeleteOriginalsQuestion(std::size_t count) {
-  return texts::kDeleteOriginalsBefore + std::to_wstring(count) + texts::kDeleteOriginalsCountAfter +
+  return texts::kDeleteOriginalsBefore + (texts::kDeleteOriginalsCountBefore + std::to_wstring(count)) +
+         texts::kDeleteOriginalsCountAfter +
          texts::kDeleteOriginalsQuestion;
 }
 

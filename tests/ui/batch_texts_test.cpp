@@ -165,6 +165,70 @@ TEST(BatchResultText, ALongListEndsInACount) {
   EXPECT_EQ(text.substr(text.rfind(L'\n')), L"\n…另有 6 个");
 }
 
+// A batch that deletes its originals counts those that went and those that stay among the
+// written files, and names each kept one with its reason; files not written have no line.
+TEST(BatchResultText, CountsTheOriginalsDeletedAndNamesThoseKept) {
+  using S = BatchFileState;
+  auto written = [](const wchar_t* place, OriginalEnd end) {
+    BatchFile file = Outcome(place, S::Written);
+    file.original = end;
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BatchFile> files;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {"every original deleted",
+       {written(L"a", OriginalEnd::Deleted), written(L"b", OriginalEnd::Deleted)},
+       L"加密成功！2 个文件已经输出到各自原文件所在的文件夹\n原文件已删除 2 个，保留 0 个。"},
+      {"some kept, each with its reason",
+       {written(L"a", OriginalEnd::Deleted), written(L"b", OriginalEnd::ReadOnly),
+        written(L"c", OriginalEnd::NotProven)},
+       L"加密成功！3 个文件已经输出到各自原文件所在的文件夹\n原文件已删除 1 个，保留 2 个。\n"
+       L"以下文件的原文件没有删除：\n"
+       L"b：原文件是只读文件。\n"
+       L"c：读回的加密文件解密后与原文件不同，这个加密文件不可靠，请重新加密。"},
+      {"a failure and a cancel: only the written files count",
+       {written(L"a", OriginalEnd::Deleted), Outcome(L"b", S::Failed, JobEnd::ReadFailed),
+        written(L"c", OriginalEnd::Cancelled), Outcome(L"d", S::NotStarted)},
+       L"加密结束：成功 2 个，失败 1 个，跳过 0 个，未处理 1 个。\n已取消：未处理的文件没有输出。\n"
+       L"以下文件没有成功：\n"
+       L"b：读取文件失败！请确认文件没有被其他程序占用后重试！\n"
+       L"原文件已删除 1 个，保留 1 个。\n"
+       L"以下文件的原文件没有删除：\n"
+       L"c：核对加密文件时已取消（加密文件是完整的）。"},
+      {"nothing written: no line of originals",
+       {Outcome(L"b", S::Failed, JobEnd::ReadFailed)},
+       L"加密结束：成功 0 个，失败 1 个，跳过 0 个，未处理 0 个。\n以下文件没有成功：\n"
+       L"b：读取文件失败！请确认文件没有被其他程序占用后重试！"},
+  };
+  for (const Case& c : cases) {
+    BatchJob batch;
+    batch.job.deleteOriginal = true;
+    batch.files = c.files;
+    EXPECT_EQ(BatchResultText(batch), c.text) << c.what;
+  }
+  // Without the removal asked for, the same written files have no such line.
+  BatchJob keeping;
+  keeping.files = {Outcome(L"a", S::Written)};
+  EXPECT_EQ(BatchResultText(keeping).find(L"原文件已删除"), std::wstring::npos);
+}
+
+// The question names the file, or how many, and says that they go for good; never "粉碎".
+TEST(DeleteOriginalsQuestion, NamesWhatGoesAndThatItGoesForGood) {
+  const std::wstring tail =
+      L"。\n删除的文件不会放入回收站，无法恢复。核对不通过或者原文件被改动过的，原文件会保留。\n"
+      L"要加密并删除原文件吗？";
+  EXPECT_EQ(DeleteOriginalQuestion(L"报告.doc"), L"加密并读回核对无误后，将删除原文件“报告.doc”" + tail);
+  EXPECT_EQ(DeleteOriginalsQuestion(12), L"加密并读回核对无误后，将删除 12 个原文件" + tail);
+  for (const std::wstring& question : {DeleteOriginalQuestion(L"a"), DeleteOriginalsQuestion(2)}) {
+    EXPECT_EQ(question.find(L"粉碎"), std::wstring::npos);
+    EXPECT_EQ(question.find(L"安全删除"), std::wstring::npos);
+  }
+}
+
 TEST(ReplaceOutputsQuestion, NamesHowManyAndTheFirstOnes) {
   BatchJob batch;
   std::vector<std::size_t> existing;

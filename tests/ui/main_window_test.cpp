@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowFromAnEditBox) {
 
 TEST_F(MainWindowTest, EnterNeitherPressesAButtonNorMovesTheFocus) {
   HWND help = Unit(kHelpButtonId);
-  for (int i = 0; i < 13; ++i) Tab();  // from 密码 to the last unit of the focus order
+  for (int i = 0; i < 14; ++i) Tab();  // from 密码 to the last unit of the focus order
   ASSERT_EQ(FocusOf(w_.thread), help);
   // The loop takes back the default the dialog manager gives a focused button once the Tab
   // has been handled, a moment after the focus moved.

@@ -111,6 +111,30 @@ TEST(JobResultText, AnUncheckedDecryptionAddsItsWarningUnderTheSuccess) {
   EXPECT_EQ(JobResultText(JobAction::Decrypt, result), L"解密成功！解密后的文件已经输出到D:\\解密.doc");
 }
 
+// Under the success of an encryption that was to delete its original: that it went, or why
+// it stays, each end in its own words.
+TEST(JobResultText, AnEncryptionThatDeletesItsOriginalSaysWhatBecameOfIt) {
+  const std::wstring success = L"加密成功！加密后的文件已经输出到D:\\报告.doc.vsb\n";
+  const std::wstring kept = L"原文件没有删除：";
+  const std::pair<OriginalEnd, std::wstring> cases[] = {
+      {OriginalEnd::Deleted, L"原文件已删除。"},
+      {OriginalEnd::NotProven, kept + L"读回的加密文件解密后与原文件不同，这个加密文件不可靠，请重新加密。"},
+      {OriginalEnd::ReadBackFailed, kept + L"未能读回加密文件进行核对。"},
+      {OriginalEnd::Cancelled, kept + L"核对加密文件时已取消（加密文件是完整的）。"},
+      {OriginalEnd::InPlace, kept + L"加密后的文件就是原文件。"},
+      {OriginalEnd::Changed, kept + L"原文件在加密时或加密后被改动过。"},
+      {OriginalEnd::ReadOnly, kept + L"原文件是只读文件。"},
+      {OriginalEnd::Held, kept + L"原文件正被其他程序占用。"},
+      {OriginalEnd::Missing, kept + L"原文件已经不在了。"},
+      {OriginalEnd::Failed, kept + L"系统不允许删除原文件（没有权限）。"},
+  };
+  for (const auto& [end, line] : cases) {
+    JobResult result{JobEnd::Written, L"D:\\报告.doc.vsb"};
+    result.original = end;
+    EXPECT_EQ(JobResultText(JobAction::Encrypt, result), success + line) << static_cast<int>(end);
+  }
+}
+
 TEST(TellJobResult, ShowsOneBoxOwnedByTheWindowAndSaysWhetherTheOutputWasWritten) {
   std::vector<MessageRequest> shown;
   const MessageSink sink = [&](const MessageRequest& r) {

@@ -61,6 +61,10 @@ WindowJobRun RunWindowJob(const RunningWindow& w, int button, const JobAnswers& 
       run.questions.push_back(text);
       goesOn = answers.rc4Anyway;
       AnswerMessageBox(dialog, goesOn ? IDYES : IDNO);
+    } else if (text.rfind(texts::kDeleteOriginalsBefore, 0) == 0) {
+      run.questions.push_back(text);
+      goesOn = answers.deleteOriginals;
+      AnswerMessageBox(dialog, goesOn ? IDYES : IDNO);
     } else {
       run.outcome = text;
       AnswerMessageBox(dialog);

@@ -27,12 +27,14 @@ struct JobAnswers {
   std::optional<std::wstring> passwordAgain;  // the second entry; nothing: it is cancelled
   bool replace = true;                        // "是" to the replace question, or "否"
   bool rc4Anyway = false;  // "是" to decrypting by RC4 a file that looks like a DES file
+  bool deleteOriginals = false;  // "是" to deleting the originals once they are proven
 };
 
 // What a window job showed, from the click until the window had handled it to its end.
 struct WindowJobRun {
   std::vector<std::wstring> prompts;    // the labels of the password prompts
-  std::vector<std::wstring> questions;  // the replace questions, and whether to decrypt by RC4
+  // The replace questions, whether to decrypt by RC4, whether to delete the originals.
+  std::vector<std::wstring> questions;
   std::wstring outcome;                 // the text of the closing message box; empty: none
 };
 
@@ -42,7 +44,7 @@ RunningWindow StartMainWindow(const std::wstring& exe = VOSSBAR_EXE, const std::
                               DWORD_PTR processors = 0);
 
 // Clicks `button` (加密 or 解密) of the running window, answers the second entry and the
-// replace question by `answers`, and reads and closes the message box that ends the job.
+// questions by `answers`, and reads and closes the message box that ends the job.
 WindowJobRun RunWindowJob(const RunningWindow& w, int button, const JobAnswers& answers = {});
 
 // The window that has the keyboard focus in `thread`'s input state (nullptr: none).
