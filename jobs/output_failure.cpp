@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "jobs/file_facts.h"
+#include "jobs/output_volume.h"
 #include "jobs/paths.h"
 #include "jobs/replacement_file.h"
 #include "jobs/temp_file.h"
@@ -22,9 +23,7 @@ bool HeldByAnotherProgram(const std::wstring& target) {
 // A folder that takes no new file at all (read-only, no access) has another fault than room,
 // however little free space its disk reports.
 bool TooLittleRoom(const std::wstring& folder, std::uint64_t size) {
-  ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return false;
-  if (available.QuadPart >= size) return false;
+  if (!TooLittleRoomFor(folder, size)) return false;
   std::wstring probe;
   return CreateTempIn(folder, probe, FILE_FLAG_DELETE_ON_CLOSE).valid();
 }

@@ -39,15 +39,13 @@ bool OnFatVolume(const std::wstring& folder) {
   return !root.empty() && IsFatFileSystem(FileSystemOf(root));
 }
 
-// Less room for this user (quotas count) than `size` bytes. A volume that reports no size
-// at all (some network and virtual file systems) says nothing of its room.
+}  // namespace
+
 bool TooLittleRoomFor(const std::wstring& folder, std::uint64_t size) {
   ULARGE_INTEGER available, total;
   if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, nullptr)) return false;
   return total.QuadPart != 0 && available.QuadPart < size;
 }
-
-}  // namespace
 
 bool IsFatFileSystem(std::wstring_view fileSystem) {
   constexpr std::wstring_view kFat = L"FAT";

@@ -19,6 +19,11 @@ inline constexpr std::uint64_t kMaxFatFileSize = 0xFFFFFFFF;
 // systems: "FAT", "FAT12", "FAT16" or "FAT32", in any case. exFAT is not.
 bool IsFatFileSystem(std::wstring_view fileSystem);
 
+// Whether the volume of `folder` gives this user (quotas count) less room than `size` bytes.
+// A volume that reports no size at all (some network and virtual file systems), or a folder
+// the system tells nothing of, says nothing of its room: false.
+bool TooLittleRoomFor(const std::wstring& folder, std::uint64_t size);
+
 // Whether the volume of `target` takes a new file of `outputSize` bytes beside it:
 // OutputTooLargeForVolume when the volume is FAT and the file would be larger than
 // kMaxFatFileSize; DiskFull when the room the volume gives this user is less than the file
