@@ -184,7 +184,7 @@ template <typename Streaming>
 JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
                      Streaming stream) {
   ReplacementFile& output = *checked.output;
-  progress.SetFileBytes(checked.size);
+  progress.SetFileBytes(ProgressBytes(job, checked.size));
   StreamEnd end = stream(output.handle());
   // A size or last-write time that changed means pieces read from different contents:
   // never a success.
@@ -281,10 +281,14 @@ JobResult Cipher(const FileJob& job, CheckedJob& checked, JobProgress& progress,
   });
 }
 
+bool DeletesOriginal(const FileJob& job) {
+  return job.deleteOriginal && job.action == JobAction::Encrypt;
+}
+
 // Ciphers the checked input into the output and, for an encryption that asks for it,
 // deletes the proven original.
 JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
-  if (!job.deleteOriginal || job.action != JobAction::Encrypt) {
+  if (!DeletesOriginal(job)) {
     return Cipher(job, checked, progress, nullptr);
   }
   std::optional<OriginalAsRead> original;
@@ -297,6 +301,10 @@ JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress
 }
 
 }  // namespace
+
+std::uint64_t ProgressBytes(const FileJob& job, std::uint64_t inputSize) {
+  return DeletesOriginal(job) ? 2 * inputSize : inputSize;
+}
 
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   if (method == CipherMethod::Rc4) return std::numeric_limits<std::uint64_t>::max();

@@ -102,12 +102,12 @@ class OriginalRemovalTest : public ::testing::Test {
   const std::wstring encrypted = folder / L"原文件.txt.vsb";
 };
 
-// Below one piece, across several, and the sizes at which the DES frame's length field and
-// fill shift its data over a piece's end.
+// Below one piece, across several, the sizes at which the DES frame's length field and fill
+// shift its data over a piece's end, and enough pieces for a read-back on several threads.
 TEST_F(OriginalRemovalTest, AProvenEncryptionDeletesItsOriginal) {
   for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     for (std::size_t size : {std::size_t{1}, std::size_t{1000}, kStreamPiece - 4, kStreamPiece,
-                             3 * kStreamPiece + 77}) {
+                             3 * kStreamPiece + 77, 24 * kStreamPiece + 5}) {
       const std::string what = (method == CipherMethod::Rc4 ? "rc4, " : "des, ") + std::to_string(size);
       const std::string data = RandomText(size, static_cast<unsigned>(size));
       ASSERT_TRUE(WriteFileBytes(original, data)) << what;
@@ -157,6 +157,43 @@ TEST_F(OriginalRemovalTest, ReadBackTellsAFileOfAnotherSizeOrLengthField) {
   for (const auto& row : rows) {
     ASSERT_TRUE(WriteFileBytes(encrypted, row.bytes)) << row.what;
     EXPECT_EQ(ReadBackFile(encrypted, data, CipherMethod::Des, progress), ReadBack::Differs) << row.what;
+  }
+}
+
+// A job that deletes its original counts its input twice, in the pass and in the read-back,
+// so that its bar goes on moving while the encrypted file is proven; every other job once.
+TEST_F(OriginalRemovalTest, TheReadBackCountsInTheJobsProgress) {
+  const std::string data = RandomText(3 * kStreamPiece + 77, 11);
+  const struct {
+    CipherMethod method;
+    JobAction action;
+    bool deleteOriginal;
+    std::uint64_t times;
+  } rows[] = {
+      {CipherMethod::Des, JobAction::Encrypt, true, 2},
+      {CipherMethod::Rc4, JobAction::Encrypt, true, 2},
+      {CipherMethod::Des, JobAction::Encrypt, false, 1},
+      {CipherMethod::Des, JobAction::Decrypt, true, 1},
+      {CipherMethod::Rc4, JobAction::Decrypt, true, 1},
+  };
+  for (const auto& row : rows) {
+    const std::string what = std::string(row.method == CipherMethod::Rc4 ? "rc4 " : "des ") +
+                             (row.action == JobAction::Encrypt ? "encryption" : "decryption") +
+                             (row.deleteOriginal ? " deleting its original" : "");
+    std::string input = data;
+    if (row.action == JobAction::Decrypt) {
+      const ByteString file = reference::Encrypt(Bytes(data), kGbkMima, row.method);
+      input.assign(file.begin(), file.end());
+    }
+    ASSERT_TRUE(WriteFileBytes(original, input)) << what;
+    FileJob job{row.action, original, encrypted, row.method, L"密码"};
+    job.deleteOriginal = row.deleteOriginal;
+    job.rc4EvenIfDesFile = true;
+    JobProgress progress;
+    ASSERT_TRUE(CarryOutFileJob(job, &progress).written()) << what;
+    EXPECT_EQ(ProgressBytes(job, input.size()), row.times * input.size()) << what;
+    EXPECT_EQ(progress.Total(), row.times * input.size()) << what;
+    EXPECT_EQ(progress.Done(), row.times * input.size()) << what;
   }
 }
 
