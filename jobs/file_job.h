@@ -45,6 +45,8 @@ std::uint64_t MaxInputSize(JobAction action, CipherMethod method);
 // The bytes a job counts in its progress for an input of `inputSize` bytes: the input once for
 // its pass, and for an encryption that deletes its original once more, for the read-back that
 // proves the encrypted file before the original goes. A batch counts the sum over its files.
+// (A job that finds it cannot delete its original before its pass, its output being its input
+// or no memory left for the digests, reads nothing back and counts its input once.)
 std::uint64_t ProgressBytes(const FileJob& job, std::uint64_t inputSize);
 
 struct JobResult {
