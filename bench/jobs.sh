@@ -28,7 +28,9 @@
 #   VOSSBAR_BENCH_REMOVAL=1         also a 1 GiB DES encryption that deletes its original, against
 #                                   the same job keeping it (bench/windows/removal_job, the file
 #                                   job without the window; the original a fresh copy each run,
-#                                   not timed): the read-back is one more read of the output
+#                                   not timed): the read-back is one more read of the output;
+#                                   the deleting job's phases (pass, flush and commit,
+#                                   read-back, the rest with the deletion) beside it
 #
 # openssl's formats differ (its DES pads, neither has our length field), so only the times
 # compare. vossbar flushes its output to the disk before it replaces the target, as cp +
@@ -269,17 +271,26 @@ if [ "${VOSSBAR_BENCH_REMOVAL:-0}" = 1 ]; then
   echo
   echo "1 GiB DES encryption deleting its original (median of $runs runs):"
   head -c $((1 << 30)) /dev/urandom >"$work/removal.src"
-  rm -f "$work"/keep.wall "$work"/delete.wall
+  rm -f "$work"/keep.wall "$work"/delete.wall "$work"/phase.*
+  phases="pass flush-commit read-back rest"
   for _ in $(seq "$runs"); do
     for mode in keep delete; do
       cp "$work/removal.src" "$work/removal.in"
       rm -f "$work/removal.vsb"
       timed "$mode" wine "$removal_job" des "$(win "$work/removal.in")" "$(win "$work/removal.vsb")" "$mode"
       [ "$mode" = keep ] || [ ! -e "$work/removal.in" ] || echo "  NOT DELETED: $(cat "$work/stdout")"
+      # The deleting job's phases, as its progress showed them (removal_job).
+      for phase in $phases; do
+        sed -n "s/^phases:.* $phase \([0-9.]*\).*/\1/p" "$work/stdout" >>"$work/phase.$phase"
+      done
     done
   done
   k=$(median "$work/keep.wall") d=$(median "$work/delete.wall")
   printf '%-18s %8.2fs\n%-18s %8.2fs\n' "keeping" "$k" "deleting" "$d"
+  # The rest: the digests' comparison, the deletion of the 1 GiB original and the job's end.
+  for phase in $phases; do
+    [ -s "$work/phase.$phase" ] && printf '  %-16s %8.2fs\n' "$phase" "$(median "$work/phase.$phase")"
+  done
   printf '  %-40s %8.2fx     <= 1.6x   %s\n' "deleting over keeping" "$(ratio "$d" "$k")" \
     "$(verdict "$(ratio "$d" "$k")" "<=" 1.6)"
   rm -f "$work"/removal.*

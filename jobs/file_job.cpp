@@ -184,7 +184,6 @@ template <typename Streaming>
 JobResult StreamInto(const FileJob& job, CheckedJob& checked, JobProgress& progress,
                      Streaming stream) {
   ReplacementFile& output = *checked.output;
-  progress.SetFileBytes(checked.size);
   StreamEnd end = stream(output.handle());
   // A size or last-write time that changed means pieces read from different contents:
   // never a success.
@@ -281,22 +280,31 @@ JobResult Cipher(const FileJob& job, CheckedJob& checked, JobProgress& progress,
   });
 }
 
+bool DeletesOriginal(const FileJob& job) {
+  return job.deleteOriginal && job.action == JobAction::Encrypt;
+}
+
 // Ciphers the checked input into the output and, for an encryption that asks for it,
 // deletes the proven original.
 JobResult Process(const FileJob& job, CheckedJob& checked, JobProgress& progress) {
-  if (!job.deleteOriginal || job.action != JobAction::Encrypt) {
-    return Cipher(job, checked, progress, nullptr);
-  }
   std::optional<OriginalAsRead> original;
-  const std::optional<OriginalEnd> refused = PrepareRemoval(job, checked, original);
-  JobResult result = Cipher(job, checked, progress, refused ? nullptr : &original->read);
-  if (result.written()) {
+  std::optional<OriginalEnd> refused;
+  if (DeletesOriginal(job)) refused = PrepareRemoval(job, checked, original);
+  const bool readsBack = DeletesOriginal(job) && !refused;
+  // A job that ends up not reading back counts its input once, as every other job.
+  progress.SetFileBytes(readsBack ? ProgressBytes(job, checked.size) : checked.size);
+  JobResult result = Cipher(job, checked, progress, readsBack ? &original->read : nullptr);
+  if (result.written() && DeletesOriginal(job)) {
     result.original = refused ? *refused : ProveAndDelete(job, checked, *original, progress);
   }
   return result;
 }
 
 }  // namespace
+
+std::uint64_t ProgressBytes(const FileJob& job, std::uint64_t inputSize) {
+  return DeletesOriginal(job) ? 2 * inputSize : inputSize;
+}
 
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method) {
   if (method == CipherMethod::Rc4) return std::numeric_limits<std::uint64_t>::max();

@@ -42,6 +42,13 @@ struct FileJob {
 // can be a DES file. RC4 files are as long as their data: any size, the largest counted here.
 std::uint64_t MaxInputSize(JobAction action, CipherMethod method);
 
+// The bytes a job counts in its progress for an input of `inputSize` bytes: the input once for
+// its pass, and for an encryption that deletes its original once more, for the read-back that
+// proves the encrypted file before the original goes. A batch counts the sum over its files.
+// (A job that finds it cannot delete its original before its pass, its output being its input
+// or no memory left for the digests, reads nothing back and counts its input once.)
+std::uint64_t ProgressBytes(const FileJob& job, std::uint64_t inputSize);
+
 struct JobResult {
   JobResult(JobEnd end = JobEnd::Written, std::wstring outputPath = {})
       : end(end), outputPath(std::move(outputPath)) {}
@@ -82,8 +89,9 @@ std::optional<JobEnd> CheckPassword(const FileJob& job);
 // tells nothing: it touches no window, so it may run on a thread of its own. The input is
 // read, ciphered and written in pieces, and other programs may not write to it meanwhile; if
 // its size still changes, the job ends as InputChanged and writes nothing. `progress`, when
-// given, gets the input's size as its total and the bytes done as pieces complete; a cancel
-// is seen between pieces, and the job then ends as Cancelled with every file as it was.
+// given, gets ProgressBytes as its total and the bytes done as pieces complete, of the pass
+// and of the read-back; a cancel is seen between pieces, and the job then ends as Cancelled
+// with every file as it was (in the read-back: the encrypted file in place, the original kept).
 // A job of a batch gives the batch's clean-up (see ReplacementFile).
 JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr,
                           BatchCleanUp* batchCleanUp = nullptr);

@@ -6,7 +6,8 @@
 // DES pieces are independent: several at a time on the job's threads, in any order, each
 // staying in the processor's cache from its read to its write; the threads are started once
 // per pass, and jobs/stream_plan.h cuts the pass into its pieces. RC4's key stream is
-// serial: its pass is the pipeline of jobs/rc4_pipeline.h.
+// serial: its pass is the pipeline of jobs/rc4_pipeline.h. The pieces' memory is in pages of
+// its own, wiped before it is given back (jobs/page_buffer.h).
 #pragma once
 
 #include <windows.h>
@@ -42,6 +43,22 @@ StreamEnd DecryptDesStream(HANDLE input, std::uint64_t frameLength, std::size_t 
 // gets the digest of each kStreamPiece of the input, by its number (Rc4ReadPieces pieces).
 StreamEnd Rc4Stream(HANDLE input, std::uint64_t size, HANDLE output, rc4::State& state,
                     JobProgress& progress, PieceDigests* read = nullptr);
+
+// A read-back: the file a job wrote, read again to prove it, in whole pieces at multiples of
+// kStreamPiece into memory in pages of its own, as a handle that bypasses the system's cache
+// needs (the last read may reach past the file's end). Each piece is deciphered and its data's
+// digest recorded in `deciphered` by the piece's number, as the pass that wrote the file
+// recorded what it read, and nothing is written. The data counts in `progress`.
+
+// The DES file of n data bytes in `input`, on the threads of a DES pass: InputChanged when its
+// length field announces other data or it comes short.
+StreamEnd ReadBackDesStream(HANDLE input, std::size_t n, const des::KeySchedule& decryption,
+                            JobProgress& progress, PieceDigests& deciphered);
+
+// The RC4 file of `size` bytes in `input`, deciphered under `state` by the pipeline of
+// jobs/rc4_pipeline.h.
+StreamEnd ReadBackRc4Stream(HANDLE input, std::uint64_t size, rc4::State& state,
+                            JobProgress& progress, PieceDigests& deciphered);
 
 // How many pieces the digests of a pass over `size` bytes of data count.
 std::size_t DesReadPieces(std::uint64_t size);

@@ -24,12 +24,17 @@ StreamEnd EndOfRead(ReadResult read) {
 }
 
 ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+  return ReadAtLeast(file, offset, into, size, size);
+}
+
+ReadResult ReadAtLeast(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size,
+                       std::size_t room) {
   if (size == 0) return ReadResult::Read;
   if (!SeekTo(file, offset)) return ReadResult::Failed;
   // A disk file gives all that was asked for unless it ends first.
   DWORD arrived = 0;
-  if (!ReadFile(file, into, static_cast<DWORD>(size), &arrived, nullptr)) return ReadResult::Failed;
-  return arrived == size ? ReadResult::Read : ReadResult::Short;
+  if (!ReadFile(file, into, static_cast<DWORD>(room), &arrived, nullptr)) return ReadResult::Failed;
+  return arrived >= size ? ReadResult::Read : ReadResult::Short;
 }
 
 bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size) {

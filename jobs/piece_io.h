@@ -36,11 +36,18 @@ StreamEnd EndOfRead(ReadResult read);
 // Reads exactly `size` bytes at `offset` (moving the file position): Short when the file
 // ends first.
 ReadResult ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
+// Reads `room` bytes at `offset`, of which the first `size` must arrive (room >= size): a
+// handle that bypasses the system's cache reads only whole sectors, and the last read of a
+// file may then reach past its end, which a short count there tells.
+ReadResult ReadAtLeast(HANDLE file, std::uint64_t offset, std::uint8_t* into, std::size_t size,
+                       std::size_t room);
 // Writes `size` bytes at `offset` (moving the file position): false on an error or a short
 // write (a full disk).
 bool WriteAt(HANDLE file, std::uint64_t offset, const std::uint8_t* from, std::size_t size);
 
 // Where the pieces come from and go to, at their offsets; called by one thread at a time.
+// Read gets memory with room for kStreamPiece bytes whatever `size`, in pages of its own,
+// at offsets that are multiples of kStreamPiece, so that it may read whole pieces.
 class PieceIo {
  public:
   virtual ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cipher/wipe.h"
+#include "jobs/page_buffer.h"
 #include "jobs/thread_runner.h"
 #include "win32/handles.h"
 
@@ -58,7 +59,8 @@ Piece ChunkAt(const Piece& piece, std::size_t offset) {
   return {piece.offset + offset, std::min(kStreamPiece, piece.size - offset)};
 }
 
-// Each chunk read, enciphered and written before the next, in one buffer of kStreamPiece.
+// Each chunk read, enciphered and written before the next, in one buffer of kStreamPiece in
+// pages of its own (PieceIo).
 StreamEnd PlainLoop(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress,
                     std::uint8_t* buffer) {
   for (std::uint64_t offset = 0; offset < size; offset += kStreamPiece) {
@@ -86,7 +88,7 @@ class Ring {
  public:
   Ring(PieceIo& io, std::uint64_t size, rc4::State& state, JobProgress& progress, WaitForAny wait)
       : io_(io), size_(size), pieces_(PieceCount(size)), state_(state), progress_(progress),
-        wait_(wait) {}
+        wait_(wait), chunk_(kStreamPiece) {}
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
   ~Ring() { Wipe(keyStreams_.data(), keyStreams_.size()); }
@@ -96,10 +98,9 @@ class Ring {
     free_.reset(CreateSemaphoreW(nullptr, kRc4PiecesInFlight, kRc4PiecesInFlight, nullptr));
     ready_.reset(CreateSemaphoreW(nullptr, 0, kRc4PiecesInFlight, nullptr));
     stopped_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!free_ || !ready_ || !stopped_) return false;
+    if (!free_ || !ready_ || !stopped_ || !chunk_.get()) return false;
     try {
       keyStreams_.resize(kRc4PiecesInFlight * kRc4Piece);
-      chunk_.resize(kStreamPiece);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -110,7 +111,7 @@ class Ring {
   StreamEnd Run() {
     // The worker only reads, XORs and writes.
     UniqueHandle worker = StartThread(WorkerMain, this, kSmallStack);
-    if (!worker) return PlainLoop(io_, size_, state_, progress_, chunk_.data());
+    if (!worker) return PlainLoop(io_, size_, state_, progress_, chunk_.get());
     GenerateAll();
     WaitForSingleObject(worker.get(), INFINITE);
     return end_.load();
@@ -179,11 +180,11 @@ class Ring {
       for (std::size_t offset = 0; offset < piece.size; offset += kStreamPiece) {
         if (offset > 0 && !Going()) return;
         const Piece chunk = ChunkAt(piece, offset);
-        const StreamEnd read = ReadPiece(io_, chunk, chunk_.data());
+        const StreamEnd read = ReadPiece(io_, chunk, chunk_.get());
         if (read != StreamEnd::Done) return Stop(read);
         if (offset == 0 && !Take(ready_)) return;
-        XorInto(chunk_.data(), KeyStream(k) + offset, chunk.size);
-        if (!io_.Write(chunk.offset, chunk_.data(), chunk.size)) {
+        XorInto(chunk_.get(), KeyStream(k) + offset, chunk.size);
+        if (!io_.Write(chunk.offset, chunk_.get(), chunk.size)) {
           return Stop(StreamEnd::WriteFailed);
         }
         progress_.Add(chunk.size);
@@ -200,7 +201,7 @@ class Ring {
   const WaitForAny wait_;
   UniqueHandle free_, ready_, stopped_;
   std::vector<std::uint8_t> keyStreams_;
-  std::vector<std::uint8_t> chunk_;
+  const PageBuffer chunk_;
   std::atomic<StreamEnd> end_{StreamEnd::Done};
 };
 
@@ -212,13 +213,9 @@ StreamEnd Rc4Pipeline(PieceIo& io, std::uint64_t size, rc4::State& state, JobPro
     Ring ring(io, size, state, progress, wait);
     if (ring.Make()) return ring.Run();
   }
-  std::vector<std::uint8_t> buffer;
-  try {
-    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamPiece)));
-  } catch (const std::bad_alloc&) {
-    return StreamEnd::NoMemory;
-  }
-  return PlainLoop(io, size, state, progress, buffer.data());
+  const PageBuffer buffer(kStreamPiece);
+  if (!buffer.get()) return StreamEnd::NoMemory;
+  return PlainLoop(io, size, state, progress, buffer.get());
 }
 
 }  // namespace vossbar

@@ -2,23 +2,19 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "cipher/des_frame.h"
 #include "cipher/rc4.h"
-#include "cipher/wipe.h"
 #include "jobs/file_facts.h"
-#include "jobs/piece_io.h"
-#include "jobs/stream_plan.h"
+#include "jobs/file_stream.h"
 #include "win32/handles.h"
 
 namespace vossbar {
 namespace {
 
 // Unbuffered reads come from the disk, at offsets and of sizes that are multiples of its
-// sector, into memory aligned to it: whole pieces at their multiples, into pages. A file
-// system that refuses them (a network share, some RAM disks) is read through the cache,
-// after the job's flush.
+// sector, into memory aligned to it: whole pieces at their multiples, into pages (the
+// read-back passes of jobs/file_stream.h). A file system that refuses them (a network share,
+// some RAM disks) is read through the cache, after the job's flush.
 UniqueHandle OpenForReadBack(const std::wstring& path) {
   const DWORD share = FILE_SHARE_READ;
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -30,96 +26,57 @@ UniqueHandle OpenForReadBack(const std::wstring& path) {
   return file;
 }
 
-// A piece-sized buffer in pages of its own, the alignment unbuffered reads need.
-class PageBuffer {
- public:
-  PageBuffer()
-      : bytes_(static_cast<std::uint8_t*>(
-            VirtualAlloc(nullptr, kStreamPiece, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))) {}
-  // It last held a piece of the user's data in the clear.
-  ~PageBuffer() {
-    if (!bytes_) return;
-    Wipe(bytes_, kStreamPiece);
-    VirtualFree(bytes_, 0, MEM_RELEASE);
+ReadBack ReadBackOf(StreamEnd end) {
+  switch (end) {
+    case StreamEnd::Done:
+      break;
+    case StreamEnd::InputChanged:
+      return ReadBack::Differs;
+    case StreamEnd::ReadFailed:
+    case StreamEnd::WriteFailed:  // a read-back writes nothing
+      return ReadBack::ReadFailed;
+    case StreamEnd::Cancelled:
+      return ReadBack::Cancelled;
+    case StreamEnd::NoMemory:
+      return ReadBack::NoMemory;
   }
-  PageBuffer(const PageBuffer&) = delete;
-  PageBuffer& operator=(const PageBuffer&) = delete;
-  std::uint8_t* get() const { return bytes_; }
-
- private:
-  std::uint8_t* bytes_;
-};
-
-// The whole piece at `number`, which may come short only at the file's end: exactly `size`
-// bytes of it must arrive.
-bool ReadWholePiece(HANDLE file, std::size_t number, std::uint8_t* into, std::size_t size) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(std::uint64_t{number} * kStreamPiece);
-  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
-  DWORD got = 0;
-  if (!ReadFile(file, into, static_cast<DWORD>(kStreamPiece), &got, nullptr)) return false;
-  return got >= size;
+  return ReadBack::Same;
 }
 
-// The pieces of a file read back in order: `decipher(number, buffer)` deciphers piece `number`
-// and records its digest, false when the piece proves the file wrong.
-template <typename Decipher>
-ReadBack ReadPieces(const std::wstring& path, std::uint64_t length, std::size_t pieces,
-                    JobProgress& progress, Decipher decipher) {
+// The file at `path`, of `length` bytes, read back by `pass(file, deciphered)` into the
+// digests of its `pieces` pieces, held against `read`.
+template <typename Pass>
+ReadBack ReadBackFile(const std::wstring& path, std::uint64_t length, std::size_t pieces,
+                      const PieceDigests& read, Pass pass) {
   const UniqueHandle file = OpenForReadBack(path);
   if (!file) return ReadBack::ReadFailed;
   const std::optional<FileStamp> stamp = StampOf(file.get());
   if (!stamp) return ReadBack::ReadFailed;
   if (stamp->size != length) return ReadBack::Differs;
-  const PageBuffer buffer;
-  if (!buffer.get()) return ReadBack::NoMemory;
-  for (std::size_t k = 0; k < pieces; ++k) {
-    if (progress.Cancelled()) return ReadBack::Cancelled;
-    const std::uint64_t begin = std::uint64_t{k} * kStreamPiece;
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kStreamPiece, length - begin));
-    if (!ReadWholePiece(file.get(), k, buffer.get(), size)) return ReadBack::ReadFailed;
-    if (!decipher(k, buffer.get())) return ReadBack::Differs;
-  }
-  return ReadBack::Same;
+  PieceDigests deciphered;
+  if (!deciphered.Reserve(pieces)) return ReadBack::NoMemory;
+  const ReadBack end = ReadBackOf(pass(file.get(), deciphered));
+  if (end != ReadBack::Same) return end;
+  return deciphered.SameAs(read) ? ReadBack::Same : ReadBack::Differs;
 }
 
 }  // namespace
 
 ReadBack ReadBackDesFile(const std::wstring& path, std::size_t n, const des::KeySchedule& decryption,
                          const PieceDigests& read, JobProgress& progress) {
-  const std::uint64_t length = DesFrameLength(n);
-  const PassShape shape = DesDecryptPass(length, n, kStreamPiece);
-  PieceDigests again;
-  if (!again.Reserve(PieceCount(shape))) return ReadBack::NoMemory;
-  const ReadBack end = ReadPieces(path, length, PieceCount(shape), progress,
-                                  [&](std::size_t k, std::uint8_t* buffer) {
-    // The length field is no data byte: checked on its own, in a copy.
-    if (k == 0 && DesFileDataLength(buffer, length, decryption) != n) return false;
-    const PiecePlan plan = PlanPiece(shape, k);
-    des::CryptBlocks(decryption, buffer, plan.cipherSize / des::kBlockSize);
-    again.Record(k, buffer + plan.outputAt, plan.outputSize);
-    return true;
-  });
-  if (end != ReadBack::Same) return end;
-  return again.SameAs(read) ? ReadBack::Same : ReadBack::Differs;
+  return ReadBackFile(path, DesFrameLength(n), DesReadPieces(n), read,
+                      [&](HANDLE file, PieceDigests& deciphered) {
+                        return ReadBackDesStream(file, n, decryption, progress, deciphered);
+                      });
 }
 
 ReadBack ReadBackRc4File(const std::wstring& path, std::uint64_t size, const ByteString& password,
                          const PieceDigests& read, JobProgress& progress) {
-  const auto pieces = static_cast<std::size_t>((size + kStreamPiece - 1) / kStreamPiece);
-  PieceDigests again;
-  if (!again.Reserve(pieces)) return ReadBack::NoMemory;
   rc4::State state;
   rc4::KeySetup(state, password.data(), password.size());
-  const ReadBack end = ReadPieces(path, size, pieces, progress, [&](std::size_t k, std::uint8_t* buffer) {
-    const std::uint64_t begin = std::uint64_t{k} * kStreamPiece;
-    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kStreamPiece, size - begin));
-    rc4::Stream(state, buffer, chunk);
-    again.Record(k, buffer, chunk);
-    return true;
+  return ReadBackFile(path, size, Rc4ReadPieces(size), read, [&](HANDLE file, PieceDigests& deciphered) {
+    return ReadBackRc4Stream(file, size, state, progress, deciphered);
   });
-  if (end != ReadBack::Same) return end;
-  return again.SameAs(read) ? ReadBack::Same : ReadBack::Differs;
 }
 
 }  // namespace vossbar

@@ -1,6 +1,7 @@
 // The proof that an encrypted file on the disk gives back the data a pass read: the file read
 // again from the disk, not from the system's cache where the system allows it, deciphered in
-// memory piece by piece as the pass cut it, each piece's digest held against the pass's.
+// memory piece by piece as the pass cut it (the read-back passes of jobs/file_stream.h), each
+// piece's digest held against the pass's.
 #pragma once
 
 #include <cstddef>

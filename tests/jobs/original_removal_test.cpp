@@ -102,12 +102,12 @@ class OriginalRemovalTest : public ::testing::Test {
   const std::wstring encrypted = folder / L"原文件.txt.vsb";
 };
 
-// Below one piece, across several, and the sizes at which the DES frame's length field and
-// fill shift its data over a piece's end.
+// Below one piece, across several, the sizes at which the DES frame's length field and fill
+// shift its data over a piece's end, and enough pieces for a read-back on several threads.
 TEST_F(OriginalRemovalTest, AProvenEncryptionDeletesItsOriginal) {
   for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
     for (std::size_t size : {std::size_t{1}, std::size_t{1000}, kStreamPiece - 4, kStreamPiece,
-                             3 * kStreamPiece + 77}) {
+                             3 * kStreamPiece + 77, 24 * kStreamPiece + 5}) {
       const std::string what = (method == CipherMethod::Rc4 ? "rc4, " : "des, ") + std::to_string(size);
       const std::string data = RandomText(size, static_cast<unsigned>(size));
       ASSERT_TRUE(WriteFileBytes(original, data)) << what;
@@ -160,13 +160,55 @@ TEST_F(OriginalRemovalTest, ReadBackTellsAFileOfAnotherSizeOrLengthField) {
   }
 }
 
+// A job that deletes its original counts its input twice, in the pass and in the read-back,
+// so that its bar goes on moving while the encrypted file is proven; every other job once, as
+// does one that finds its output is its input and so reads nothing back.
+TEST_F(OriginalRemovalTest, TheReadBackCountsInTheJobsProgress) {
+  const std::string data = RandomText(3 * kStreamPiece + 77, 11);
+  const struct {
+    const char* what;
+    CipherMethod method;
+    JobAction action;
+    bool deleteOriginal;
+    bool inPlace;
+    std::uint64_t counted;  // times the input, by ProgressBytes
+    std::uint64_t times;    // times the input, by the job
+  } rows[] = {
+      {"des encryption deleting its original", CipherMethod::Des, JobAction::Encrypt, true, false, 2, 2},
+      {"rc4 encryption deleting its original", CipherMethod::Rc4, JobAction::Encrypt, true, false, 2, 2},
+      {"des encryption", CipherMethod::Des, JobAction::Encrypt, false, false, 1, 1},
+      {"des decryption asked to delete", CipherMethod::Des, JobAction::Decrypt, true, false, 1, 1},
+      {"rc4 decryption asked to delete", CipherMethod::Rc4, JobAction::Decrypt, true, false, 1, 1},
+      {"des encryption in place asked to delete", CipherMethod::Des, JobAction::Encrypt, true, true, 2, 1},
+  };
+  for (const auto& row : rows) {
+    std::string input = data;
+    if (row.action == JobAction::Decrypt) {
+      const ByteString file = reference::Encrypt(Bytes(data), kGbkMima, row.method);
+      input.assign(file.begin(), file.end());
+    }
+    ASSERT_TRUE(WriteFileBytes(original, input)) << row.what;
+    FileJob job{row.action, original, row.inPlace ? original : encrypted, row.method, L"密码"};
+    job.deleteOriginal = row.deleteOriginal;
+    job.rc4EvenIfDesFile = true;
+    JobProgress progress;
+    ASSERT_TRUE(CarryOutFileJob(job, &progress).written()) << row.what;
+    EXPECT_EQ(ProgressBytes(job, input.size()), row.counted * input.size()) << row.what;
+    EXPECT_EQ(progress.Total(), row.times * input.size()) << row.what;
+    EXPECT_EQ(progress.Done(), row.times * input.size()) << row.what;
+  }
+}
+
 TEST_F(OriginalRemovalTest, ACancelDuringTheReadBackProvesNothing) {
   const std::string data = RandomText(3000, 3);
-  const ByteString file = reference::Encrypt(Bytes(data), kGbkMima, CipherMethod::Rc4);
-  ASSERT_TRUE(WriteFileBytes(encrypted, std::string(file.begin(), file.end())));
-  JobProgress progress;
-  progress.Cancel();
-  EXPECT_EQ(ReadBackFile(encrypted, data, CipherMethod::Rc4, progress), ReadBack::Cancelled);
+  for (CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+    SCOPED_TRACE(method == CipherMethod::Rc4 ? "rc4" : "des");
+    const ByteString file = reference::Encrypt(Bytes(data), kGbkMima, method);
+    ASSERT_TRUE(WriteFileBytes(encrypted, std::string(file.begin(), file.end())));
+    JobProgress progress;
+    progress.Cancel();
+    EXPECT_EQ(ReadBackFile(encrypted, data, method, progress), ReadBack::Cancelled);
+  }
 }
 
 // The original as the job saw it, then each way it may stop being that file or be kept.

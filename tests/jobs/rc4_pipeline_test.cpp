@@ -1,7 +1,8 @@
 // RC4's pipeline over pieces in memory, whose reads and writes the tests watch and hold:
 // the order of the pieces and their bytes, the threads that read and write, and the ends
 // of a pass (a cancel while the others wait, a short or failed read, a failed write). Its
-// memory is one ring allocated whole before the pass, whatever the file's size.
+// memory is one ring allocated whole before the pass, whatever the file's size, and its reads
+// are as a read-back's handle without the system's cache needs them.
 #include "jobs/rc4_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ constexpr std::size_t P = kRc4Piece;     // handed over
 constexpr std::size_t C = kStreamPiece;  // read and written
 constexpr std::size_t K = kRc4PiecesInFlight;
 const DWORD kGuardMs = kWaitMs;  // only a pipeline that hangs waits this long
+constexpr std::size_t kPage = 4096;
 
 ByteString Pattern(std::size_t size) {
   ByteString bytes(size);
@@ -52,11 +54,18 @@ class WatchedPieces final : public PieceIo {
  public:
   explicit WatchedPieces(ByteString input) : input_(std::move(input)), output_(input_.size()) {}
 
+  // As a handle that bypasses the system's cache reads: whole pieces into pages, the room
+  // past `size` filled with what the file or the disk holds there.
   ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size) override {
     Record(readers_);
     if (offset == holdReadAt) WaitForSingleObject(readGate_.get(), kGuardMs);
     if (offset == shortReadAt) return ReadResult::Short;
     if (offset == failReadAt) return ReadResult::Failed;
+    if (reinterpret_cast<std::uintptr_t>(into) % kPage != 0 || offset % C != 0) {
+      ++unevenReads_;
+      return ReadResult::Failed;
+    }
+    std::memset(into, 0xEE, C);
     std::memcpy(into, input_.data() + offset, size);
     return ReadResult::Read;
   }
@@ -90,6 +99,8 @@ class WatchedPieces final : public PieceIo {
   }
   std::vector<DWORD> readers() const { return Threads(readers_); }
   std::vector<DWORD> writers() const { return Threads(writers_); }
+  // Reads into memory that is not page-aligned, or at an offset that is no piece's.
+  std::size_t unevenReads() const { return unevenReads_.load(); }
 
  private:
   void Record(std::vector<DWORD>& threads) {
@@ -108,6 +119,7 @@ class WatchedPieces final : public PieceIo {
   std::vector<std::uint64_t> writeOffsets_;
   std::vector<DWORD> readers_, writers_;
   std::atomic<std::size_t> writesDone_{0};
+  std::atomic<std::size_t> unevenReads_{0};
   UniqueHandle readGate_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   UniqueHandle written_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
@@ -132,7 +144,9 @@ TEST(Rc4Pipeline, WritesEachPieceOnceInOrderWithTheBytesOfOneStreamCall) {
       WatchedPieces pieces(input);
       rc4::State state = Keyed();
       JobProgress progress;
-      ASSERT_EQ(Rc4Pipeline(pieces, size, state, progress, processors), StreamEnd::Done) << what;
+      const StreamEnd end = Rc4Pipeline(pieces, size, state, progress, processors);
+      EXPECT_EQ(pieces.unevenReads(), 0u) << what << ": reads as a handle without the cache needs them";
+      ASSERT_EQ(end, StreamEnd::Done) << what;
 
       rc4::State expected = Keyed();
       ByteString once = input;
