@@ -66,6 +66,8 @@ inline constexpr wchar_t kDecryptedNameMark[] = L"(解密)";
 // Long jobs: the progress window and the end of a cancelled job
 inline constexpr wchar_t kEncrypting[] = L"正在加密…";
 inline constexpr wchar_t kDecrypting[] = L"正在解密…";
+// An encryption that deletes its originals reads each encrypted file back: its bytes count twice.
+inline constexpr wchar_t kEncryptingAndChecking[] = L"正在加密并核对…";
 // A batch: its list being made ("已找到 120 个文件"), then the file under way
 // ("第 3 / 10 个文件：报告.doc").
 inline constexpr wchar_t kListingFiles[] = L"正在查找和检查文件…";

@@ -104,7 +104,7 @@ void RunBatchWithProgress(BatchJob& batch, HWND owner, JobProgress& progress) {
   for (const BatchFile& file : batch.files) {
     if (file.state == BatchFileState::Pending) names.push_back(file.place);
   }
-  ProgressWindow window(batch.job.action, names, progress, owner);
+  ProgressWindow window(batch.job, names, progress, owner);
   RunOnWorker([&] { CarryOutBatch(batch, progress); }, &window, progress, owner, true);
 }
 

@@ -81,6 +81,12 @@ int BarPosition(std::uint64_t done, std::uint64_t total) {
   return static_cast<int>(std::min(done, total) * kBarRange / total);
 }
 
+// An encryption that is to delete its original reads its output back: its bytes are counted
+// twice (ProgressBytes), and the window says so.
+bool ReadsBack(const FileJob& job) {
+  return job.action == JobAction::Encrypt && job.deleteOriginal;
+}
+
 }  // namespace
 
 const WindowSpec& ProgressWindowSpec() { return kWindow; }
@@ -125,15 +131,17 @@ ProgressWindow::ProgressWindow(Shows shows, JobAction action, JobProgress& progr
 ProgressWindow::ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner)
     : ProgressWindow(Shows::OneFile, job.action, progress, owner) {
   fileName_ = NameOf(job.inputPath);
+  checksOutput_ = ReadsBack(job);
 }
 
 ProgressWindow::ProgressWindow(JobAction action, JobProgress& progress, HWND owner)
     : ProgressWindow(Shows::BatchList, action, progress, owner) {}
 
-ProgressWindow::ProgressWindow(JobAction action, const std::vector<std::wstring>& names,
+ProgressWindow::ProgressWindow(const FileJob& batchJob, const std::vector<std::wstring>& names,
                                JobProgress& progress, HWND owner)
-    : ProgressWindow(Shows::Batch, action, progress, owner) {
+    : ProgressWindow(Shows::Batch, batchJob.action, progress, owner) {
   batchNames_ = &names;
+  checksOutput_ = ReadsBack(batchJob);
 }
 
 ProgressWindow::~ProgressWindow() { Close(); }
@@ -171,7 +179,9 @@ bool ProgressWindow::Open() {
   if (!CreateHidden(instance, owner_)) return false;
   const bool encrypt = action_ == JobAction::Encrypt;
   SetWindowTextW(window_.hwnd(), encrypt ? t::kEncrypt : t::kDecrypt);
-  const wchar_t* doing = encrypt ? t::kEncrypting : t::kDecrypting;
+  const wchar_t* doing = checksOutput_ ? t::kEncryptingAndChecking
+                         : encrypt      ? t::kEncrypting
+                                        : t::kDecrypting;
   window_.SetText(kProgressActionId, shows_ == Shows::BatchList ? t::kListingFiles : doing);
   if (shows_ == Shows::OneFile) {
     window_.SetText(kProgressFileId, FittedToLabel(window_.Unit(kProgressFileId), fileName_));

@@ -68,10 +68,10 @@ class ProgressWindow : public UnitWindow {
   ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner);
   // For a batch whose list is being made and checked, `progress` counting its files.
   ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
-  // For a batch under way: `names` are its files' names in the order they are done, and the
-  // window shows which of them is being done ("第 3 / 10 个文件：报告.doc").
-  ProgressWindow(JobAction action, const std::vector<std::wstring>& names, JobProgress& progress,
-                 HWND owner);
+  // For a batch under way, of `batchJob`'s action: `names` are its files' names in the order
+  // they are done, and the window shows which of them is being done ("第 3 / 10 个文件：报告.doc").
+  ProgressWindow(const FileJob& batchJob, const std::vector<std::wstring>& names,
+                 JobProgress& progress, HWND owner);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -100,6 +100,7 @@ class ProgressWindow : public UnitWindow {
   Shows shows_;
   JobAction action_;
   std::wstring fileName_;
+  bool checksOutput_ = false;  // an encryption that reads its output back, to delete originals
   const std::vector<std::wstring>* batchNames_ = nullptr;
   std::size_t shownFileNumber_ = 0;
   JobProgress& progress_;

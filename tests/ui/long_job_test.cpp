@@ -5,6 +5,7 @@
 // job that is still running however fast the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,40 @@ TEST_F(LongJobTest, CancelFromTheProgressWindowWritesNothingAndIsToldOnce) {
     EXPECT_FALSE(IsWindow(progress));
     ExpectNothingWritten();
   }
+}
+
+// An encryption that deletes its original reads its output back after the pass: the window
+// says it checks, and counts the input's bytes twice, so that the bar does not stand full
+// while the check runs. A cancel then keeps every file as it was.
+TEST_F(LongJobTest, AJobThatDeletesItsOriginalSaysItChecksAndCountsBothReads) {
+  MakeLongJobFiles();
+  PostMessageW(Unit(kDeleteOriginalId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(Unit(kDeleteOriginalId)); }));
+  JobThreads job(w_.app);
+  StartEncryption(input_, target_);
+  const MessageBoxInfo question = WaitForMessageBox(w_.app.pid());
+  ASSERT_NE(question.window, nullptr);
+  ASSERT_EQ(question.text.rfind(texts::kDeleteOriginalsBefore, 0), 0u);
+  AnswerMessageBox(question.window, IDYES);
+  WaitForWindowGone(question.window);
+  ASSERT_TRUE(job.Hold());
+
+  HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncryptingAndChecking);
+  std::wstring bytes;
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    bytes = WindowText(GetDlgItem(progress, kProgressBytesId));
+    return !bytes.empty();
+  }));
+  const std::wstring total = L" / 512.0 MB";  // 256 MiB, read by the pass and again by the check
+  EXPECT_EQ(bytes.substr(bytes.size() - std::min(bytes.size(), total.size())), total)
+      << ::testing::PrintToString(bytes);
+  PressButton(progress, texts::kCancel);
+  ASSERT_TRUE(WaitForPostedMessages(progress));
+  job.Release();
+  EXPECT_EQ(AnswerJobMessage(), texts::kJobCancelled);
+  ExpectNothingWritten();
 }
 
 // A close during a job asks first, 否 the default: 否 keeps the job running and the window
