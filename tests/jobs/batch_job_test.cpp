@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -781,48 +782,90 @@ TEST_F(BatchJobTest, SeveralJobsAtOnceEndEachFileAsOneAtATime) {
   EXPECT_EQ(written, 24u);
 }
 
-// A cancel while several files' jobs are under way: each of them ends with nothing written,
-// its earlier output as it was, unless it had finished; no other starts, and no new file of
-// any job stays behind.
-TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayLeavesNothingOfThem) {
-  constexpr int kFiles = 32;
-  std::vector<std::wstring> inputs;
-  for (int i = 0; i < kFiles; ++i) {
-    // Each 3 pieces of the pass, each seeing the cancel, and a job on one thread.
-    inputs.push_back(File(L"中" + std::to_wstring(i) + L".bin", std::string(600 << 10, static_cast<char>(i))));
-    if (i % 2) File(L"中" + std::to_wstring(i) + L".bin.vsb", "earlier");
+// Every other thread of this process stopped while the object lives, so that what they share
+// is seen as it stands. Meanwhile the caller touches only memory: a stopped thread may hold the
+// heap, or a lock of the system's file calls.
+class OtherThreadsStopped {
+ public:
+  OtherThreadsStopped() {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+      if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+      if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID)) {
+        threads_.push_back(thread);
+      }
+    }
+    for (HANDLE thread : threads_) SuspendThread(thread);
+    // SuspendThread only asks; reading a thread's registers waits until it has stopped.
+    for (HANDLE thread : threads_) {
+      CONTEXT context = {};
+      context.ContextFlags = CONTEXT_CONTROL;
+      GetThreadContext(thread, &context);
+    }
   }
-  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
-  JobProgress listing, running;
-  ASSERT_TRUE(PrepareBatch(batch, inputs, listing));
-  bool severalUnderWay = false;
-  std::thread watcher([&] {
-    severalUnderWay = PollUntil(kWaitMs, [&] {
-      std::size_t newFiles = 0;
-      for (const std::wstring& name : root.Names()) newFiles += IsTempName(name);
-      return newFiles >= 2;
-    }, 1);
-    running.Cancel();
-  });
-  CarryOutBatch(batch, running, 8);
-  watcher.join();
-  ASSERT_TRUE(severalUnderWay) << "the batch ended before two of its files were under way at once";
-  std::size_t notStarted = 0;
-  const std::wstring alone = Folder(L"单个") + L"\\one.vsb";
+  ~OtherThreadsStopped() {
+    for (HANDLE thread : threads_) {
+      ResumeThread(thread);
+      CloseHandle(thread);
+    }
+  }
+  OtherThreadsStopped(const OtherThreadsStopped&) = delete;
+  OtherThreadsStopped& operator=(const OtherThreadsStopped&) = delete;
+
+ private:
+  std::vector<HANDLE> threads_;
+};
+
+// A cancel while several files' jobs are under way: a file whose job has not yet done its
+// one piece then ends with nothing written, and so does every file after the latest started;
+// what is written is whole, and no new file of any job stays behind. The jobs are stopped
+// while the cancel is made, and the batch's count says how many files had done their piece.
+TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayWritesNothingForThem) {
+  constexpr int kFiles = 600;
+  constexpr std::uint64_t kSize = 4096;  // one piece of RC4's pass
+  const std::wstring tree = Folder(L"取消");
   for (int i = 0; i < kFiles; ++i) {
-    const BatchFile& file = batch.files[i];
-    SCOPED_TRACE(::testing::PrintToString(file.place));
-    if (file.state == BatchFileState::NotStarted) {
-      ++notStarted;
-      EXPECT_EQ(Read(file.output), i % 2 ? "earlier" : "");
+    File(L"取消\\" + std::to_wstring(1000 + i) + L".txt", std::string(kSize, static_cast<char>(i)));
+  }
+  // Until the cancel meets two files before their piece: most often the first time.
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+    JobProgress listing, running;
+    ASSERT_TRUE(PrepareBatch(batch, {tree}, listing));
+    std::size_t started = 0;
+    std::uint64_t pieces = 0;
+    std::thread watcher([&] {
+      PollUntil(kWaitMs, [&] { return running.FileNumber() >= 24; }, 1);
+      const OtherThreadsStopped stopped;
+      started = running.FileNumber();
+      pieces = running.Done() / kSize;
+      running.Cancel();
+    });
+    CarryOutBatch(batch, running, 8);
+    watcher.join();
+    ASSERT_GE(started, 24u) << "the batch never got that far";
+    const BatchCounts counts = CountBatch(batch);
+    if (started < pieces + 2 && attempt < 5) {
+      for (const BatchFile& file : batch.files) DeleteFileW(file.output.c_str());
       continue;
     }
-    ASSERT_EQ(file.state, BatchFileState::Written);
-    ASSERT_TRUE(CarryOutFileJob({JobAction::Encrypt, file.input, alone, CipherMethod::Des, L"密码"}).written());
-    EXPECT_EQ(Read(file.output), Read(alone));
+    ASSERT_GE(started, pieces + 2) << "fewer than two files under way before their piece";
+    EXPECT_LE(counts.written, pieces) << started << " started, " << pieces << " pieces done at the cancel";
+    EXPECT_EQ(counts.written + counts.notStarted, static_cast<std::size_t>(kFiles));
+    for (std::size_t i = 0; i < batch.files.size(); ++i) {
+      const BatchFile& file = batch.files[i];
+      if (i >= started) {
+        EXPECT_EQ(file.state, BatchFileState::NotStarted) << ::testing::PrintToString(file.place) << " started after";
+      }
+      EXPECT_EQ(Read(file.output), file.state == BatchFileState::Written ? Encrypted(CipherMethod::Rc4, Read(file.input)) : "")
+          << ::testing::PrintToString(file.place);
+    }
+    EXPECT_EQ(NewFilesBelow(tree), std::vector<std::wstring>{});
+    break;
   }
-  EXPECT_GT(notStarted, 0u);
-  EXPECT_EQ(NewFilesBelow(root.path()), std::vector<std::wstring>{});
 }
 
 // Thousands of small files at once, some of them gone since their checks: the count ends
