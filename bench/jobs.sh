@@ -20,11 +20,24 @@
 #                                   when the disk has less than six times it free (the input,
 #                                   the three tools' outputs, the two decrypted files)
 #   VOSSBAR_BENCH_METHODS="rc4"     the methods (default "des rc4")
-#   VOSSBAR_BENCH_BATCHES="1000x64 4x262144"  the batches, COUNTxKiB (default these two):
-#                                   one batch from the window (bench/windows/run_batch) over
-#                                   a folder of COUNT random files, beside a shell loop of
-#                                   `openssl enc` over them and `cp -r` + `sync` of the folder;
-#                                   "none" for no batch
+#   VOSSBAR_BENCH_BATCHES="1000x64 10000x4:des 4x262144"  the batches, COUNTxKiB[:METHOD]
+#                                   (default these three; METHOD: only that one): in every
+#                                   pass, held as the pass is, one batch from the window
+#                                   (bench/windows/run_batch) over a folder of COUNT random
+#                                   files with the outputs beside them, the same into an output
+#                                   folder of its own, a shell loop of `openssl enc` over them
+#                                   and `cp -r` + `sync` of the folder, each on a fresh copy of
+#                                   the folder that holds its inputs alone (under Wine each new
+#                                   name reads its whole folder); "none" for no batch
+#   VOSSBAR_BENCH_BASELINE_EXE=PATH another vossbar.exe (the one before a change, say) timed
+#                                   on every batch beside this one, in turns
+#   VOSSBAR_BENCH_AT_ONCE="10000x4" sets of small files, COUNTxKiB, for
+#                                   bench/windows/jobs_at_once in every pass: the file steps
+#                                   alone and the batch without its window, 1, 2, 4 and 8 files
+#                                   at once, as many as the pass's processors and as many as
+#                                   FileJobsAtOnce takes, in milliseconds per file, DES; "none"
+#                                   for none
+#   VOSSBAR_BENCH_AT_ONCE_RUNS=1    runs per figure of those (default 1: each figure one run)
 #   VOSSBAR_BENCH_REMOVAL=1         also a 1 GiB DES encryption that deletes its original, against
 #                                   the same job keeping it (bench/windows/removal_job, the file
 #                                   job without the window; the original a fresh copy each run,
@@ -55,7 +68,7 @@ source "$root/scripts/lib/build.sh"
 vossbar_build_program >/dev/null
 vossbar_configure_wintests
 cmake --build "$VOSSBAR_BUILD_DIR/wintests" --target answer_message_box message_box_only run_batch \
-  removal_job >/dev/null
+  removal_job jobs_at_once >/dev/null
 # A prefix of its own, whose windows are not left to a window manager: the test display has
 # none, and Wine would wait 2 s for one at every closing window (the job's message box).
 export VOSSBAR_WINEPREFIX=$VOSSBAR_BUILD_DIR/bench-wineprefix VOSSBAR_WINESERVER_LINGER=600
@@ -70,6 +83,9 @@ answer=$VOSSBAR_BUILD_DIR/wintests/bench/windows/answer_message_box.exe
 box_only=$VOSSBAR_BUILD_DIR/wintests/bench/windows/message_box_only.exe
 run_batch=$VOSSBAR_BUILD_DIR/wintests/bench/windows/run_batch.exe
 removal_job=$VOSSBAR_BUILD_DIR/wintests/bench/windows/removal_job.exe
+jobs_at_once=$VOSSBAR_BUILD_DIR/wintests/bench/windows/jobs_at_once.exe
+baseline=${VOSSBAR_BENCH_BASELINE_EXE:-}
+[ -z "$baseline" ] || [ -f "$baseline" ] || { echo "no such program: $baseline" >&2; exit 2; }
 work=$VOSSBAR_BUILD_DIR/bench-jobs
 rm -rf "$work"
 mkdir -p "$work"
@@ -143,6 +159,131 @@ size_label() { if [ "$1" = des-max ]; then echo "2^31-1 B"; else echo "$1 MiB"; 
 free_bytes() { df -B1 --output=avail "$1" | tail -1 | tr -d ' '; }
 # verdict VALUE OP LIMIT: "met" or "missed" for VALUE OP LIMIT (OP: >= or <=).
 verdict() { if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo met; else echo missed; fi; }
+
+batches=${VOSSBAR_BENCH_BATCHES:-1000x64 10000x4:des 4x262144}
+[ "$batches" != none ] || batches=""
+at_once_sets=${VOSSBAR_BENCH_AT_ONCE:-10000x4}
+[ "$at_once_sets" != none ] || at_once_sets=""
+at_once_runs=${VOSSBAR_BENCH_AT_ONCE_RUNS:-1}
+
+# make_master COUNT KIB: a folder of COUNT random files of KIB KiB, made once for the whole run;
+# leaves its path in $master.
+make_master() {
+  master=$work/master-$1x$2
+  [ -d "$master" ] && return
+  mkdir -p "$master"
+  for i in $(seq "$1"); do head -c "$(($2 * 1024))" /dev/urandom >"$master/f$i.bin"; done
+}
+# fresh: a copy of $master at $work/fresh that holds its inputs alone (not timed), synced.
+fresh() {
+  rm -rf "$work/fresh" "$work/out"
+  cp -r "$master" "$work/fresh"
+  sync
+}
+
+# The window's batches of one pass, held as the pass is; with $baseline, that program too.
+time_batches() {
+  [ -n "$batches" ] || return 0
+  echo
+  echo "batches ($cpus; encrypt; median of $runs runs; each tool on a fresh copy of the folder):"
+  # The timed process is the driver; the peak is the program's own private memory, which the
+  # driver reads from the system before the program ends.
+  printf '%-20s %9s %9s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "into dir" "before" "openssl" \
+    "cp+sync" "ssl/vsb" "peak MiB"
+  for batch in $batches; do
+    local spec=${batch%%:*} only=""
+    [ "$spec" = "$batch" ] || only=${batch#*:}
+    local count=${spec%x*} kib=${spec#*x}
+    make_master "$count" "$kib"
+    for method in $methods; do
+      [ -z "$only" ] || [ "$only" = "$method" ] || continue
+      if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
+      ssl+=(-provider legacy -provider default)
+      rm -f "$work"/batch.* "$work"/batchdir.* "$work"/before.* "$work"/sslloop.* "$work"/cpr.*
+      : >"$work/batch.peak"
+      for _ in $(seq "$runs"); do
+        fresh
+        timed batch wine "$run_batch" "$exe" "$method" "$(win "$work/fresh")"
+        sed -n 's/^peak private \([0-9.]*\).*/\1/p' "$work/stdout" >>"$work/batch.peak"
+        [ "$(find "$work/fresh" -name '*.vsb' | wc -l)" = "$count" ] || echo "  MISSING: batch outputs"
+        fresh
+        mkdir "$work/out"
+        timed batchdir wine "$run_batch" "$exe" "$method" "$(win "$work/fresh")" "$(win "$work/out")"
+        [ "$(find "$work/out" -name '*.vsb' | wc -l)" = "$count" ] || echo "  MISSING: outputs in the folder"
+        if [ -n "$baseline" ]; then
+          fresh
+          timed before wine "$run_batch" "$baseline" "$method" "$(win "$work/fresh")"
+        fi
+        fresh
+        timed sslloop bash -c 'for f in "$1"/*.bin; do openssl enc "${@:2}" -in "$f" -out "$f.ssl"; done' \
+          _ "$work/fresh" "${ssl[@]}"
+        rm -rf "$work/fresh" "$work/copy"
+        sync
+        timed cpr bash -c 'cp -r "$1" "$2" && sync' _ "$master" "$work/copy"
+        rm -rf "$work/copy"
+      done
+      local b o c d before="-" over=""
+      b=$(median "$work/batch.wall") d=$(median "$work/batchdir.wall") o=$(median "$work/sslloop.wall")
+      c=$(median "$work/cpr.wall")
+      if [ -n "$baseline" ]; then
+        before=$(printf '%.2fs' "$(median "$work/before.wall")")
+        over=$(ratio "$b" "$(median "$work/before.wall")")
+      fi
+      local peak; peak=$(median "$work/batch.peak")
+      printf '%-20s %8.2fs %8.2fs %9s %8.2fs %8.2fs %8.2fx %9s\n' "$count x $kib KiB $method" "$b" "$d" \
+        "$before" "$o" "$c" "$(ratio "$o" "$b")" "$peak"
+      batch_verdicts+=("$(printf '  %-40s %8.1f MiB  <= 64 MiB  %s' "peak memory, $count x $kib KiB $method" \
+        "$peak" "$(verdict "$peak" "<=" 64)")")
+      if [ -n "$over" ]; then
+        batch_verdicts+=("$(printf '  %-40s %8.2fx     <= 1x     %s' "$count x $kib KiB $method over before" \
+          "$over" "$(verdict "$over" "<=" 1)")")
+      fi
+      if [ "$cpus" = all ] && [ "$count" = 10000 ] && [ "$kib" = 4 ]; then
+        batch_verdicts+=("$(printf '  %-40s %8.2fx     >= 1.5x   %s' "$count x $kib KiB $method against openssl" \
+          "$(ratio "$o" "$b")" "$(verdict "$(ratio "$o" "$b")" ">=" 1.5)")")
+      fi
+      if [ "$cpus" = all ] && [ "$count" = 1000 ] && [ "$kib" = 64 ]; then
+        batch_verdicts+=("$(printf '  %-40s %8.2fx     >= 2x     %s' "$count x $kib KiB $method against openssl" \
+          "$(ratio "$o" "$b")" "$(verdict "$(ratio "$o" "$b")" ">=" 2)")")
+      fi
+    done
+  done
+  rm -rf "$work/fresh" "$work/out"
+}
+
+# The files' jobs at once of one pass, without the window: the steps alone and the batch, each
+# figure on a fresh copy of the folder, DES.
+time_at_once() {
+  [ -n "$at_once_sets" ] || return 0
+  for at_once_set in $at_once_sets; do
+    local count=${at_once_set%x*} kib=${at_once_set#*x}
+    make_master "$count" "$kib"
+    echo
+    echo "files' jobs at once ($cpus; $count x $kib KiB, des; ms per file, median of $at_once_runs; a fresh copy each):"
+    printf '%-24s %9s %9s %9s %9s\n' "at once" "steps" "batch" "checks" "jobs"
+    # 0: as many as the program chooses on these processors.
+    for n in $(printf '%s\n' 1 2 4 8 "$processors" | sort -nu) 0; do
+      rm -f "$work"/steps.ms "$work"/batchms.* "$work"/checks.ms "$work"/jobs.ms
+      local label=$n
+      for _ in $(seq "$at_once_runs"); do
+        fresh
+        "${hold[@]}" wine "$jobs_at_once" steps "$n" des "$(win "$work/fresh")" >"$work/stdout" 2>"$work/stderr" ||
+          { echo "FAILED: jobs_at_once steps $n"; cat "$work/stdout" "$work/stderr"; exit 1; }
+        sed -n 's/.*, \([0-9.]*\) ms per file.*/\1/p' "$work/stdout" >>"$work/steps.ms"
+        fresh
+        "${hold[@]}" wine "$jobs_at_once" batch "$n" des "$(win "$work/fresh")" >"$work/stdout" 2>"$work/stderr" ||
+          { echo "FAILED: jobs_at_once batch $n"; cat "$work/stdout" "$work/stderr"; exit 1; }
+        sed -n 's/.*, \([0-9.]*\) ms per file.*/\1/p' "$work/stdout" >>"$work/batchms.ms"
+        sed -n 's/.*(checks \([0-9.]*\),.*/\1/p' "$work/stdout" >>"$work/checks.ms"
+        sed -n 's/.*jobs \([0-9.]*\)).*/\1/p' "$work/stdout" >>"$work/jobs.ms"
+        [ "$n" != 0 ] || label="as chosen ($(sed -n 's/^batch \([0-9]*\) at once.*/\1/p' "$work/stdout"))"
+      done
+      printf '%-24s %9.3f %9.3f %9.3f %9.3f\n' "$label" "$(median "$work/steps.ms")" "$(median "$work/batchms.ms")" \
+        "$(median "$work/checks.ms")" "$(median "$work/jobs.ms")"
+    done
+  done
+  rm -rf "$work/fresh"
+}
 
 echo "vossbar.exe under $(wine --version) beside $(openssl version | cut -d' ' -f1-2), cp and" \
      "sync; $(nproc) processors; median of $runs runs; load average before: $(load)"
@@ -256,8 +397,12 @@ for cpus in "${cpu_sets[@]}"; do
       done
     done
   done
+  batch_verdicts=()
+  time_batches
+  time_at_once
   echo "  (time stolen by the host from processors $cpus during this pass:" \
        "$(stolen_share "$pass_ticks" "$cpus"))"
+  verdicts+=("${batch_verdicts[@]}")
   if [ ${#verdicts[@]} -gt 0 ]; then
     echo "targets ($cpus):"
     printf '%s\n' "${verdicts[@]}"
@@ -296,50 +441,11 @@ if [ "${VOSSBAR_BENCH_REMOVAL:-0}" = 1 ]; then
   rm -f "$work"/removal.*
 fi
 
-# Batches, without a hold: the window's batch of a folder against a loop of openssl processes
-# (each file a process of its own, as a script would do it) and cp -r + sync of the folder.
-hold=()
-batches=${VOSSBAR_BENCH_BATCHES:-1000x64 4x262144}
-[ "$batches" != none ] || batches=""
-if [ -n "$batches" ]; then
-  echo
-  echo "batches (encrypt; median of $runs runs):"
-  # The timed process is the driver; the peak is the program's own private memory, which the
-  # driver reads from the system before the program ends.
-  printf '%-18s %9s %9s %9s %9s %9s\n' "batch" "vossbar" "openssl" "cp+sync" "ssl/vsb" "peak MiB"
-fi
-for batch in $batches; do
-  count=${batch%x*} kib=${batch#*x}
-  tree=$work/tree
-  rm -rf "$tree" "$work/copy"
-  mkdir -p "$tree"
-  for i in $(seq "$count"); do head -c "$((kib * 1024))" /dev/urandom >"$tree/f$i.bin"; done
-  for method in $methods; do
-    if [ "$method" = des ]; then ssl=(-des-ecb -K "$des_key"); else ssl=(-rc4 -K "$rc4_key"); fi
-    ssl+=(-provider legacy -provider default)
-    rm -f "$work"/batch.* "$work"/sslloop.* "$work"/cpr.*
-    : >"$work/batch.peak"
-    for _ in $(seq "$runs"); do
-      find "$tree" -name '*.vsb' -delete
-      timed batch wine "$run_batch" "$exe" "$method" "$(win "$tree")"
-      sed -n 's/^peak private \([0-9.]*\).*/\1/p' "$work/stdout" >>"$work/batch.peak"
-      timed sslloop bash -c 'for f in "$1"/*.bin; do openssl enc "${@:2}" -in "$f" -out "$f.ssl"; done' \
-        _ "$tree" "${ssl[@]}"
-      rm -f "$tree"/*.ssl
-      rm -rf "$work/copy"
-      timed cpr bash -c 'cp -r "$1" "$2" && sync' _ "$tree" "$work/copy"
-    done
-    [ "$(find "$tree" -name '*.vsb' | wc -l)" = "$count" ] || echo "  MISSING: batch outputs"
-    b=$(median "$work/batch.wall") o=$(median "$work/sslloop.wall") c=$(median "$work/cpr.wall")
-    printf '%-18s %8.2fs %8.2fs %8.2fs %8.2fx %9s\n' "$count x $kib KiB $method" "$b" "$o" "$c" \
-      "$(ratio "$o" "$b")" "$(median "$work/batch.peak")"
-  done
-  rm -rf "$tree" "$work/copy"
-done
-
 echo
 echo "ssl/vsb: how many times faster the vossbar job is than openssl enc; vsb/cp: the job's"
-echo "time over cp + sync of the same file. Peak RSS, user and sys: /usr/bin/time -v of the"
+echo "time over cp + sync of the same file (for batches: the openssl loop over the window's"
+echo "batch, start and summary included; into dir: the batch into an output folder of its own;"
+echo "before: VOSSBAR_BENCH_BASELINE_EXE's batch). Peak RSS, user and sys: /usr/bin/time -v of the"
 echo "Wine process (the program), median of the runs; cp sys: the system time of cp + sync,"
 echo "which copy the same bytes through the page cache. Load average after: $(load); time"
 echo "stolen by the host from this machine's busy processors during the run: $(stolen_share "$ticks_at_start")"

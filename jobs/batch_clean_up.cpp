@@ -4,13 +4,32 @@
 
 #include "jobs/file_facts.h"
 #include "jobs/paths.h"
+#include "jobs/temp_file.h"
 
 namespace vossbar {
 
 BatchCleanUp::BatchCleanUp(std::vector<std::wstring> spared) : spared_{std::move(spared), {}} {}
 
-void BatchCleanUp::Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath) {
-  if (!entered_.insert(PathKey(folder)).second) return;
+UniqueHandle BatchCleanUp::MakeNewFile(const std::wstring& folder, std::wstring& newFilePath) {
+  const std::wstring key = PathKey(folder);
+  if (Cleaned(key)) return CreateTempIn(folder, newFilePath);
+  // A job for a folder being cleaned waits here until it is: then it finds it cleaned.
+  Locked cleaning(cleaning_);
+  if (Cleaned(key)) return CreateTempIn(folder, newFilePath);
+  UniqueHandle file = CreateTempIn(folder, newFilePath);
+  if (!file) return file;  // the folder stays to be cleaned by the next job there
+  Clean(folder, file.get(), newFilePath);
+  Locked locked(lock_);
+  cleaned_.insert(key);
+  return file;
+}
+
+bool BatchCleanUp::Cleaned(const std::wstring& folderKey) {
+  Locked locked(lock_);
+  return cleaned_.count(folderKey) != 0;
+}
+
+void BatchCleanUp::Clean(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath) {
   notes_.emplace_back(folder);
   spared_.newFile = newFilePath;
   DWORD ownLook = 0;

@@ -1,9 +1,10 @@
-// The clean-up of many jobs run one after another by one batch: each output folder is noted
-// and cleaned at the batch's first new file there, and the folders of ended jobs at its very
-// first, rather than at every file. Nothing is missed by that: a running batch leaves no
-// leftover of its own (each new file that is not committed is deleted), and what another
-// program leaves meanwhile is noted by that program. The notes last as long as the object,
-// so that whatever stops the batch leaves them for the next job to clean its folders.
+// The clean-up of the many jobs of one batch: each output folder is noted and cleaned at the
+// batch's first new file there, and the folders of ended jobs at its very first, rather than
+// at every file. Nothing is missed by that: a running batch leaves no leftover of its own
+// (each new file that is not committed is deleted), and what another program leaves
+// meanwhile is noted by that program. The notes last as long as the object, so that whatever
+// stops the batch leaves them for the next job to clean its folders. The batch's jobs may run
+// at the same time and share it.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,8 @@
 
 #include "jobs/job_notes.h"
 #include "jobs/leftovers.h"
+#include "win32/handles.h"
+#include "win32/lock.h"
 
 namespace vossbar {
 
@@ -25,16 +28,23 @@ class BatchCleanUp {
   BatchCleanUp(const BatchCleanUp&) = delete;
   BatchCleanUp& operator=(const BatchCleanUp&) = delete;
 
-  // Called with each new file of the batch, just made in `folder` (with its closing
-  // separator) at `newFilePath`: what it shows is what a leftover of ours there shows (see
-  // RemoveLeftoversIn).
-  void Enter(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath);
+  // A new file for a job of the batch in `folder` (with its closing separator), as
+  // CreateTempIn makes it, its path to `newFilePath`. The batch's first in a folder is made
+  // and the folder cleaned of leftovers (what that file shows is what a leftover of ours there
+  // shows, see RemoveLeftoversIn) before any other job of the batch makes its new file there:
+  // none could be taken for a leftover, which would cost a look at every spared file.
+  UniqueHandle MakeNewFile(const std::wstring& folder, std::wstring& newFilePath);
 
  private:
-  SparedFiles spared_;  // its new file: the latest entered
-  std::unordered_set<std::wstring> entered_;  // folders, in upper case
+  bool Cleaned(const std::wstring& folderKey);
+  void Clean(const std::wstring& folder, HANDLE newFile, const std::wstring& newFilePath);
+
+  Lock cleaning_;  // held while a folder is cleaned, one at a time
+  SparedFiles spared_;  // its new file: that of the folder being cleaned
   std::list<JobFolderNote> notes_;
   bool endedJobsCleaned_ = false;
+  Lock lock_;  // over cleaned_
+  std::unordered_set<std::wstring> cleaned_;  // folders, in upper case
 };
 
 }  // namespace vossbar

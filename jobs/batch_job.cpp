@@ -6,13 +6,20 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cipher/des_frame.h"
 #include "jobs/batch_clean_up.h"
 #include "jobs/batch_names.h"
 #include "jobs/file_facts.h"
 #include "jobs/paths.h"
+#include "jobs/piece_io.h"
+#include "jobs/rc4_pipeline.h"
 #include "jobs/replacement_file.h"
+#include "jobs/stream_plan.h"
 #include "jobs/temp_file.h"
+#include "jobs/thread_runner.h"
 #include "win32/handles.h"
+#include "win32/lock.h"
+#include "win32/secure_wipe.h"
 
 namespace vossbar {
 namespace {
@@ -229,58 +236,174 @@ std::vector<std::wstring> BatchPaths(const BatchJob& batch) {
   return paths;
 }
 
-void PointJobAt(BatchJob& batch, const BatchFile& file) {
-  batch.job.inputPath = file.input;
-  batch.job.outputPath = file.output;
-  batch.job.outputSeenAbsent = !file.outputExisted;
+void PointJobAt(FileJob& job, const BatchFile& file) {
+  job.inputPath = file.input;
+  job.outputPath = file.output;
+  job.outputSeenAbsent = !file.outputExisted;
 }
 
 // The checks of a file whose output folder is still to be made look at the output folder
 // instead, where that folder will be made: its output is surely absent.
 void PointChecksAt(BatchJob& batch, const BatchFile& file) {
-  PointJobAt(batch, file);
+  PointJobAt(batch.job, file);
   if (file.outputFolderMissing) batch.job.outputPath = JoinPath(batch.outputFolder, NameOf(file.output));
 }
 
-// The folders from the output folder down to `folder` that are not there, made; those made go
-// to `made`, deepest last. False when one cannot be made.
-bool MakeOutputFolders(const std::wstring& outputFolder, const std::wstring& folder,
-                       std::vector<std::wstring>& made) {
-  std::wstring below = folder.substr(std::min(folder.size(), JoinPath(outputFolder, L"").size()));
-  std::wstring at = JoinPath(outputFolder, L"");
-  while (!below.empty()) {
-    const std::size_t end = below.find(L'\\');
-    at += below.substr(0, end == std::wstring::npos ? below.size() : end + 1);
-    below.erase(0, end == std::wstring::npos ? below.size() : end + 1);
-    if (CreateDirectoryW(ExtendedForm(at).c_str(), nullptr)) {
-      made.push_back(at);
-    } else if (GetLastError() != ERROR_ALREADY_EXISTS || !IsFolder(at)) {
-      return false;
+// The folders below the output folder that the batch's files need, made as a file needs
+// them. A folder the batch made goes again once it is left empty by a job that wrote
+// nothing, but never while another file under way may write into it: each file holds the
+// folders down to its output's while its job runs.
+class OutputFolders {
+ public:
+  explicit OutputFolders(const std::wstring& outputFolder) : top_(JoinPath(outputFolder, L"")) {}
+
+  // Makes the folders from the output folder down to `folder` that are not there, and holds
+  // each of them, deepest last in `held`. False when one cannot be made (what was held is
+  // then let go again).
+  bool Hold(const std::wstring& folder, std::vector<std::wstring>& held) {
+    Locked locked(lock_);
+    std::wstring below = folder.substr(std::min(folder.size(), top_.size()));
+    std::wstring at = top_;
+    while (!below.empty()) {
+      const std::size_t end = below.find(L'\\');
+      at += below.substr(0, end == std::wstring::npos ? below.size() : end + 1);
+      below.erase(0, end == std::wstring::npos ? below.size() : end + 1);
+      if (CreateDirectoryW(ExtendedForm(at).c_str(), nullptr)) {
+        made_.insert(PathKey(at));
+      } else if (GetLastError() != ERROR_ALREADY_EXISTS || !IsFolder(at)) {
+        LetGoLocked(held, false);
+        return false;
+      }
+      ++holders_[PathKey(at)];
+      held.push_back(at);
     }
+    return true;
   }
-  return true;
+
+  // Lets go of what Hold held. When the file's job wrote nothing, the folders the batch made
+  // there that no other file holds go if they are empty, deepest first.
+  void LetGo(std::vector<std::wstring>& held, bool written) {
+    Locked locked(lock_);
+    LetGoLocked(held, written);
+  }
+
+ private:
+  void LetGoLocked(std::vector<std::wstring>& held, bool written) {
+    for (auto folder = held.rbegin(); folder != held.rend(); ++folder) {
+      const std::wstring key = PathKey(*folder);
+      if (--holders_[key] != 0 || written || !made_.count(key)) continue;
+      if (RemoveDirectoryW(ExtendedForm(*folder).c_str())) made_.erase(key);
+    }
+    held.clear();
+  }
+
+  const std::wstring top_;  // with its closing separator
+  Lock lock_;
+  std::unordered_map<std::wstring, std::size_t> holders_;  // by PathKey
+  std::unordered_set<std::wstring> made_;                  // by PathKey, and still there
+};
+
+// The stack each further thread of a batch's jobs reserves: a whole file job runs there (its
+// checks, its folder's clean-up, the system's file calls), not only a cipher.
+constexpr std::size_t kFileJobStack = std::size_t{256} << 10;
+// The most files' jobs at once. (bench/RESULTS.md)
+constexpr std::size_t kMaxFileJobsAtOnce = 8;
+// What the jobs at once may take between them: each holds a piece of the file (kStreamPiece)
+// and its thread's stack at most, and a batch's peak stays well within 64 MiB of private
+// memory beside its list.
+constexpr std::size_t kJobsAtOnceMemory = std::size_t{8} << 20;
+static_assert(kMaxFileJobsAtOnce * (kStreamPiece + kFileJobStack) <= kJobsAtOnceMemory);
+static_assert(kMaxFileJobsAtOnce <= Win32ThreadRunner::kMaxWorkers);
+
+// Whether the job of a file of `size` bytes spreads over the processors by itself.
+bool SpreadsByItself(const FileJob& job, std::uint64_t size, std::size_t processors) {
+  if (job.method == CipherMethod::Rc4) return processors > 1 && size > kRc4Piece;
+  const bool encrypt = job.action == JobAction::Encrypt;
+  // DES encrypts at most kMaxDesDataLength bytes, which a size_t counts: a larger input is
+  // refused by its checks.
+  const std::uint64_t frame =
+      encrypt && size <= kMaxDesDataLength ? DesFrameLength(static_cast<std::size_t>(size)) : size;
+  return DesThreads(frame, processors) > 1;
 }
 
-// The folders a file's job made and left empty go again, deepest first.
-void RemoveEmptyFolders(const std::vector<std::wstring>& made) {
-  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
-    RemoveDirectoryW(ExtendedForm(*folder).c_str());
-  }
-}
+// What the files' jobs of a running batch share.
+struct BatchRun {
+  BatchRun(BatchJob& batch, JobProgress& progress)
+      : batch(batch), progress(progress), cleanUp(BatchPaths(batch)), folders(batch.outputFolder) {}
+
+  BatchJob& batch;
+  JobProgress& progress;
+  BatchCleanUp cleanUp;
+  OutputFolders folders;
+  std::vector<std::size_t> pending;  // the files to be done, in their order
+};
+
+// A worker's copy of the batch's job for one file; its copy of the password is wiped when it
+// goes, as the batch's own is by its owner.
+struct OwnJob {
+  explicit OwnJob(const FileJob& batchJob) : job(batchJob) {}
+  OwnJob(const OwnJob&) = delete;
+  OwnJob& operator=(const OwnJob&) = delete;
+  ~OwnJob() { SecureWipe(job.password); }
+  FileJob job;
+};
 
 // Carries out one file's job, its output folders made first where they are missing.
-JobResult CarryOutBatchFile(BatchJob& batch, const BatchFile& file, JobProgress& progress,
-                            BatchCleanUp& cleanUp) {
-  PointJobAt(batch, file);
-  std::vector<std::wstring> made;
-  if (file.outputFolderMissing &&
-      !MakeOutputFolders(batch.outputFolder, std::wstring(FolderPartOf(file.output)), made)) {
-    RemoveEmptyFolders(made);
+JobResult CarryOutBatchFile(BatchRun& run, const BatchFile& file, JobProgress& share) {
+  OwnJob own(run.batch.job);
+  PointJobAt(own.job, file);
+  std::vector<std::wstring> held;
+  if (file.outputFolderMissing && !run.folders.Hold(std::wstring(FolderPartOf(file.output)), held)) {
     return {JobEnd::WriteFailed};
   }
-  JobResult result = CarryOutFileJob(batch.job, &progress, &cleanUp);
-  if (!result.written()) RemoveEmptyFolders(made);
+  JobResult result = CarryOutFileJob(own.job, &share, &run.cleanUp, &file.checked);
+  run.folders.LetGo(held, result.written());
   return result;
+}
+
+void RecordEnd(BatchFile& file, const JobResult& result) {
+  if (result.written()) {
+    file.state = BatchFileState::Written;
+    file.original = result.original;
+  } else if (result.end == JobEnd::Cancelled) {
+    file.state = BatchFileState::NotStarted;
+  } else if (result.end == JobEnd::OutputAppeared) {
+    file.state = BatchFileState::OutputAppeared;
+  } else {
+    file.state = BatchFileState::Failed;
+    file.end = result.end;
+  }
+}
+
+// The batch's file `number` (from 0, in the order of `run.pending`), unless the batch has
+// been cancelled; counted whole once it has ended.
+void CarryOutNumbered(BatchRun& run, std::size_t number) {
+  BatchFile& file = run.batch.files[run.pending[number]];
+  if (run.progress.Cancelled()) {
+    file.state = BatchFileState::NotStarted;
+    return;
+  }
+  run.progress.StartFile(number + 1);
+  JobProgress share(run.progress);
+  const JobResult result = CarryOutBatchFile(run, file, share);
+  run.progress.EndFile(share.Done(), ProgressBytes(run.batch.job, file.checked.size));
+  RecordEnd(file, result);
+}
+
+// The files numbered from `first` up to `end`, `atOnce` at a time, each started in its turn.
+void CarryOutRange(BatchRun& run, std::size_t first, std::size_t end, std::size_t atOnce) {
+  struct Range {
+    BatchRun& run;
+    std::size_t first;
+  } range{run, first};
+  const Win32ThreadRunner runner(atOnce, kFileJobStack);
+  runner.Run(
+      end - first,
+      [](void* context, std::size_t k) {
+        auto& range = *static_cast<Range*>(context);
+        CarryOutNumbered(range.run, range.first + k);
+      },
+      &range);
 }
 
 }  // namespace
@@ -303,7 +426,7 @@ bool PrepareBatch(BatchJob& batch, const std::vector<std::wstring>& chosen, JobP
     progress.Add(1);
     if (file.state != BatchFileState::Pending) continue;
     PointChecksAt(batch, file);
-    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders, &file.size)) {
+    if (std::optional<JobEnd> refused = CheckFileJob(batch.job, &probedFolders, &file.checked)) {
       file.state = BatchFileState::Failed;
       file.end = *refused;
     }
@@ -320,40 +443,36 @@ std::vector<std::size_t> ExistingOutputs(const BatchJob& batch) {
   return existing;
 }
 
-void CarryOutBatch(BatchJob& batch, JobProgress& progress) {
-  std::size_t count = 0;
+std::size_t FileJobsAtOnce(const FileJob& job, std::uint64_t size, std::size_t processors) {
+  if (SpreadsByItself(job, size, processors)) return 1;
+  const std::size_t byMemory = kJobsAtOnceMemory / (kStreamPiece + kFileJobStack);
+  return std::clamp<std::size_t>(processors, 1, std::min(kMaxFileJobsAtOnce, byMemory));
+}
+
+void CarryOutBatch(BatchJob& batch, JobProgress& progress, std::size_t jobsAtOnce) {
+  BatchRun run(batch, progress);
   std::uint64_t bytes = 0;
-  for (const BatchFile& file : batch.files) {
-    if (file.state != BatchFileState::Pending) continue;
-    ++count;
-    bytes += file.size;
+  for (std::size_t i = 0; i < batch.files.size(); ++i) {
+    if (batch.files[i].state != BatchFileState::Pending) continue;
+    run.pending.push_back(i);
+    bytes += ProgressBytes(batch.job, batch.files[i].checked.size);
   }
-  progress.SetBatch(count, bytes);
-  BatchCleanUp cleanUp(BatchPaths(batch));
-  std::size_t number = 0;
-  std::uint64_t before = 0;
-  for (BatchFile& file : batch.files) {
-    if (file.state != BatchFileState::Pending) continue;
-    if (progress.Cancelled()) {
-      file.state = BatchFileState::NotStarted;
-      continue;
-    }
-    progress.StartFile(++number, before);
-    before += file.size;
-    const JobResult result = CarryOutBatchFile(batch, file, progress, cleanUp);
-    if (result.written()) {
-      file.state = BatchFileState::Written;
-      file.original = result.original;
-    } else if (result.end == JobEnd::Cancelled) {
-      file.state = BatchFileState::NotStarted;
-    } else if (result.end == JobEnd::OutputAppeared) {
-      file.state = BatchFileState::OutputAppeared;
-    } else {
-      file.state = BatchFileState::Failed;
-      file.end = result.end;
-    }
+  progress.SetBatch(run.pending.size(), bytes);
+  const std::size_t processors = ProcessorsOfProcess();
+  auto atOnce = [&](std::size_t number) {
+    const std::uint64_t size = batch.files[run.pending[number]].checked.size;
+    const std::size_t count = FileJobsAtOnce(batch.job, size, processors);
+    return count > 1 && jobsAtOnce != 0 ? jobsAtOnce : count;
+  };
+  // The files in runs of those that share the processors, each file that has them to itself
+  // on its own.
+  for (std::size_t first = 0; first < run.pending.size();) {
+    const std::size_t count = atOnce(first);
+    std::size_t end = first + 1;
+    while (count > 1 && end < run.pending.size() && atOnce(end) == count) ++end;
+    CarryOutRange(run, first, end, count);
+    first = end;
   }
-  progress.StartFile(number, before);
 }
 
 BatchCounts CountBatch(const BatchJob& batch) {

@@ -129,27 +129,26 @@ std::optional<JobEnd> PasswordBytes(const FileJob& job, ByteString& bytes) {
   return std::nullopt;
 }
 
-// Every check a job makes before it writes anything, in order; what ends the job, or nothing
-// when it may go on with `checked`.
+// The checks between the input's size and its read, in order: the password, and before the
+// input is read the output, so that a job whose output could never be written does no work.
 // A batch's job gives what the batch shares among its files: `probedFolders` to the probe,
 // `batchCleanUp` to the made file.
-std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJob& checked,
-                            ProbedFolders* probedFolders, BatchCleanUp* batchCleanUp) {
-  const bool encrypt = job.action == JobAction::Encrypt;
-  std::uint64_t size = 0;
-  if (std::optional<JobEnd> refused = CheckSize(job, size)) return refused;
+std::optional<JobEnd> CheckBeforeInput(const FileJob& job, OutputStep outputStep, CheckedJob& checked,
+                                       ProbedFolders* probedFolders, BatchCleanUp* batchCleanUp,
+                                       std::uint64_t size) {
   if (std::optional<JobEnd> refused = PasswordBytes(job, checked.password)) return refused;
-  // Before the input is read: a job whose output could never be written does no work.
   const TargetState target = OutputTargetState(job);
   if (outputStep == OutputStep::Probe) {
     if (!CanReplace(job.outputPath, probedFolders, target)) return WhyOutputFailed(job.outputPath, size);
   } else if (!checked.output.emplace(job.outputPath, job.inputPath, batchCleanUp, target).ok()) {
     return WhyOutputFailed(job.outputPath, size);
   }
-  if (std::optional<JobEnd> refused = CheckOutputVolume(job.outputPath, OutputSizeBound(job, size))) {
-    return refused;
-  }
+  return CheckOutputVolume(job.outputPath, OutputSizeBound(job, size));
+}
 
+// The checks of the input itself, of `size` bytes when its size was looked at: it opens, it
+// is not empty and, to decrypt, its first block.
+std::optional<JobEnd> CheckInput(const FileJob& job, CheckedJob& checked, std::uint64_t size) {
   // Another program holds it (a lock, no read sharing) or the user may not read it.
   checked.input = OpenInput(job.inputPath);
   if (!checked.input) return JobEnd::ReadFailed;
@@ -158,7 +157,7 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
   if (size == 0) return JobEnd::EmptyInput;
   checked.opened = *opened;
   checked.size = size;
-  if (encrypt) return std::nullopt;
+  if (job.action == JobAction::Encrypt) return std::nullopt;
 
   std::size_t n = 0;
   const FirstBlock first = CheckDesFirstBlock(checked.input.get(), size, checked.password, n);
@@ -174,6 +173,39 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
     // likely the DES file of this password, and RC4 would write random bytes.
     return JobEnd::EncryptedByDes;
   }
+  return std::nullopt;
+}
+
+// Every check a job makes before it writes anything, in order; what ends the job, or nothing
+// when it may go on with `checked`.
+std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJob& checked,
+                            ProbedFolders* probedFolders, BatchCleanUp* batchCleanUp) {
+  std::uint64_t size = 0;
+  if (std::optional<JobEnd> refused = CheckSize(job, size)) return refused;
+  if (std::optional<JobEnd> refused =
+          CheckBeforeInput(job, outputStep, checked, probedFolders, batchCleanUp, size)) {
+    return refused;
+  }
+  return CheckInput(job, checked, size);
+}
+
+// The checks of a job whose input its batch has checked a moment ago: those before the input
+// as always, and the input taken as the batch's checks found it when it opens as it was then
+// (the same stamp: unchanged, as far as a stamp tells). Nothing when the job may go on;
+// otherwise the end that refuses it, or InputChanged when the input is not as it was checked
+// (gone, held, written since), and every check is to be made anew.
+std::optional<JobEnd> CheckAsChecked(const FileJob& job, const CheckedInput& found, CheckedJob& checked,
+                                     BatchCleanUp* batchCleanUp) {
+  if (std::optional<JobEnd> refused =
+          CheckBeforeInput(job, OutputStep::Make, checked, nullptr, batchCleanUp, found.size)) {
+    return refused;
+  }
+  checked.input = OpenInput(job.inputPath);
+  const std::optional<FileStamp> opened = checked.input ? StampOf(checked.input.get()) : std::nullopt;
+  if (opened != FileStamp{found.size, found.lastWrite}) return JobEnd::InputChanged;
+  checked.opened = *opened;
+  checked.size = found.size;
+  checked.desDataLength = found.desDataLength;
   return std::nullopt;
 }
 
@@ -325,23 +357,29 @@ std::optional<JobEnd> CheckPassword(const FileJob& job) {
 }
 
 std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders,
-                                   std::uint64_t* inputSize) {
+                                   CheckedInput* found) {
   CheckedJob checked;
   const std::optional<JobEnd> refused = Check(job, OutputStep::Probe, checked, probedFolders, nullptr);
-  if (!refused && inputSize) *inputSize = checked.size;
+  if (!refused && found) *found = {checked.size, checked.opened.lastWrite, checked.desDataLength};
   return refused;
 }
 
-JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress, BatchCleanUp* batchCleanUp) {
-  CheckedJob checked;
-  if (std::optional<JobEnd> refused = Check(job, OutputStep::Make, checked, nullptr, batchCleanUp)) {
-    return {*refused};
+JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress, BatchCleanUp* batchCleanUp,
+                          const CheckedInput* found) {
+  std::optional<CheckedJob> checked;
+  checked.emplace();
+  std::optional<JobEnd> refused =
+      found ? CheckAsChecked(job, *found, *checked, batchCleanUp) : JobEnd::InputChanged;
+  if (refused == JobEnd::InputChanged) {
+    checked.emplace();  // what was made for the job goes first: its new file, its input's handle
+    refused = Check(job, OutputStep::Make, *checked, nullptr, batchCleanUp);
   }
+  if (refused) return {*refused};
   JobProgress unwatched;
-  JobResult result = Process(job, checked, progress ? *progress : unwatched);
+  JobResult result = Process(job, *checked, progress ? *progress : unwatched);
   // Looked at once the new file is gone, so that it takes no room the reason counts.
-  checked.output.reset();
-  if (result.end == JobEnd::WriteFailed) result.end = WhyOutputFailed(job.outputPath, checked.size);
+  checked->output.reset();
+  if (result.end == JobEnd::WriteFailed) result.end = WhyOutputFailed(job.outputPath, checked->size);
   result.passwordUnchecked = result.written() && job.action == JobAction::Decrypt &&
                              job.method == CipherMethod::Rc4;
   return result;

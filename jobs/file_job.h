@@ -2,6 +2,7 @@
 // window side words that for the user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,15 @@ struct JobResult {
   std::optional<OriginalEnd> original;
 };
 
+// What a job's checks found of its input, for a job carried out on it later (a batch checks
+// every file before it writes any): its size and last-write time as it was open, and to
+// decrypt by DES the data length its first block announced.
+struct CheckedInput {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // FILETIME units
+  std::size_t desDataLength = 0;
+};
+
 // The checks of a job, made before anything is written, in order: the input is an existing
 // file (for both actions); it is at most MaxInputSize(action, method) bytes; an encryption
 // has a password; GBK holds the password exactly (NoChineseCodePage where the system cannot
@@ -73,9 +83,9 @@ struct JobResult {
 // unless the job says rc4EvenIfDesFile.
 // Nothing when the job may go on; otherwise the end that refuses it, with nothing written.
 // Reads at most the input's first block. The checks of a batch give `probedFolders` (see
-// CanReplace). When the job may go on, the input's size goes to `inputSize` if given.
+// CanReplace). When the job may go on, what they found of the input goes to `found` if given.
 std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFolders = nullptr,
-                                   std::uint64_t* inputSize = nullptr);
+                                   CheckedInput* found = nullptr);
 
 // The first of those checks, which need neither the password nor the output: InputMissing or
 // InputTooLarge, or nothing when the input's size lets the job go on.
@@ -92,8 +102,11 @@ std::optional<JobEnd> CheckPassword(const FileJob& job);
 // given, gets ProgressBytes as its total and the bytes done as pieces complete, of the pass
 // and of the read-back; a cancel is seen between pieces, and the job then ends as Cancelled
 // with every file as it was (in the read-back: the encrypted file in place, the original kept).
-// A job of a batch gives the batch's clean-up (see ReplacementFile).
+// A job of a batch gives the batch's clean-up (see ReplacementFile), and what the batch's
+// checks found of the input (`checked`): when the input opens with the same size and
+// last-write time, its size and first block are not looked at again; otherwise every check
+// is made anew on the input as it is now.
 JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr,
-                          BatchCleanUp* batchCleanUp = nullptr);
+                          BatchCleanUp* batchCleanUp = nullptr, const CheckedInput* checked = nullptr);
 
 }  // namespace vossbar

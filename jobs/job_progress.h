@@ -12,6 +12,9 @@ namespace vossbar {
 class JobProgress {
  public:
   JobProgress() = default;
+  // One file's share of the batch counted by `batch`: its bytes count into the batch's too,
+  // and a cancel of the batch stops it.
+  explicit JobProgress(JobProgress& batch) : batch_(&batch) {}
   JobProgress(const JobProgress&) = delete;
   JobProgress& operator=(const JobProgress&) = delete;
 
@@ -29,16 +32,29 @@ class JobProgress {
     total_.store(bytes, std::memory_order_relaxed);
     files_.store(files, std::memory_order_relaxed);
   }
-  // The batch's file `number` (from 1) starts, with `doneBefore` bytes of files before it
-  // behind the batch, whatever share of them a failed file got through.
-  void StartFile(std::size_t number, std::uint64_t doneBefore) {
-    done_.store(doneBefore, std::memory_order_relaxed);
-    file_.store(number, std::memory_order_relaxed);
+  // The batch's file `number` (from 1, in the batch's order) starts. Several may be under way:
+  // FileNumber() is the latest started, so that it never goes back.
+  void StartFile(std::size_t number) {
+    std::size_t latest = file_.load(std::memory_order_relaxed);
+    while (latest < number && !file_.compare_exchange_weak(latest, number, std::memory_order_relaxed)) {
+    }
+  }
+  // The batch's file of `size` bytes has ended with `counted` of them counted by its share:
+  // the batch counts it whole, whatever share of it its job got through.
+  void EndFile(std::uint64_t counted, std::uint64_t size) {
+    if (counted < size) {
+      done_.fetch_add(size - counted, std::memory_order_relaxed);
+    } else {
+      done_.fetch_sub(counted - size, std::memory_order_relaxed);
+    }
   }
   std::size_t Files() const { return files_.load(std::memory_order_relaxed); }
   std::size_t FileNumber() const { return file_.load(std::memory_order_relaxed); }
   // Called by the job's threads as pieces are done.
-  void Add(std::uint64_t bytes) { done_.fetch_add(bytes, std::memory_order_relaxed); }
+  void Add(std::uint64_t bytes) {
+    done_.fetch_add(bytes, std::memory_order_relaxed);
+    if (batch_) batch_->Add(bytes);
+  }
 
   std::uint64_t Total() const { return total_.load(std::memory_order_relaxed); }
   std::uint64_t Done() const { return done_.load(std::memory_order_relaxed); }
@@ -46,9 +62,12 @@ class JobProgress {
   // Any thread: the job stops at its next piece, deletes what it has written and ends as
   // cancelled.
   void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
-  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  bool Cancelled() const {
+    return cancelled_.load(std::memory_order_relaxed) || (batch_ && batch_->Cancelled());
+  }
 
  private:
+  JobProgress* const batch_ = nullptr;
   std::atomic<std::uint64_t> total_{0};
   std::atomic<std::uint64_t> done_{0};
   std::atomic<bool> cancelled_{false};

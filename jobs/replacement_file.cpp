@@ -87,12 +87,8 @@ ReplacementFile::ReplacementFile(const std::wstring& target, const std::wstring&
   const std::wstring folder = FolderTakingReplacement(target, targetState);
   if (folder.empty()) return;
   std::wstring tempPath;
-  file_ = CreateTempIn(folder, tempPath);
-  if (!file_) return;
-  if (batchCleanUp) {
-    batchCleanUp->Enter(folder, file_.get(), tempPath);
-    return;
-  }
+  file_ = batchCleanUp ? batchCleanUp->MakeNewFile(folder, tempPath) : CreateTempIn(folder, tempPath);
+  if (!file_ || batchCleanUp) return;
   note_.emplace(folder);
   // The new file shows what every new file of ours in this folder shows.
   DWORD ownLook = 0;

@@ -40,8 +40,9 @@ class ReplacementFile {
   // Not ok() for an empty path, a read-only target or a directory (neither is ever
   // replaced), a target that another program holds against its replacement, or when no new
   // file can be made in the target's folder. `input`, the job's, is spared by the clean-up
-  // as the target is. A job of a batch gives the batch's clean-up, which does the folder's
-  // clean-up and note once for the batch instead (and spares the batch's files).
+  // as the target is. A job of a batch gives the batch's clean-up, which makes the new file
+  // and does the folder's clean-up and note once for the batch instead (and spares the
+  // batch's files).
   explicit ReplacementFile(const std::wstring& target, const std::wstring& input = {},
                            BatchCleanUp* batchCleanUp = nullptr,
                            TargetState targetState = TargetState::MayExist);

@@ -44,8 +44,9 @@ UniqueHandle StartThread(LPTHREAD_START_ROUTINE main, void* context, std::size_t
                                    stackBytes != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr));
 }
 
-Win32ThreadRunner::Win32ThreadRunner(std::size_t workers)
-    : workers_(std::clamp<std::size_t>(workers != 0 ? workers : ProcessorsOfProcess(), 1, kMaxWorkers)) {}
+Win32ThreadRunner::Win32ThreadRunner(std::size_t workers, std::size_t stackBytes)
+    : workers_(std::clamp<std::size_t>(workers != 0 ? workers : ProcessorsOfProcess(), 1, kMaxWorkers)),
+      stackBytes_(stackBytes) {}
 
 void Win32ThreadRunner::Run(std::size_t count, Job job, void* context) const noexcept {
   if (count == 0) return;
@@ -55,7 +56,7 @@ void Win32ThreadRunner::Run(std::size_t count, Job job, void* context) const noe
   DWORD startedCount = 0;
   const std::size_t extra = std::min(count, workers_) - 1;
   for (std::size_t t = 0; t < extra; ++t) {
-    threads[t] = StartThread(WorkerMain, &shared, kSmallStack);
+    threads[t] = StartThread(WorkerMain, &shared, stackBytes_);
     if (!threads[t]) break;  // the threads there are, this one among them, do it all
     started[startedCount++] = threads[t].get();
   }

@@ -31,8 +31,8 @@ class Win32ThreadRunner {
   using Job = void (*)(void* context, std::size_t index);
 
   // `workers` threads at most (the calling one among them); 0 means ProcessorsOfProcess().
-  // Capped at kMaxWorkers.
-  explicit Win32ThreadRunner(std::size_t workers = 0);
+  // Capped at kMaxWorkers. The threads it starts reserve `stackBytes` of stack each.
+  explicit Win32ThreadRunner(std::size_t workers = 0, std::size_t stackBytes = kSmallStack);
 
   // How many jobs run at the same time at most; 1 means one after another.
   std::size_t Workers() const noexcept { return workers_; }
@@ -44,6 +44,7 @@ class Win32ThreadRunner {
 
  private:
   std::size_t workers_;
+  std::size_t stackBytes_;
 };
 
 }  // namespace vossbar

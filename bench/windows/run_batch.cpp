@@ -1,9 +1,10 @@
 // For bench/jobs.sh: one batch from the real main window. Starts vossbar.exe with a folder (as
 // Explorer's "Send To" hands it over), types the password with 可视 ticked (no second entry),
-// picks the method, clicks 加密, answers the summary and closes the window; prints the
+// picks the method, names the output folder when one is given (otherwise each output goes
+// beside its input), clicks 加密, answers the summary and closes the window; prints the
 // summary's first line, then the program's peak private memory and peak working set in MiB
 // as the system counts them (Wine's counters may leave some of it out).
-// Usage: run_batch VOSSBAR_EXE des|rc4 FOLDER
+// Usage: run_batch VOSSBAR_EXE des|rc4 FOLDER [OUTPUT_FOLDER]
 #include <windows.h>
 #include <psapi.h>
 
@@ -17,8 +18,8 @@
 namespace vt = vossbar::testing;
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: run_batch VOSSBAR_EXE des|rc4 FOLDER\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: run_batch VOSSBAR_EXE des|rc4 FOLDER [OUTPUT_FOLDER]\n");
     return 2;
   }
   vt::AppProcess app = vt::StartApp(argv[1], L"\"" + std::wstring(argv[3]) + L"\"");
@@ -31,6 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   vt::SetControlText(GetDlgItem(main, vossbar::kPasswordId), L"bench password 1");
   SendMessageW(GetDlgItem(main, vossbar::kShowPasswordId), BM_CLICK, 0, 0);
   if (std::wstring(argv[2]) == L"rc4") SendMessageW(GetDlgItem(main, vossbar::kRc4Id), BM_CLICK, 0, 0);
+  if (argc == 5) vt::SetControlText(GetDlgItem(main, vossbar::kOutputNameId), argv[4]);
   PostMessageW(GetDlgItem(main, vossbar::kEncryptId), BM_CLICK, 0, 0);
   const vt::MessageBoxInfo box = vt::WaitForMessageBox(app.pid(), 3600 * 1000);
   if (!box.window) {

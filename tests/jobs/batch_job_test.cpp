@@ -4,8 +4,11 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +89,31 @@ class BatchJobTest : public ::testing::Test {
     CarryOutBatch(batch, running);
     watcher.join();
     return secondUnderWay;
+  }
+  // Lists and checks `chosen`, then carries out what passed, `atOnce` files' jobs at once.
+  static bool RunAtOnce(BatchJob& batch, const std::vector<std::wstring>& chosen, std::size_t atOnce) {
+    JobProgress listing, running;
+    if (!PrepareBatch(batch, chosen, listing)) return false;
+    CarryOutBatch(batch, running, atOnce);
+    return true;
+  }
+  // The new files of jobs anywhere below `folder`: none may stay once a batch has ended.
+  static std::vector<std::wstring> NewFilesBelow(const std::wstring& folder) {
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(ExtendedPath(folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::wstring& below : NewFilesBelow(folder + L"\\" + name)) found.push_back(below);
+      } else if (IsTempName(name)) {
+        found.push_back(folder + L"\\" + name);
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
   }
   static std::vector<std::wstring> Inputs(const BatchJob& batch) {
     std::vector<std::wstring> inputs;
@@ -630,6 +658,353 @@ TEST_F(BatchJobTest, TheTreeIsKeptBelowTheOutputFolder) {
   EXPECT_EQ(decrypt.files[0].place, L"2024\\报告.doc.vsb");
 }
 
+// How many files' jobs a batch runs at once: one after another on one processor, and a file
+// whose job spreads over the processors by itself always alone; the others share them, within
+// the bound whatever the processors.
+TEST(FileJobsAtOnce, ShareTheProcessorsOnlyBetweenFilesWhoseJobsKeepToOneThread) {
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const struct {
+    JobAction action;
+    CipherMethod method;
+    std::uint64_t size;
+    std::size_t processors;
+    std::size_t atOnce;
+  } cases[] = {
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 1, 1},
+      {JobAction::Encrypt, CipherMethod::Rc4, 4096, 1, 1},
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 2, 2},
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 15, 8},
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 64, 8},
+      // A DES frame of 1 MiB is shared among the job's threads: 1 MiB - 8 bytes of data make
+      // one, with its length field and fill.
+      {JobAction::Encrypt, CipherMethod::Des, kMiB - 16, 15, 8},
+      {JobAction::Encrypt, CipherMethod::Des, kMiB - 8, 15, 1},
+      {JobAction::Decrypt, CipherMethod::Des, kMiB - 8, 15, 8},
+      {JobAction::Decrypt, CipherMethod::Des, kMiB, 15, 1},
+      {JobAction::Encrypt, CipherMethod::Des, 256 * kMiB, 15, 1},
+      // RC4's pipeline takes a second thread past its first piece of 2 MiB.
+      {JobAction::Encrypt, CipherMethod::Rc4, 2 * kMiB, 15, 8},
+      {JobAction::Encrypt, CipherMethod::Rc4, 2 * kMiB + 1, 15, 1},
+      {JobAction::Decrypt, CipherMethod::Rc4, 5 * kMiB, 2, 1},
+      {JobAction::Decrypt, CipherMethod::Rc4, 5 * kMiB, 1, 1},
+  };
+  for (const auto& c : cases) {
+    FileJob job;
+    job.action = c.action;
+    job.method = c.method;
+    EXPECT_EQ(FileJobsAtOnce(job, c.size, c.processors), c.atOnce)
+        << (c.method == CipherMethod::Des ? "des " : "rc4 ") << (c.action == JobAction::Encrypt ? "enc " : "dec ")
+        << c.size << " bytes on " << c.processors << " processors";
+  }
+}
+
+// How a file of a batch ended: its state, its reason when it failed, its output's bytes.
+struct Outcome {
+  std::wstring place;
+  BatchFileState state;
+  JobEnd end;
+  std::string output;
+  bool operator==(const Outcome&) const = default;
+  friend void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << ::testing::PrintToString(o.place) << ": state " << static_cast<int>(o.state) << ", end "
+        << static_cast<int>(o.end) << ", " << o.output.size() << " bytes";
+  }
+};
+
+// Several files' jobs at once end each file as one at a time does: its state, its reason and
+// its bytes, in the batch's order. Among ordinary files, some into folders the batch makes:
+// a file gone since its checks, an input and an output that another program holds, two
+// outputs that clash and a file that comes to an output meanwhile.
+TEST_F(BatchJobTest, SeveralJobsAtOnceEndEachFileAsOneAtATime) {
+  auto outcomes = [&](std::size_t atOnce) {
+    const std::wstring top = L"批" + std::to_wstring(atOnce);
+    Folder(top);
+    Folder(top + L"\\甲");
+    Folder(top + L"\\甲\\子");
+    Folder(top + L"\\乙");
+    Folder(top + L"\\丙");
+    const std::wstring out = Folder(top + L"\\出");
+    Folder(top + L"\\出\\甲");
+    for (int i = 0; i < 24; ++i) {
+      const std::wstring name = (i % 3 == 0 ? L"甲\\子\\" : L"甲\\") + std::to_wstring(i) + L".txt";
+      File(top + L"\\" + name, std::string(1 + 211 * i, static_cast<char>('a' + i)));
+    }
+    const std::wstring gone = File(top + L"\\甲\\去.txt", "gone since its checks");
+    const std::wstring heldInput = File(top + L"\\甲\\锁入.txt", "held input");
+    File(top + L"\\甲\\锁出.txt", "held output");
+    File(top + L"\\甲\\来.txt", "an output comes");
+    File(top + L"\\出\\甲\\锁出.txt.vsb", "earlier");
+    const std::vector<std::wstring> chosen = {root / (top + L"\\甲"), File(top + L"\\乙\\同名.txt", "b"),
+                                              File(top + L"\\丙\\同名.txt", "c")};
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+    batch.outputFolder = out;
+    JobProgress listing, running;
+    EXPECT_TRUE(PrepareBatch(batch, chosen, listing));
+    EXPECT_TRUE(DeleteFileW(gone.c_str()));
+    File(top + L"\\出\\甲\\来.txt.vsb", "come since");
+    {
+      const HeldOpen inputHeld(heldInput);
+      const HeldOpen outputHeld(out + L"\\甲\\锁出.txt.vsb");
+      EXPECT_TRUE(inputHeld.ok() && outputHeld.ok());
+      CarryOutBatch(batch, running, atOnce);
+    }
+    std::vector<Outcome> ends;
+    for (const BatchFile& file : batch.files) {
+      ends.push_back({file.place, file.state, file.state == BatchFileState::Failed ? file.end : JobEnd::Written,
+                      Read(file.output)});
+    }
+    EXPECT_EQ(NewFilesBelow(root / top), std::vector<std::wstring>{}) << atOnce << " at once";
+    return ends;
+  };
+  const std::vector<Outcome> oneAtATime = outcomes(1);
+  const std::vector<Outcome> severalAtOnce = outcomes(8);
+  ASSERT_EQ(severalAtOnce, oneAtATime);
+  const std::map<std::wstring, Outcome> expected = {
+      {L"甲\\去.txt", {L"甲\\去.txt", BatchFileState::Failed, JobEnd::InputMissing, ""}},
+      {L"甲\\锁入.txt", {L"甲\\锁入.txt", BatchFileState::Failed, JobEnd::ReadFailed, ""}},
+      {L"甲\\锁出.txt", {L"甲\\锁出.txt", BatchFileState::Failed, JobEnd::OutputHeld, "earlier"}},
+      {L"甲\\来.txt", {L"甲\\来.txt", BatchFileState::OutputAppeared, JobEnd::Written, "come since"}},
+      // Chosen on their own, each is its name.
+      {L"同名.txt", {L"同名.txt", BatchFileState::OutputClash, JobEnd::Written, ""}},
+  };
+  std::size_t written = 0;
+  for (const Outcome& outcome : severalAtOnce) {
+    SCOPED_TRACE(::testing::PrintToString(outcome.place));
+    const auto special = expected.find(outcome.place);
+    if (special != expected.end()) {
+      EXPECT_EQ(outcome, special->second);
+      continue;
+    }
+    ASSERT_EQ(outcome.state, BatchFileState::Written);
+    EXPECT_EQ(outcome.output, Encrypted(CipherMethod::Des, Read(root / (L"批8\\" + outcome.place))));
+    ++written;
+  }
+  EXPECT_EQ(written, 24u);
+}
+
+// Every other thread of this process stopped while the object lives, so that what they share
+// is seen as it stands. Meanwhile the caller touches only memory: a stopped thread may hold the
+// heap, or a lock of the system's file calls.
+class OtherThreadsStopped {
+ public:
+  OtherThreadsStopped() {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+      if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+      if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID)) {
+        threads_.push_back(thread);
+      }
+    }
+    for (HANDLE thread : threads_) SuspendThread(thread);
+    // SuspendThread only asks; reading a thread's registers waits until it has stopped.
+    for (HANDLE thread : threads_) {
+      CONTEXT context = {};
+      context.ContextFlags = CONTEXT_CONTROL;
+      GetThreadContext(thread, &context);
+    }
+  }
+  ~OtherThreadsStopped() {
+    for (HANDLE thread : threads_) {
+      ResumeThread(thread);
+      CloseHandle(thread);
+    }
+  }
+  OtherThreadsStopped(const OtherThreadsStopped&) = delete;
+  OtherThreadsStopped& operator=(const OtherThreadsStopped&) = delete;
+
+ private:
+  std::vector<HANDLE> threads_;
+};
+
+// A cancel while several files' jobs are under way: a file whose job has not yet done its
+// one piece then ends with nothing written, and so does every file after the latest started;
+// what is written is whole, and no new file of any job stays behind. The jobs are stopped
+// while the cancel is made, and the batch's count says how many files had done their piece.
+TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayWritesNothingForThem) {
+  constexpr int kFiles = 600;
+  constexpr std::uint64_t kSize = 4096;  // one piece of RC4's pass
+  const std::wstring tree = Folder(L"取消");
+  for (int i = 0; i < kFiles; ++i) {
+    File(L"取消\\" + std::to_wstring(1000 + i) + L".txt", std::string(kSize, static_cast<char>(i)));
+  }
+  // Until the cancel meets two files before their piece: most often the first time.
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
+    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+    JobProgress listing, running;
+    ASSERT_TRUE(PrepareBatch(batch, {tree}, listing));
+    std::size_t started = 0;
+    std::uint64_t pieces = 0;
+    std::thread watcher([&] {
+      PollUntil(kWaitMs, [&] { return running.FileNumber() >= 24; }, 1);
+      const OtherThreadsStopped stopped;
+      started = running.FileNumber();
+      pieces = running.Done() / kSize;
+      running.Cancel();
+    });
+    CarryOutBatch(batch, running, 8);
+    watcher.join();
+    ASSERT_GE(started, 24u) << "the batch never got that far";
+    const BatchCounts counts = CountBatch(batch);
+    if (started < pieces + 2 && attempt < 5) {
+      for (const BatchFile& file : batch.files) DeleteFileW(file.output.c_str());
+      continue;
+    }
+    ASSERT_GE(started, pieces + 2) << "fewer than two files under way before their piece";
+    EXPECT_LE(counts.written, pieces) << started << " started, " << pieces << " pieces done at the cancel";
+    EXPECT_EQ(counts.written + counts.notStarted, static_cast<std::size_t>(kFiles));
+    for (std::size_t i = 0; i < batch.files.size(); ++i) {
+      const BatchFile& file = batch.files[i];
+      if (i >= started) {
+        EXPECT_EQ(file.state, BatchFileState::NotStarted) << ::testing::PrintToString(file.place) << " started after";
+      }
+      EXPECT_EQ(Read(file.output), file.state == BatchFileState::Written ? Encrypted(CipherMethod::Rc4, Read(file.input)) : "")
+          << ::testing::PrintToString(file.place);
+    }
+    EXPECT_EQ(NewFilesBelow(tree), std::vector<std::wstring>{});
+    break;
+  }
+}
+
+// Thousands of small files at once, some of them gone since their checks: the count ends
+// exactly at the batch's bytes, the failed files' shares included, and while it runs it never
+// goes back, nor past the total, nor does the number of the latest file started.
+TEST_F(BatchJobTest, ThousandsOfFilesAtOnceAreCountedExactly) {
+  const std::wstring tree = Folder(L"数千");
+  constexpr int kFiles = 3000;
+  std::uint64_t bytes = 0;
+  std::vector<std::wstring> gone;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string content(1 + i % 997, 'n');
+    const std::wstring path = File(L"数千\\" + std::to_wstring(i) + L".txt", content);
+    if (i % 250 == 7) gone.push_back(path);
+    bytes += content.size();
+  }
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {tree}, listing));
+  for (const std::wstring& path : gone) ASSERT_TRUE(DeleteFileW(path.c_str()));
+  std::atomic<bool> ended{false};
+  std::string wentWrong;
+  std::thread watcher([&] {
+    std::uint64_t done = 0;
+    std::size_t number = 0;
+    while (!ended.load() && wentWrong.empty()) {
+      const std::uint64_t nowDone = running.Done();
+      const std::size_t nowNumber = running.FileNumber();
+      if (nowDone < done) wentWrong = "the count went back";
+      if (nowDone > running.Total()) wentWrong = "the count went past the total";
+      if (nowNumber < number) wentWrong = "the latest file started went back";
+      done = nowDone;
+      number = nowNumber;
+      Sleep(1);
+    }
+  });
+  CarryOutBatch(batch, running, 8);
+  ended = true;
+  watcher.join();
+  EXPECT_EQ(wentWrong, "");
+  EXPECT_EQ(running.Total(), bytes);
+  EXPECT_EQ(running.Done(), bytes);
+  EXPECT_EQ(running.FileNumber(), static_cast<std::size_t>(kFiles));
+  const BatchCounts counts = CountBatch(batch);
+  EXPECT_EQ(counts.written, kFiles - gone.size());
+  EXPECT_EQ(counts.failed, gone.size());
+  for (const BatchFile& file : batch.files) {
+    if (file.state == BatchFileState::Failed) {
+      EXPECT_EQ(file.end, JobEnd::InputMissing);
+    }
+  }
+}
+
+// Below an output folder, a file that fails takes away the folder its job made only when no
+// other file under way writes there: here the first file of each folder is gone since its
+// checks, and the others of its folder are done at the same time. A folder whose files all
+// fail goes.
+TEST_F(BatchJobTest, AFailedFileNeverTakesAwayAFolderAnotherFileWritesInto) {
+  const std::wstring top = Folder(L"树");
+  std::vector<std::wstring> gone;
+  constexpr int kFolders = 40;
+  for (int f = 0; f < kFolders; ++f) {
+    const std::wstring folder = L"树\\" + std::to_wstring(100 + f);
+    Folder(folder);
+    gone.push_back(File(folder + L"\\0 去.txt", "gone"));
+    for (int i = 1; i < 8; ++i) File(folder + L"\\" + std::to_wstring(i) + L".txt", "stays");
+  }
+  Folder(L"树\\空");
+  gone.push_back(File(L"树\\空\\去.txt", "gone"));
+  const std::wstring out = Folder(L"出");
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+  batch.outputFolder = out;
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, {top}, listing));
+  for (const std::wstring& path : gone) ASSERT_TRUE(DeleteFileW(path.c_str()));
+  CarryOutBatch(batch, running, 8);
+  for (const BatchFile& file : batch.files) {
+    const bool isGone = std::find(gone.begin(), gone.end(), file.input) != gone.end();
+    EXPECT_EQ(file.state, isGone ? BatchFileState::Failed : BatchFileState::Written)
+        << ::testing::PrintToString(file.place) << " " << static_cast<int>(file.end);
+  }
+  EXPECT_EQ(CountBatch(batch).written, static_cast<std::size_t>(7 * kFolders));
+  EXPECT_FALSE(IsFolder(out + L"\\树\\空"));
+  EXPECT_EQ(NewFilesBelow(out), std::vector<std::wstring>{});
+}
+
+// 2001-01-01, in FILETIME units.
+constexpr std::uint64_t kLongAgo = 126227808000000000ull;
+void SetLastWriteTime(const std::wstring& path, std::uint64_t time) {
+  const UniqueHandle file(CreateFileW(ExtendedPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  const FILETIME lastWrite = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  ASSERT_TRUE(file && SetFileTime(file.get(), nullptr, nullptr, &lastWrite));
+}
+
+// The batch's checks found each input as it was then; one that changes before its job takes it
+// as it is now, with every check made again: never the size or the first block of the file
+// that was checked.
+TEST_F(BatchJobTest, AnInputChangedSinceItsChecksIsTakenAsItIsNow) {
+  const std::string firstData = "the data first encrypted", laterData = "other data, encrypted later on";
+  const struct {
+    const char* what;
+    JobAction action;
+    CipherMethod method;
+    std::string checked;  // the input when the batch is checked
+    std::string now;      // and when its job starts
+    BatchFileState state;
+    JobEnd end;
+    std::string output;
+  } cases[] = {
+      {"longer, to encrypt", JobAction::Encrypt, CipherMethod::Rc4, "short", "a longer text now", BatchFileState::Written,
+       JobEnd::Written, Encrypted(CipherMethod::Rc4, "a longer text now")},
+      {"another DES file of this password", JobAction::Decrypt, CipherMethod::Des,
+       Encrypted(CipherMethod::Des, firstData), Encrypted(CipherMethod::Des, laterData), BatchFileState::Written,
+       JobEnd::Written, laterData},
+      {"no DES file any more, of the same size", JobAction::Decrypt, CipherMethod::Des,
+       Encrypted(CipherMethod::Des, firstData), std::string(Encrypted(CipherMethod::Des, firstData).size(), 'x'),
+       BatchFileState::Failed, JobEnd::NoDesFile, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring input = File(L"变.vsb", c.checked);
+    const std::wstring output = root / (c.action == JobAction::Encrypt ? L"变.vsb.vsb" : L"变");
+    BatchJob batch = Batch(c.action, c.method);
+    JobProgress listing, running;
+    ASSERT_TRUE(PrepareBatch(batch, {input}, listing));
+    ASSERT_EQ(batch.files[0].state, BatchFileState::Pending);
+    File(L"变.vsb", c.now);
+    SetLastWriteTime(input, kLongAgo);  // another stamp, whatever the clock's resolution here
+    CarryOutBatch(batch, running);
+    EXPECT_EQ(batch.files[0].state, c.state);
+    if (c.state == BatchFileState::Failed) {
+      EXPECT_EQ(batch.files[0].end, c.end);
+    }
+    EXPECT_EQ(Read(output), c.output);
+    DeleteFileW(output.c_str());
+  }
+}
+
 struct Footprint {
   long long privateBytes = 0;
   DWORD handles = 0;
@@ -647,24 +1022,28 @@ Footprint Now() {
 }
 
 // Thousands of small files, twice over: what a file costs goes with it, and the second batch
-// ends where the first did.
+// ends where the first did; as many jobs at once as this machine's processors give, and eight
+// whatever they are.
 TEST_F(BatchJobTest, MemoryAndHandlesStayFlatOverThousandsOfSmallFiles) {
   const std::wstring tree = Folder(L"许多");
   constexpr int kFiles = 1500;
   for (int i = 0; i < kFiles; ++i) File(L"许多\\文件" + std::to_wstring(i) + L".txt", std::string(100, 'x'));
-  auto encryptAll = [&] {
-    BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
-    EXPECT_TRUE(Run(batch, {tree}));
-    EXPECT_EQ(CountBatch(batch).written, static_cast<std::size_t>(kFiles));
-  };
-  encryptAll();  // the first: what stays for good (the heap's growth, the loaded code)
-  const Footprint after1 = Now();
-  encryptAll();  // the outputs of the first are replaced (the question is the window's)
-  const Footprint after2 = Now();
-  ASSERT_GT(after1.privateBytes, 0) << "no memory figure here";
-  EXPECT_LT(after2.privateBytes - after1.privateBytes, 1 << 20)
-      << "private bytes " << after1.privateBytes << " then " << after2.privateBytes;
-  EXPECT_LE(after2.handles, after1.handles + 2) << "handles " << after1.handles << " then " << after2.handles;
+  for (const std::size_t atOnce : {std::size_t{0}, std::size_t{8}}) {
+    SCOPED_TRACE(::testing::Message() << atOnce << " at once (0: as many as the processors give)");
+    auto encryptAll = [&] {
+      BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
+      EXPECT_TRUE(RunAtOnce(batch, {tree}, atOnce));
+      EXPECT_EQ(CountBatch(batch).written, static_cast<std::size_t>(kFiles));
+    };
+    encryptAll();  // the first: what stays for good (the heap's growth, the loaded code)
+    const Footprint after1 = Now();
+    encryptAll();  // the outputs of the first are replaced (the question is the window's)
+    const Footprint after2 = Now();
+    ASSERT_GT(after1.privateBytes, 0) << "no memory figure here";
+    EXPECT_LT(after2.privateBytes - after1.privateBytes, 1 << 20)
+        << "private bytes " << after1.privateBytes << " then " << after2.privateBytes;
+    EXPECT_LE(after2.handles, after1.handles + 2) << "handles " << after1.handles << " then " << after2.handles;
+  }
 }
 
 }  // namespace

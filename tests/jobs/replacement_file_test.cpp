@@ -9,6 +9,7 @@
 #include "jobs/job_notes.h"
 #include "jobs/leftovers.h"
 #include "jobs/temp_file.h"
+#include "win32/nt_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -498,9 +499,9 @@ TEST_F(ReplacementFileTest, TheCleanUpDeletesNoFileALinkNamedLikeALeftoverLeadsT
        [&] {
          BatchCleanUp batch({});
          std::wstring path;
-         const UniqueHandle newFile = CreateTempIn(out, path, FILE_FLAG_DELETE_ON_CLOSE);
+         const UniqueHandle newFile = batch.MakeNewFile(out, path);
          ASSERT_TRUE(newFile);
-         batch.Enter(out, newFile.get(), path);
+         EXPECT_TRUE(DeleteOpenFile(newFile.get()));
        }},
       {"the folder in the \\\\?\\ form",
        [&] { RemoveLeftoversIn(L"\\\\?\\" + out, NewFileAttributesIn(out), {}); }},

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/batch_job.h"
 #include "jobs/file_job.h"
 #include "resources/texts.h"
 #include "tests/reliability/test_password.h"
@@ -296,6 +297,38 @@ TEST_F(SecretsAfterJobs, AWindowJobLeavesNoCopyOfThePassword) {
   EXPECT_EQ(ReadFileBytes(folder / L"des.txt"), ReadFileBytes(input));
   EXPECT_EQ(ReadFileBytes(folder / L"rc4.txt"), ReadFileBytes(input));
   EXPECT_EQ(ReadFileBytes(folder / L"大.txt"), ReadFileBytes(large));
+  EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
+}
+
+// A batch's files' jobs, several at once on threads of their own, each with its own copy of
+// the batch's job: small files and a large one, each way, and files whose checks refuse them.
+TEST_F(SecretsAfterJobs, ABatchOfSeveralJobsAtOnceLeavesNoCopyOfThePassword) {
+  const std::wstring tree = folder / L"批";
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(WriteFileBytes(tree + L"\\" + std::to_wstring(i) + L".txt", std::string(100 + 97 * i, 'b')));
+  }
+  ASSERT_TRUE(WriteFileBytes(tree + L"\\大.txt", std::string(3 << 20, 'B')));
+  FreeWatch watch;
+  for (const CipherMethod method : {CipherMethod::Des, CipherMethod::Rc4}) {
+    for (const JobAction action : {JobAction::Encrypt, JobAction::Decrypt}) {
+      BatchJob batch;
+      batch.job.action = action;
+      batch.job.method = method;
+      batch.job.password = kPassword;
+      JobProgress listing, running;
+      ASSERT_TRUE(PrepareBatch(batch, {tree}, listing));
+      CarryOutBatch(batch, running, 8);
+      SecureWipe(batch.job.password);  // the owner's copy
+      EXPECT_EQ(CountBatch(batch).written, 25u);
+      // The decrypted files replace the inputs; the encrypted ones go, for the other method.
+      if (action == JobAction::Decrypt) {
+        for (const BatchFile& file : batch.files) EXPECT_TRUE(DeleteFileW(file.input.c_str()));
+      }
+    }
+  }
+  EXPECT_EQ(watch.unwiped(), 0) << "blocks freed with the password still in them";
+  EXPECT_EQ(ReadFileBytes(tree + L"\\大.txt"), std::string(3 << 20, 'B'));
   EXPECT_EQ(Describe(PasswordCopies()), "") << "copies of the password left in memory";
 }
 

@@ -3,10 +3,12 @@
 // summary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "resources/texts.h"
+#include "tests/support/linux_side.h"
 #include "tests/ui/window_driver.h"
 #include "ui/main_window_units.h"
 #include "ui/progress_window.h"
@@ -207,6 +209,110 @@ TEST_F(BatchWindowTest, ACancelInTheMiddleKeepsWhatIsDoneAndStartsNothingMore) {
   EXPECT_EQ(ReadFileBytes(inputs_[1] + L".vsb"), "earlier");
   EXPECT_FALSE(FileExists(inputs_[2] + L".vsb"));
   for (const std::wstring& name : folder_.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
+}
+
+// The new files of jobs in `folder` with fewer than `bytes` in them so far.
+std::size_t PartWritten(const std::wstring& folder, unsigned long long bytes) {
+  std::size_t count = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\~vsb*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    count += ((static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow) < bytes;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+// A label's text as one message reads it: its length and then its text would be two looks at
+// a text that changes meanwhile.
+std::wstring TextInOneRead(HWND label) {
+  wchar_t text[256] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(label, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kWaitMs, &copied)) {
+    return {};
+  }
+  return std::wstring(text, copied);
+}
+
+// Several files' jobs at once from the window: the progress window names the latest file
+// started, its number never going back; 取消 while several are under way leaves every output
+// whole or not there, and no new file behind. (That a job under way writes nothing more is seen
+// in the jobs' tests, which stop the jobs at the cancel: a program's job threads cannot be held
+// safely while they allocate, as the window's thread would wait for their heap.)
+TEST_F(BatchWindowTest, SeveralJobsAtOnceNameTheLatestStartedAndACancelLeavesNoPartOfThem) {
+  DWORD_PTR mine = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
+  if ((mine & (mine - 1)) == 0) GTEST_SKIP() << "one processor: one job at a time";
+  constexpr int kFiles = 4000;
+  constexpr unsigned long long kSize = 4096;
+  const std::wstring tree = folder_ / L"许多";
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  auto nameOf = [](int i) {
+    wchar_t name[16];
+    swprintf(name, 16, L"f%04d.txt", i);
+    return std::wstring(name);
+  };
+  // Made from the Linux side, where a new name costs no read of the whole folder.
+  ASSERT_TRUE(RunShellInFolder(tree, "for n in $(seq -f f%04g.txt 0 3999); do printf %4096s x > $n; done", [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return GetFileAttributesExW((tree + L"\\" + nameOf(kFiles - 1)).c_str(), GetFileExInfoStandard, &data) &&
+           data.nFileSizeLow == kSize;
+  }));
+  inputs_ = {tree};
+  Start();
+  PostMessageW(w_.Unit(kRc4Id), BM_CLICK, 0, 0);
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return IsChecked(w_.Unit(kRc4Id)); }));
+  PostMessageW(w_.Unit(kEncryptId), BM_CLICK, 0, 0);
+  // The window of the batch under way, not the one of its list made before.
+  HWND progress = nullptr;
+  int latest = 0, changes = 0;
+  std::wstring wrong;
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] {
+    progress = WaitForTopWindow(w_.app.pid(), kProgressWindowClass, nullptr, 0);
+    const std::wstring text = progress ? TextInOneRead(GetDlgItem(progress, kProgressFileId)) : L"";
+    int number = 0, of = 0;
+    if (swscanf(text.c_str(), L"第 %d / %d 个文件：", &number, &of) != 2) return false;
+    if (of != kFiles || number < latest || number < 1 ||
+        text != L"第 " + std::to_wstring(number) + L" / 4000 个文件：" + nameOf(number - 1)) {
+      wrong = text;
+      return true;
+    }
+    changes += number != latest;
+    latest = number;
+    return changes >= 3;
+  }, 1));
+  EXPECT_EQ(wrong, L"") << "after " << latest;
+  ASSERT_TRUE(PollUntil(kWaitMs, [&] { return PartWritten(tree, ~0ull) >= 2; }, 1))
+      << "the batch ended before two of its files were under way at once";
+  // The batch ends at once, and its progress window with it: the summary tells that it was
+  // cancelled.
+  PostMessageW(GetDlgItem(progress, kProgressCancelId), BM_CLICK, 0, 0);
+  const MessageBoxInfo summary = WaitForMessageBox(w_.app.pid(), 60000);
+  ASSERT_NE(summary.window, nullptr);
+  int written = -1, failed = -1, skipped = -1, notDone = -1;
+  ASSERT_EQ(swscanf(summary.text.c_str(), L"加密结束：成功 %d 个，失败 %d 个，跳过 %d 个，未处理 %d 个。", &written, &failed,
+                    &skipped, &notDone),
+            4)
+      << ::testing::PrintToString(summary.text);
+  EXPECT_NE(summary.text.find(texts::kBatchCancelled), std::wstring::npos)
+      << ::testing::PrintToString(summary.text);
+  AnswerMessageBox(summary.window);
+  WaitForWindowGone(summary.window);
+  EXPECT_EQ(failed + skipped, 0);
+  EXPECT_EQ(written + notDone, kFiles);
+  EXPECT_GE(written, latest - 8) << "the files before the latest seen started, all but those under way";
+  EXPECT_GT(notDone, 0);
+  int outputs = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::wstring output = tree + L"\\" + nameOf(i) + L".vsb";
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(output.c_str(), GetFileExInfoStandard, &data)) continue;
+    ++outputs;
+    EXPECT_EQ(data.nFileSizeLow, kSize) << ::testing::PrintToString(output) << ": whole or not there";
+  }
+  EXPECT_EQ(outputs, written);
+  EXPECT_EQ(PartWritten(tree, ~0ull), 0u) << "new files left behind";
 }
 
 // 执行后自动退出 ends the program after a batch only when every file succeeded.
