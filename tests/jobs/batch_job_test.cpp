@@ -408,6 +408,30 @@ TEST_F(BatchJobTest, ManySmallFilesAreEachDoneOnceAndCountedWhole) {
   for (const std::wstring& name : root.Names()) EXPECT_NE(name.substr(0, 4), L"~vsb") << name;
 }
 
+// A batch that deletes its originals counts each file twice, its pass and its read-back, in
+// its total and in what it has done once every file has ended.
+TEST_F(BatchJobTest, ABatchDeletingItsOriginalsCountsTheReadBacksToo) {
+  std::vector<std::wstring> inputs;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string content(3000 + 1000 * i, static_cast<char>('k' + i));
+    inputs.push_back(File(L"删" + std::to_wstring(i) + L".txt", content));
+    bytes += content.size();
+  }
+  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Des);
+  batch.job.deleteOriginal = true;
+  JobProgress listing, running;
+  ASSERT_TRUE(PrepareBatch(batch, inputs, listing));
+  CarryOutBatch(batch, running);
+  EXPECT_EQ(running.Total(), 2 * bytes);
+  EXPECT_EQ(running.Done(), 2 * bytes);
+  for (const BatchFile& file : batch.files) {
+    EXPECT_EQ(file.state, BatchFileState::Written);
+    EXPECT_EQ(file.original, OriginalEnd::Deleted);
+    EXPECT_FALSE(FileExists(file.input));
+  }
+}
+
 // A batch of several files of gigabytes counts its bytes past 4 GiB: its total, and where
 // each file starts within it. (Each input goes after the checks, so that every job ends at
 // once and no gigabyte is written.)
