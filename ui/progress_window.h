@@ -68,8 +68,9 @@ class ProgressWindow : public UnitWindow {
   ProgressWindow(const FileJob& job, JobProgress& progress, HWND owner);
   // For a batch whose list is being made and checked, `progress` counting its files.
   ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
-  // For a batch under way: `names` are its files' names in the order they are done, and the
-  // window shows which of them is being done ("第 3 / 10 个文件：报告.doc").
+  // For a batch under way: `names` are its files' names in the order they start, and the
+  // window shows the latest of them started ("第 3 / 10 个文件：报告.doc"); several may be
+  // under way at once.
   ProgressWindow(JobAction action, const std::vector<std::wstring>& names, JobProgress& progress,
                  HWND owner);
   ~ProgressWindow();
