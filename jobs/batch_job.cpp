@@ -306,14 +306,14 @@ class OutputFolders {
 // The stack each further thread of a batch's jobs reserves: a whole file job runs there (its
 // checks, its folder's clean-up, the system's file calls), not only a cipher.
 constexpr std::size_t kFileJobStack = std::size_t{256} << 10;
-// The most files' jobs at once. (bench/RESULTS.md)
-constexpr std::size_t kMaxFileJobsAtOnce = 8;
+// The most files' jobs at once: one per processor, as many as a runner has threads. More jobs
+// than processors gained nothing where it was measured, fewer lost (bench/RESULTS.md).
+constexpr std::size_t kMaxFileJobsAtOnce = Win32ThreadRunner::kMaxWorkers;
 // What the jobs at once may take between them: each holds a piece of the file (kStreamPiece)
 // and its thread's stack at most, and a batch's peak stays well within 64 MiB of private
 // memory beside its list.
 constexpr std::size_t kJobsAtOnceMemory = std::size_t{8} << 20;
 static_assert(kMaxFileJobsAtOnce * (kStreamPiece + kFileJobStack) <= kJobsAtOnceMemory);
-static_assert(kMaxFileJobsAtOnce <= Win32ThreadRunner::kMaxWorkers);
 
 // Whether the job of a file of `size` bytes spreads over the processors by itself.
 bool SpreadsByItself(const FileJob& job, std::uint64_t size, std::size_t processors) {

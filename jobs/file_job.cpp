@@ -16,6 +16,7 @@
 #include "jobs/read_back.h"
 #include "jobs/replacement_file.h"
 #include "win32/handles.h"
+#include "win32/nt_file.h"
 #include "win32/secure_wipe.h"
 
 namespace vossbar {
@@ -191,9 +192,10 @@ std::optional<JobEnd> Check(const FileJob& job, OutputStep outputStep, CheckedJo
 
 // The checks of a job whose input its batch has checked a moment ago: those before the input
 // as always, and the input taken as the batch's checks found it when it opens as it was then
-// (the same stamp: unchanged, as far as a stamp tells). Nothing when the job may go on;
+// (the same file with the same stamp: unchanged, as far as a stamp tells; a file put in its
+// place, even of that size and time, is another file). Nothing when the job may go on;
 // otherwise the end that refuses it, or InputChanged when the input is not as it was checked
-// (gone, held, written since), and every check is to be made anew.
+// (gone, held, written since, replaced), and every check is to be made anew.
 std::optional<JobEnd> CheckAsChecked(const FileJob& job, const CheckedInput& found, CheckedJob& checked,
                                      BatchCleanUp* batchCleanUp) {
   if (std::optional<JobEnd> refused =
@@ -201,7 +203,10 @@ std::optional<JobEnd> CheckAsChecked(const FileJob& job, const CheckedInput& fou
     return refused;
   }
   checked.input = OpenInput(job.inputPath);
-  const std::optional<FileStamp> opened = checked.input ? StampOf(checked.input.get()) : std::nullopt;
+  if (!checked.input || !found.fileIndex || FileIndexOf(checked.input.get()) != found.fileIndex) {
+    return JobEnd::InputChanged;
+  }
+  const std::optional<FileStamp> opened = StampOf(checked.input.get());
   if (opened != FileStamp{found.size, found.lastWrite}) return JobEnd::InputChanged;
   checked.opened = *opened;
   checked.size = found.size;
@@ -360,7 +365,9 @@ std::optional<JobEnd> CheckFileJob(const FileJob& job, ProbedFolders* probedFold
                                    CheckedInput* found) {
   CheckedJob checked;
   const std::optional<JobEnd> refused = Check(job, OutputStep::Probe, checked, probedFolders, nullptr);
-  if (!refused && found) *found = {checked.size, checked.opened.lastWrite, checked.desDataLength};
+  if (!refused && found) {
+    *found = {FileIndexOf(checked.input.get()), checked.size, checked.opened.lastWrite, checked.desDataLength};
+  }
   return refused;
 }
 

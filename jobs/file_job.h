@@ -65,9 +65,11 @@ struct JobResult {
 };
 
 // What a job's checks found of its input, for a job carried out on it later (a batch checks
-// every file before it writes any): its size and last-write time as it was open, and to
+// every file before it writes any): which file it was (its index on its volume; nothing where
+// the file system does not tell), its size and last-write time as it was open, and to
 // decrypt by DES the data length its first block announced.
 struct CheckedInput {
+  std::optional<std::uint64_t> fileIndex;
   std::uint64_t size = 0;
   std::uint64_t lastWrite = 0;  // FILETIME units
   std::size_t desDataLength = 0;
@@ -103,10 +105,10 @@ std::optional<JobEnd> CheckPassword(const FileJob& job);
 // and of the read-back; a cancel is seen between pieces, and the job then ends as Cancelled
 // with every file as it was (in the read-back: the encrypted file in place, the original kept).
 // A job of a batch gives the batch's clean-up (see ReplacementFile), and what the batch's
-// checks found of the input (`checked`): when the input opens with the same size and
-// last-write time, its size and first block are not looked at again; otherwise every check
-// is made anew on the input as it is now.
+// checks found of the input (`found`): when the input opens as the same file with the same
+// size and last-write time, its size and first block are not looked at again; otherwise
+// every check is made anew on the input as it is now.
 JobResult CarryOutFileJob(const FileJob& job, JobProgress* progress = nullptr,
-                          BatchCleanUp* batchCleanUp = nullptr, const CheckedInput* checked = nullptr);
+                          BatchCleanUp* batchCleanUp = nullptr, const CheckedInput* found = nullptr);
 
 }  // namespace vossbar

@@ -69,7 +69,8 @@ class ProgressWindow : public UnitWindow {
   // For a batch whose list is being made and checked, `progress` counting its files.
   ProgressWindow(JobAction action, JobProgress& progress, HWND owner);
   // For a batch under way, of `batchJob`'s action: `names` are its files' names in the order
-  // they are done, and the window shows which of them is being done ("第 3 / 10 个文件：报告.doc").
+  // they start, and the window shows the latest of them started ("第 3 / 10 个文件：报告.doc");
+  // several may be under way at once.
   ProgressWindow(const FileJob& batchJob, const std::vector<std::wstring>& names,
                  JobProgress& progress, HWND owner);
   ~ProgressWindow();

@@ -697,17 +697,17 @@ TEST(FileJobsAtOnce, ShareTheProcessorsOnlyBetweenFilesWhoseJobsKeepToOneThread)
       {JobAction::Encrypt, CipherMethod::Des, 4096, 1, 1},
       {JobAction::Encrypt, CipherMethod::Rc4, 4096, 1, 1},
       {JobAction::Encrypt, CipherMethod::Des, 4096, 2, 2},
-      {JobAction::Encrypt, CipherMethod::Des, 4096, 15, 8},
-      {JobAction::Encrypt, CipherMethod::Des, 4096, 64, 8},
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 15, 15},
+      {JobAction::Encrypt, CipherMethod::Des, 4096, 64, 16},
       // A DES frame of 1 MiB is shared among the job's threads: 1 MiB - 8 bytes of data make
       // one, with its length field and fill.
-      {JobAction::Encrypt, CipherMethod::Des, kMiB - 16, 15, 8},
+      {JobAction::Encrypt, CipherMethod::Des, kMiB - 16, 15, 15},
       {JobAction::Encrypt, CipherMethod::Des, kMiB - 8, 15, 1},
-      {JobAction::Decrypt, CipherMethod::Des, kMiB - 8, 15, 8},
+      {JobAction::Decrypt, CipherMethod::Des, kMiB - 8, 15, 15},
       {JobAction::Decrypt, CipherMethod::Des, kMiB, 15, 1},
       {JobAction::Encrypt, CipherMethod::Des, 256 * kMiB, 15, 1},
       // RC4's pipeline takes a second thread past its first piece of 2 MiB.
-      {JobAction::Encrypt, CipherMethod::Rc4, 2 * kMiB, 15, 8},
+      {JobAction::Encrypt, CipherMethod::Rc4, 2 * kMiB, 15, 15},
       {JobAction::Encrypt, CipherMethod::Rc4, 2 * kMiB + 1, 15, 1},
       {JobAction::Decrypt, CipherMethod::Rc4, 5 * kMiB, 2, 1},
       {JobAction::Decrypt, CipherMethod::Rc4, 5 * kMiB, 1, 1},
@@ -984,31 +984,44 @@ void SetLastWriteTime(const std::wstring& path, std::uint64_t time) {
   const FILETIME lastWrite = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
   ASSERT_TRUE(file && SetFileTime(file.get(), nullptr, nullptr, &lastWrite));
 }
+std::uint64_t LastWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  EXPECT_TRUE(GetFileAttributesExW(ExtendedPath(path).c_str(), GetFileExInfoStandard, &data));
+  return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
 
 // The batch's checks found each input as it was then; one that changes before its job takes it
 // as it is now, with every check made again: never the size or the first block of the file
 // that was checked.
 TEST_F(BatchJobTest, AnInputChangedSinceItsChecksIsTakenAsItIsNow) {
-  const std::string firstData = "the data first encrypted", laterData = "other data, encrypted later on";
+  // 24 and 21 bytes: DES files of 32 bytes each, whose first blocks say how many.
+  const std::string firstData = "the data first encrypted", laterData = "other data, encrypted later on",
+                    sameFrame = "other data, 21 bytes!";
+  enum class Change { Written, MovedInWithTheSameStamp };
   const struct {
     const char* what;
     JobAction action;
     CipherMethod method;
     std::string checked;  // the input when the batch is checked
     std::string now;      // and when its job starts
+    Change change;
     BatchFileState state;
     JobEnd end;
     std::string output;
   } cases[] = {
-      {"longer, to encrypt", JobAction::Encrypt, CipherMethod::Rc4, "short", "a longer text now", BatchFileState::Written,
-       JobEnd::Written, Encrypted(CipherMethod::Rc4, "a longer text now")},
+      {"longer, to encrypt", JobAction::Encrypt, CipherMethod::Rc4, "short", "a longer text now", Change::Written,
+       BatchFileState::Written, JobEnd::Written, Encrypted(CipherMethod::Rc4, "a longer text now")},
       {"another DES file of this password", JobAction::Decrypt, CipherMethod::Des,
-       Encrypted(CipherMethod::Des, firstData), Encrypted(CipherMethod::Des, laterData), BatchFileState::Written,
-       JobEnd::Written, laterData},
+       Encrypted(CipherMethod::Des, firstData), Encrypted(CipherMethod::Des, laterData), Change::Written,
+       BatchFileState::Written, JobEnd::Written, laterData},
       {"no DES file any more, of the same size", JobAction::Decrypt, CipherMethod::Des,
        Encrypted(CipherMethod::Des, firstData), std::string(Encrypted(CipherMethod::Des, firstData).size(), 'x'),
-       BatchFileState::Failed, JobEnd::NoDesFile, ""},
+       Change::Written, BatchFileState::Failed, JobEnd::NoDesFile, ""},
+      {"another file of the same size and time put in its place", JobAction::Decrypt, CipherMethod::Des,
+       Encrypted(CipherMethod::Des, firstData), Encrypted(CipherMethod::Des, sameFrame),
+       Change::MovedInWithTheSameStamp, BatchFileState::Written, JobEnd::Written, sameFrame},
   };
+  ASSERT_EQ(Encrypted(CipherMethod::Des, sameFrame).size(), Encrypted(CipherMethod::Des, firstData).size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::wstring input = File(L"变.vsb", c.checked);
@@ -1017,8 +1030,14 @@ TEST_F(BatchJobTest, AnInputChangedSinceItsChecksIsTakenAsItIsNow) {
     JobProgress listing, running;
     ASSERT_TRUE(PrepareBatch(batch, {input}, listing));
     ASSERT_EQ(batch.files[0].state, BatchFileState::Pending);
-    File(L"变.vsb", c.now);
-    SetLastWriteTime(input, kLongAgo);  // another stamp, whatever the clock's resolution here
+    if (c.change == Change::Written) {
+      File(L"变.vsb", c.now);
+      SetLastWriteTime(input, kLongAgo);  // another stamp, whatever the clock's resolution here
+    } else {
+      const std::wstring other = File(L"另.vsb", c.now);
+      SetLastWriteTime(other, LastWriteTime(input));
+      ASSERT_TRUE(MoveFileExW(other.c_str(), input.c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
     CarryOutBatch(batch, running);
     EXPECT_EQ(batch.files[0].state, c.state);
     if (c.state == BatchFileState::Failed) {
