@@ -3,6 +3,7 @@
 // summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -244,6 +245,10 @@ TEST_F(BatchWindowTest, SeveralJobsAtOnceNameTheLatestStartedAndACancelLeavesNoP
   DWORD_PTR mine = 0, system = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
   if ((mine & (mine - 1)) == 0) GTEST_SKIP() << "one processor: one job at a time";
+  // As many jobs at once as the program's processors, these, and at most sixteen.
+  int atOnce = 0;
+  for (DWORD_PTR left = mine; left != 0; left &= left - 1) ++atOnce;
+  atOnce = std::min(atOnce, 16);
   constexpr int kFiles = 4000;
   constexpr unsigned long long kSize = 4096;
   const std::wstring tree = folder_ / L"许多";
@@ -301,7 +306,7 @@ TEST_F(BatchWindowTest, SeveralJobsAtOnceNameTheLatestStartedAndACancelLeavesNoP
   WaitForWindowGone(summary.window);
   EXPECT_EQ(failed + skipped, 0);
   EXPECT_EQ(written + notDone, kFiles);
-  EXPECT_GE(written, latest - 8) << "the files before the latest seen started, all but those under way";
+  EXPECT_GE(written, latest - atOnce) << "the files started before the latest seen, but those under way";
   EXPECT_GT(notDone, 0);
   int outputs = 0;
   for (int i = 0; i < kFiles; ++i) {
