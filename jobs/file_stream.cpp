@@ -9,6 +9,7 @@
 #include "jobs/stream_plan.h"
 #include "jobs/thread_runner.h"
 #include "win32/handles.h"
+#include "win32/lock.h"
 
 namespace vossbar {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 // serialises the calls on one synchronous handle anyway.
 class SharedFile {
  public:
-  explicit SharedFile(HANDLE file) : file_(file) { InitializeCriticalSection(&lock_); }
-  SharedFile(const SharedFile&) = delete;
-  SharedFile& operator=(const SharedFile&) = delete;
-  ~SharedFile() { DeleteCriticalSection(&lock_); }
+  explicit SharedFile(HANDLE file) : file_(file) {}
 
   ReadResult Read(std::uint64_t offset, std::uint8_t* into, std::size_t size, std::size_t room) {
     Locked locked(lock_);
@@ -34,13 +32,8 @@ class SharedFile {
   }
 
  private:
-  struct Locked {
-    explicit Locked(CRITICAL_SECTION& lock) : lock(lock) { EnterCriticalSection(&lock); }
-    ~Locked() { LeaveCriticalSection(&lock); }
-    CRITICAL_SECTION& lock;
-  };
   HANDLE file_;
-  CRITICAL_SECTION lock_;
+  Lock lock_;  // not copyable: neither is the file it guards
 };
 
 // One DES pass over a file: what every worker shares. The ciphered pieces are written at
