@@ -1,6 +1,7 @@
 #include "jobs/replacement_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 #include "jobs/batch_clean_up.h"
@@ -8,15 +9,16 @@
 #include "jobs/leftovers.h"
 #include "jobs/paths.h"
 #include "jobs/temp_file.h"
+#include "win32/named_mutex.h"
 
 namespace vossbar {
 namespace {
 
-// How long a step on the target is tried again while another job holds the target for a
-// moment: its probe's handle, or its handle on its output just moved into the target's
-// place, open until the output has its attributes. Each blocks a move onto the target, and
-// the second a probe too. A program that holds the target for longer still fails the step,
-// after this.
+// How long a step on the target is tried again while something else holds the target for a
+// moment: a program that looks at it (an indexer, a virus scanner), or a job of ours that
+// looks at it by another spelling or without a turn (the clean-up's look at the files it
+// spares). Any open handle blocks a move onto the target. A program that holds the target for
+// longer still fails the step, after this.
 constexpr DWORD kBrieflyHeldMs = 1000;
 
 // Whether `step` succeeded, tried again while it fails with one of `transient` errors, for
@@ -35,6 +37,37 @@ bool TriedWhileBrieflyHeld(std::initializer_list<DWORD> transient, Step step) {
     SetLastError(error);
   }
 }
+
+// How long a job waits for its turn at a target (TargetTurn). Another job's turn is a few
+// steps of the file system, which a disk busy with other writes can hold up for seconds;
+// after this the job goes on without its turn, as if it were alone.
+constexpr DWORD kTurnWaitMs = 30000;
+
+// The jobs of this program, in every process, onto one target take turns at it for the
+// steps that hold it: the look at it and the move onto it with what follows until the
+// moved file is closed. So none of them fails for another's hold, however slowly the disk
+// lets that hold end; only other programs' holds are waited out for kBrieflyHeldMs. The
+// turn goes by the target's name: two spellings of one file take no turns, and their steps
+// are tried again as before.
+class TargetTurn {
+ public:
+  explicit TargetTurn(const std::wstring& target) : mutex_(MutexName(target), kTurnWaitMs) {}
+
+ private:
+  static std::wstring MutexName(const std::wstring& target) {
+    // FNV-1a over the name's key: the same in every build, short enough for a mutex's name.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t unit : PathKey(target)) {
+      hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    wsprintfW(name, L"Local\\vossbar-target-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+              static_cast<unsigned long>(hash & 0xFFFFFFFFu));
+    return name;
+  }
+
+  HeldNamedMutex mutex_;
+};
 
 // Whether a target with `attributes` (INVALID_FILE_ATTRIBUTES: none there) is never replaced:
 // a read-only file (the file system would let a rename replace one on some systems) or a
@@ -62,6 +95,7 @@ std::wstring FolderTakingReplacement(const std::wstring& target, TargetState tar
 // Held for no longer than the look, so that another job's move onto the target is kept
 // waiting as little as can be.
 bool OpensForReplacement(const std::wstring& path) {
+  const TargetTurn turn(path);
   return TriedWhileBrieflyHeld({ERROR_SHARING_VIOLATION}, [&] {
     return UniqueHandle(CreateFileW(path.c_str(), DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -112,10 +146,13 @@ bool ReplacementFile::Flush() {
 // leaves a hidden leftover for the clean-up, never a visible copy of the data.
 bool ReplacementFile::Commit() {
   if (!file_) return false;
-  // A move onto a file that is open anywhere is refused, as denied access: other jobs onto
-  // the same target hold it for moments.
-  if ((!flushed_ && !Flush()) ||
-      !TriedWhileBrieflyHeld({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
+  // A move onto a file that is open anywhere is refused, as denied access: the program's
+  // other jobs onto the target wait for the turn, another program's look is waited out.
+  if (!flushed_ && !Flush()) return Discard();
+  // A target that was not there is taken by no move that replaces.
+  std::optional<TargetTurn> turn;
+  if (atTarget_ == FileAtName::Replace) turn.emplace(target_);
+  if (!TriedWhileBrieflyHeld({ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
                              [&] { return RenameOpenFile(file_.get(), target_, atTarget_); })) {
     return Discard();
   }

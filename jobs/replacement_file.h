@@ -57,8 +57,8 @@ class ReplacementFile {
   // has not been done.
   bool Flush();
   // Moves the new file over the target in one step, flushed, and gives it a user file's
-  // attributes there. A move that another job onto the same target holds up for a moment is
-  // tried again. False when that fails; the new file is then deleted and the target is as
+  // attributes there. It waits for the other jobs of the program onto the same target to
+  // end their commits, and is tried again while another program holds the target a moment. False when that fails; the new file is then deleted and the target is as
   // it was (for a target SeenAbsent that another file has taken meanwhile, with
   // ERROR_ALREADY_EXISTS).
   bool Commit();
@@ -84,8 +84,9 @@ bool CanReplace(const std::wstring& target, ProbedFolders* probedFolders = nullp
 
 // Whether the existing file at `path`, in its extended form (jobs/paths.h), opens with what
 // the replacing move needs of it: delete access, which a program that holds the file without
-// delete sharing refuses. Tried again while another job holds it for a moment; GetLastError()
-// then tells the last failure.
+// delete sharing refuses. It waits for the other jobs of the program onto the same target to
+// end their commits, and is tried again while another program holds the file a moment;
+// GetLastError() then tells the last failure.
 bool OpensForReplacement(const std::wstring& path);
 
 }  // namespace vossbar

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/jobs/stopping_debugger.h"
@@ -85,6 +86,38 @@ TEST(StoppedCommit, NeverLeavesTheNewBytesInAFileWithoutTheMarks) {
     }
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+}
+
+// A job onto the same target as another job held up in its commit, past the moment any hold
+// is waited out (a disk busy with other writes can hold a commit's steps up that long): the
+// later job waits for the commit to end and then replaces its output, as it would one after
+// the other. Its look at the target and its own move both meet the held commit.
+TEST(StoppedCommit, AJobOntoTheSameTargetWaitsForAnotherHeldUpInItsCommit) {
+  TempFolder folder{L"vossbar-held-commit"};
+  ASSERT_FALSE(folder.path().empty());
+  const std::wstring target = folder / L"同一 输出.vsb";
+  ASSERT_TRUE(WriteFileBytes(target, "the target as it was"));
+  const std::string laterBytes = "the job that came second";
+  bool laterWritten = false;
+  std::thread later;
+  int changesSeen = 0;
+  const std::wstring command = L"\"" COMMIT_STOP_TARGET_EXE L"\" \"" + target + L"\" \"" + kNewBytes + L"\"";
+  const DebuggedRun debugged = RunUnderDebugger(command, {"NtSetInformationFile"},
+                                                [&](std::size_t, const CallArguments&) {
+    // 2: moved into the target's place, still open, before its attributes.
+    if (++changesSeen == 2) {
+      later = std::thread([&] { laterWritten = ReplaceWith(target, laterBytes); });
+      Sleep(2500);
+    }
+    return false;
+  });
+  if (later.joinable()) later.join();
+  ASSERT_TRUE(debugged.ran) << "the committing process did not run to its commit";
+  EXPECT_EQ(debugged.exitCode, 0u) << "the held commit itself succeeded";
+  ASSERT_EQ(changesSeen, 2);
+  EXPECT_TRUE(laterWritten) << "the later job failed for the held commit";
+  EXPECT_EQ(ReadFileBytes(target), laterBytes);
+  EXPECT_EQ(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 }  // namespace
