@@ -48,7 +48,8 @@ struct DesPass {
   PieceDigests* read = nullptr;      // the digest of each piece's input bytes, as read
   PieceDigests* readBack = nullptr;  // the digest of each piece's data, deciphered
   std::size_t pieces = 0;
-  std::uint8_t* buffers = nullptr;
+  std::uint8_t* buffers = nullptr;  // one of bufferSize bytes for each worker
+  std::size_t bufferSize = 0;
   std::atomic<std::size_t> nextPiece{0};
   std::atomic<StreamEnd> end{StreamEnd::Done};
 
@@ -98,7 +99,7 @@ std::size_t CountedBytes(const DesPass& pass, const PiecePlan& plan) {
 }
 
 void Work(DesPass& pass, std::size_t worker) {
-  std::uint8_t* const buffer = pass.buffers + worker * pass.shape.pieceSize;
+  std::uint8_t* const buffer = pass.buffers + worker * pass.bufferSize;
   for (;;) {
     if (pass.progress->Cancelled()) pass.Stop(StreamEnd::Cancelled);
     if (pass.Stopped()) return;
@@ -127,7 +128,10 @@ StreamEnd Run(DesPass& pass) {
   // Pieces are independent: one thread per processor the process may run on, as long as
   // each has enough work to be worth its start.
   const std::size_t threads = DesThreads(pass.shape.length, ProcessorsOfProcess());
-  const PageBuffer buffers(threads * pass.shape.pieceSize);
+  // A read-back reads whole pieces (ReadPiece); a pass that writes touches no more than the
+  // frame, so that a small file's job neither takes nor wipes a whole piece's worth.
+  pass.bufferSize = pass.readBack ? pass.shape.pieceSize : PieceBufferSize(pass.shape);
+  const PageBuffer buffers(threads * pass.bufferSize);
   if (!buffers.get()) return StreamEnd::NoMemory;
   pass.buffers = buffers.get();
   const Win32ThreadRunner runner(threads);

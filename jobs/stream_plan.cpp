@@ -18,6 +18,10 @@ std::size_t PieceCount(const PassShape& shape) {
   return static_cast<std::size_t>((shape.length + shape.pieceSize - 1) / shape.pieceSize);
 }
 
+std::size_t PieceBufferSize(const PassShape& shape) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(shape.pieceSize, shape.length));
+}
+
 PiecePlan PlanPiece(const PassShape& shape, std::size_t piece) {
   const std::uint64_t begin = std::uint64_t{piece} * shape.pieceSize;
   const std::uint64_t end = std::min<std::uint64_t>(begin + shape.pieceSize, shape.length);

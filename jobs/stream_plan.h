@@ -40,6 +40,9 @@ PassShape DesDecryptPass(std::uint64_t frameLength, std::size_t n, std::size_t p
 
 std::size_t PieceCount(const PassShape& shape);
 
+// The memory any piece of the pass works in: a whole piece, or the frame when it is shorter.
+std::size_t PieceBufferSize(const PassShape& shape);
+
 PiecePlan PlanPiece(const PassShape& shape, std::size_t piece);
 
 // Makes buffer[0, plan.cipherSize) ready for the input bytes: for a frame being made the

@@ -15,8 +15,8 @@
 
 namespace vossbar::test {
 
-// The output of the pass over `input` under `schedule`; nothing when a piece reads past the
-// input or writes past the output, or when the pieces do not read every input byte and
+// The output of the pass over `input` under `schedule`; nothing when a piece needs more than
+// the memory the job's pass gives it, reads past the input or writes past the output, or when the pieces do not read every input byte and
 // write every output byte exactly once.
 inline std::optional<ByteString> DesPassInMemory(const PassShape& shape, const ByteString& input,
                                                  const des::KeySchedule& schedule) {
@@ -24,7 +24,7 @@ inline std::optional<ByteString> DesPassInMemory(const PassShape& shape, const B
       static_cast<std::size_t>(shape.kind == PassKind::DesDecrypt ? shape.n : shape.length);
   ByteString output(outputSize, 0);
   std::vector<int> reads(input.size(), 0), writes(outputSize, 0);
-  ByteString buffer(shape.pieceSize);
+  ByteString buffer(PieceBufferSize(shape));  // as much as the job's pass gives a piece
   for (std::size_t piece = 0; piece < PieceCount(shape); ++piece) {
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{0xA5});  // what a buffer held before
     const PiecePlan plan = PlanPiece(shape, piece);
