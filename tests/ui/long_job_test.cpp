@@ -229,14 +229,21 @@ TEST_F(LongJobTest, AJobThatDeletesItsOriginalSaysItChecksAndCountsBothReads) {
   HWND progress = ProgressWindowOf(w_.app.pid(), kWaitMs);
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(progress, kProgressActionId)), texts::kEncryptingAndChecking);
-  std::wstring bytes;
-  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
-    bytes = WindowText(GetDlgItem(progress, kProgressBytesId));
-    return !bytes.empty();
-  }));
+  // On a busy machine the job may be held, and the window come, before the job knows its
+  // size ("0.0 MB / 0.0 MB"): it is then let run in short steps until the window shows the
+  // total the job sets, far too short for a job of this size to end.
   const std::wstring total = L" / 512.0 MB";  // 256 MiB, read by the pass and again by the check
-  EXPECT_EQ(bytes.substr(bytes.size() - std::min(bytes.size(), total.size())), total)
-      << ::testing::PrintToString(bytes);
+  std::wstring bytes;
+  const auto showsTotal = [&] {
+    bytes = WindowText(GetDlgItem(progress, kProgressBytesId));
+    return bytes.size() >= total.size() && bytes.compare(bytes.size() - total.size(), total.size(), total) == 0;
+  };
+  EXPECT_TRUE(PollUntil(kWaitMs, [&] {
+    if (showsTotal()) return true;
+    job.Release();
+    Sleep(5);
+    return job.Hold() && showsTotal();
+  })) << ::testing::PrintToString(bytes);
   PressButton(progress, texts::kCancel);
   ASSERT_TRUE(WaitForPostedMessages(progress));
   job.Release();
