@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "jobs/file_facts.h"
@@ -806,31 +807,46 @@ TEST_F(BatchJobTest, SeveralJobsAtOnceEndEachFileAsOneAtATime) {
   EXPECT_EQ(written, 24u);
 }
 
+// The other threads of this process, opened: the ones there are now.
+std::vector<std::pair<DWORD, HANDLE>> OpenOtherThreads() {
+  std::vector<std::pair<DWORD, HANDLE>> threads;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
+    if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID)) {
+      threads.emplace_back(entry.th32ThreadID, thread);
+    }
+  }
+  return threads;
+}
+
 // Every other thread of this process stopped while the object lives, so that what they share
 // is seen as it stands. Meanwhile the caller touches only memory: a stopped thread may hold the
-// heap, or a lock of the system's file calls.
+// heap, or a lock of the system's file calls. Threads opened beforehand (OpenOtherThreads) are
+// stopped first, at once, and then any others: a look for threads takes a while.
 class OtherThreadsStopped {
  public:
-  OtherThreadsStopped() {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-      if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId()) continue;
-      if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID)) {
-        threads_.push_back(thread);
+  explicit OtherThreadsStopped(std::vector<std::pair<DWORD, HANDLE>> opened = {}) : threads_(std::move(opened)) {
+    for (const auto& [id, thread] : threads_) SuspendThread(thread);
+    for (const auto& [id, thread] : OpenOtherThreads()) {
+      if (std::any_of(threads_.begin(), threads_.end(), [&](const auto& known) { return known.first == id; })) {
+        CloseHandle(thread);
+        continue;
       }
+      SuspendThread(thread);
+      threads_.emplace_back(id, thread);
     }
-    for (HANDLE thread : threads_) SuspendThread(thread);
     // SuspendThread only asks; reading a thread's registers waits until it has stopped.
-    for (HANDLE thread : threads_) {
+    for (const auto& [id, thread] : threads_) {
       CONTEXT context = {};
       context.ContextFlags = CONTEXT_CONTROL;
       GetThreadContext(thread, &context);
     }
   }
   ~OtherThreadsStopped() {
-    for (HANDLE thread : threads_) {
+    for (const auto& [id, thread] : threads_) {
       ResumeThread(thread);
       CloseHandle(thread);
     }
@@ -839,7 +855,7 @@ class OtherThreadsStopped {
   OtherThreadsStopped& operator=(const OtherThreadsStopped&) = delete;
 
  private:
-  std::vector<HANDLE> threads_;
+  std::vector<std::pair<DWORD, HANDLE>> threads_;
 };
 
 // A cancel while several files' jobs are under way: a file whose job has not yet done its
@@ -853,7 +869,9 @@ TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayWritesNothingForThem) {
   for (int i = 0; i < kFiles; ++i) {
     File(L"取消\\" + std::to_wstring(1000 + i) + L".txt", std::string(kSize, static_cast<char>(i)));
   }
-  // Until the cancel meets two files before their piece: most often the first time.
+  // Until the cancel meets two files before their piece: most often the first time. The stop
+  // waits for a moment when that is so, since on a disk busy with other writes the jobs
+  // spend nearly all their time in their flush, after their piece.
   for (int attempt = 1;; ++attempt) {
     SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
     BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
@@ -862,8 +880,14 @@ TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayWritesNothingForThem) {
     std::size_t started = 0;
     std::uint64_t pieces = 0;
     std::thread watcher([&] {
-      PollUntil(kWaitMs, [&] { return running.FileNumber() >= 24; }, 1);
-      const OtherThreadsStopped stopped;
+      // The batch's eight jobs' threads are all there once a ninth file has started.
+      PollUntil(kWaitMs, [&] { return running.FileNumber() >= 9; }, 1);
+      std::vector<std::pair<DWORD, HANDLE>> threads = OpenOtherThreads();
+      PollUntil(kWaitMs, [&] {
+        const std::size_t latest = running.FileNumber();
+        return latest >= 24 && latest >= running.Done() / kSize + 2;
+      }, 1);
+      const OtherThreadsStopped stopped(std::move(threads));
       started = running.FileNumber();
       pieces = running.Done() / kSize;
       running.Cancel();
