@@ -461,8 +461,8 @@ void CarryOutBatch(BatchJob& batch, JobProgress& progress, std::size_t jobsAtOnc
   const std::size_t processors = ProcessorsOfProcess();
   auto atOnce = [&](std::size_t number) {
     const std::uint64_t size = batch.files[run.pending[number]].checked.size;
-    if (SpreadsByItself(batch.job, size, processors)) return std::size_t{1};
-    return jobsAtOnce != 0 ? jobsAtOnce : FileJobsAtOnce(batch.job, size, processors);
+    const std::size_t count = FileJobsAtOnce(batch.job, size, processors);
+    return count > 1 && jobsAtOnce != 0 ? jobsAtOnce : count;
   };
   // The files in runs of those that share the processors, each file that has them to itself
   // on its own.

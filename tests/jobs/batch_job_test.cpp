@@ -18,7 +18,6 @@
 #include "jobs/gbk_text.h"
 #include "jobs/paths.h"
 #include "jobs/temp_file.h"
-#include "jobs/thread_runner.h"
 #include "tests/jobs/test_files.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/linux_side.h"
@@ -915,38 +914,6 @@ TEST_F(BatchJobTest, ACancelWithSeveralJobsUnderWayWritesNothingForThem) {
     EXPECT_EQ(NewFilesBelow(tree), std::vector<std::wstring>{});
     break;
   }
-}
-
-// The count of jobs at once that a caller gives (a benchmark's) holds on any processors: here
-// this process held to one, where the batch's own choice is one at a time.
-TEST_F(BatchJobTest, AGivenCountOfJobsAtOnceHoldsOnOneProcessor) {
-  DWORD_PTR mine = 0, system = 0;
-  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
-  struct Restored {
-    DWORD_PTR mask;
-    ~Restored() { SetProcessAffinityMask(GetCurrentProcess(), mask); }
-  } restored{mine};
-  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), mine & (~mine + 1)));  // its lowest
-  ASSERT_EQ(ProcessorsOfProcess(), 1u);
-  const std::wstring tree = Folder(L"一核");
-  for (int i = 0; i < 400; ++i) File(L"一核\\" + std::to_wstring(i) + L".txt", std::string(4096, 'o'));
-  BatchJob batch = Batch(JobAction::Encrypt, CipherMethod::Rc4);
-  JobProgress listing, running;
-  ASSERT_TRUE(PrepareBatch(batch, {tree}, listing));
-  ASSERT_EQ(FileJobsAtOnce(batch.job, 4096, 1), 1u);
-  std::atomic<bool> ended{false};
-  bool twoAtOnce = false;
-  std::thread watcher([&] {
-    PollUntil(kWaitMs, [&] {
-      twoAtOnce = NewFilesBelow(tree).size() >= 2;
-      return twoAtOnce || ended.load();
-    }, 1);
-  });
-  CarryOutBatch(batch, running, 4);
-  ended = true;
-  watcher.join();
-  EXPECT_TRUE(twoAtOnce) << "never two new files of the batch at once";
-  EXPECT_EQ(CountBatch(batch).written, 400u);
 }
 
 // Thousands of small files at once, some of them gone since their checks: the count ends
