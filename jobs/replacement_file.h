@@ -58,9 +58,9 @@ class ReplacementFile {
   bool Flush();
   // Moves the new file over the target in one step, flushed, and gives it a user file's
   // attributes there. It waits for the other jobs of the program onto the same target to
-  // end their commits, and is tried again while another program holds the target a moment. False when that fails; the new file is then deleted and the target is as
-  // it was (for a target SeenAbsent that another file has taken meanwhile, with
-  // ERROR_ALREADY_EXISTS).
+  // end their commits, and is tried again while another program holds the target a moment.
+  // False when that fails; the new file is then deleted and the target is as it was (for a
+  // target SeenAbsent that another file has taken meanwhile, with ERROR_ALREADY_EXISTS).
   bool Commit();
 
  private:
