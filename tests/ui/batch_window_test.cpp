@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/thread_runner.h"
 #include "resources/texts.h"
 #include "tests/support/linux_side.h"
 #include "tests/ui/window_driver.h"
@@ -242,13 +243,11 @@ std::wstring TextInOneRead(HWND label) {
 // in the jobs' tests, which stop the jobs at the cancel: a program's job threads cannot be held
 // safely while they allocate, as the window's thread would wait for their heap.)
 TEST_F(BatchWindowTest, SeveralJobsAtOnceNameTheLatestStartedAndACancelLeavesNoPartOfThem) {
-  DWORD_PTR mine = 0, system = 0;
-  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &mine, &system));
-  if ((mine & (mine - 1)) == 0) GTEST_SKIP() << "one processor: one job at a time";
-  // As many jobs at once as the program's processors, these, and at most sixteen.
-  int atOnce = 0;
-  for (DWORD_PTR left = mine; left != 0; left &= left - 1) ++atOnce;
-  atOnce = std::min(atOnce, 16);
+  // The program runs on this process's processors: as many jobs at once, up to a runner's
+  // threads.
+  const std::size_t processors = ProcessorsOfProcess();
+  if (processors == 1) GTEST_SKIP() << "one processor: one job at a time";
+  const int atOnce = static_cast<int>(std::min(processors, Win32ThreadRunner::kMaxWorkers));
   constexpr int kFiles = 4000;
   constexpr unsigned long long kSize = 4096;
   const std::wstring tree = folder_ / L"许多";
